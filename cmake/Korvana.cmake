@@ -1,0 +1,47 @@
+# Helpers shared by the subsystem folders.
+
+# korvana_module(<target> [DEPS <libs>...])
+# A static library of every .cpp in the calling folder; its headers are reached as "<folder>/<Unit>.h"
+# from the src/ root and as "<Unit>.h" from within.
+function(korvana_module target)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# korvana_test(<name> [DEPS <libs>...])
+# One GoogleTest executable of every .cpp in the calling tests folder, registered with CTest.
+# Tests find the program folder and their fixtures through the two definitions below.
+function(korvana_test name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KORVANA_BIN_DIR="${KORVANA_BIN_DIR}"
+    KORVANA_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    KORVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()
+
+# Copies the run-time folders next to the program at every build.
+function(korvana_copy_runtime_folders)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir})
+      add_custom_target(copy_${dir} ALL
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/${dir} ${KORVANA_BIN_DIR}/${dir})
+    endif()
+  endforeach()
+endfunction()
