@@ -17,12 +17,17 @@ function(korvana_module target)
   endif()
 endfunction()
 
-# korvana_test(<name> [DEPS <libs>...])
-# One GoogleTest executable of every .cpp in the calling tests folder, registered with CTest.
-# Tests find the program folder and their fixtures through the two definitions below.
+# korvana_test(<name> [SOURCES <files>...] [DEPS <libs>...])
+# One GoogleTest executable, registered with CTest: of the SOURCES given, else of every .cpp in the
+# calling tests folder. Tests find the program folder, their own folder and the source tree through
+# the definitions below.
 function(korvana_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  if(T_SOURCES)
+    set(sources ${T_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
