@@ -1,0 +1,5 @@
+-- Excluded years of a saved run.
+SELECT e.RUN_ID, e.EXCLUDED_YEAR
+FROM MODEL_EXCL_YEARS e
+WHERE e.RUN_ID = :RunId
+ORDER BY e.EXCLUDED_YEAR
