@@ -18,6 +18,13 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// The text without blanks around it and without a leading '+' (from_chars takes only '-').
+std::string_view NumberBody(std::string_view aText) {
+  std::string_view s = TrimView(aText);
+  if (s.size() > 1 && s[0] == '+' && s[1] != '+' && s[1] != '-') s.remove_prefix(1);
+  return s;
+}
+
 std::string ToUpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -124,8 +131,7 @@ std::string FloatToStrGeneral(double aValue) {
 }
 
 bool TryStrToFloatFixed(std::string_view aText, double& aValue) {
-  std::string_view s = TrimView(aText);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  const std::string_view s = NumberBody(aText);
   if (s.empty()) return false;
   // Only digits, one sign, a point and an exponent: no "inf", "nan" or hexadecimal forms.
   for (char c : s)
@@ -138,8 +144,7 @@ bool TryStrToFloatFixed(std::string_view aText, double& aValue) {
 }
 
 bool TryStrToIntFixed(std::string_view aText, long long& aValue) {
-  std::string_view s = TrimView(aText);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  const std::string_view s = NumberBody(aText);
   if (s.empty()) return false;
   long long value = 0;
   const auto res = std::from_chars(s.data(), s.data() + s.size(), value, 10);

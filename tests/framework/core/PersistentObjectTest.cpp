@@ -260,7 +260,7 @@ TEST(FixedNumberFormatTest, ReadsOnlyPlainNumbers) {
   EXPECT_EQ(v, 2.5);
   EXPECT_TRUE(TryStrToFloatFixed("+1e3", v));
   EXPECT_EQ(v, 1000);
-  for (const char* bad : {"", "2,5", "inf", "nan", "0x10", "1.2.3", "12abc"})
+  for (const char* bad : {"", "2,5", "inf", "nan", "0x10", "1.2.3", "12abc", "+-1", "+"})
     EXPECT_FALSE(TryStrToFloatFixed(bad, v)) << bad;
 }
 
