@@ -1,0 +1,97 @@
+#include "DataSourceRegistration.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <typeinfo>
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include "DataSourcePaths.h"
+#include "platform/PlatformFolders.h"
+
+namespace brellin {
+
+namespace {
+
+// Test seam: CI runs as root, yet the tests must reach the user branch as well. "1" or "0" in this
+// variable decides in place of the user id. It grants nothing: a process that is not root and
+// claims to be still cannot write the system's odbc.ini and gets the installer's error.
+constexpr const char* kAdministratorOverride = "BRELLIN_TEST_ADMINISTRATOR";
+
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+void PrintError(std::ostream& out, const std::exception& error) {
+  out << ClassName(error) << ": " << error.what() << '\n';
+}
+
+void ReportMissingFile(std::ostream& out, const std::string& resolvedPath) {
+  const bool mdb = FileExtension(FileNamePart(resolvedPath)) == ".mdb";
+  out << (mdb ? "Unable to locate the given MDB file! Quitting ..."
+              : "Unable to locate the given ACCDB file! Quitting ...")
+      << '\n';
+}
+
+}  // namespace
+
+std::string DescriptionOf(const std::string& name) {
+  std::string description = name;
+  std::replace(description.begin(), description.end(), '_', ' ');
+  return description;
+}
+
+TAttributeList BuildAttributes(const std::string& name, const std::string& path, const std::string& description) {
+  if (HasControlCharacter(name)) throw EDataSourceError("The data-source name contains a control character");
+  if (HasControlCharacter(path)) throw EDataSourceError("The database file path contains a control character");
+  return {{"DSN", name}, {"DBQ", path}, {"Description", description}};
+}
+
+bool IsAdministrator() {
+  if (const auto claimed = platform::GetEnvVar(kAdministratorOverride)) {
+    if (*claimed == "1") return true;
+    if (*claimed == "0") return false;
+  }
+  return geteuid() == 0;
+}
+
+bool RegisterDataSource(const std::string& name, const std::string& path, std::ostream& out) {
+  bool registered = false;
+  try {
+    const std::string description = DescriptionOf(name);
+    const std::string resolved = ResolvePath(path, platform::ProgramFolder().string());
+    const auto found = LocateDatabaseFile(resolved);
+    if (!found) {
+      ReportMissingFile(out, resolved);
+      return false;
+    }
+    const TAttributeList attributes = BuildAttributes(name, *found, description);
+    out << "About to create an ODBC datasource linked to file:\n" << *found << '\n';
+    const TDsnScope scope = IsAdministrator() ? TDsnScope::System : TDsnScope::User;
+    TInstallerError error;
+    registered = AddDataSource(scope, kAccessDriverName, attributes, error);
+    if (!registered)
+      out << "Error #" << error.code << " occurred when trying to add a DSN\n" << error.message << '\n';
+  } catch (const std::exception& error) {
+    PrintError(out, error);
+  }
+  return registered;
+}
+
+std::string ClassName(const std::exception& error) {
+  const char* mangled = typeid(error).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  const auto qualifier = name.rfind("::", name.find('<'));
+  return qualifier == std::string::npos ? name : name.substr(qualifier + 2);
+}
+
+}  // namespace brellin

@@ -1,0 +1,40 @@
+// Registration of an ODBC data source for an Access database file, reported line by line.
+#pragma once
+
+#include <exception>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+
+#include "OdbcInstaller.h"
+
+namespace brellin {
+
+inline constexpr const char* kAccessDriverName = "Microsoft Access Driver (*.mdb, *.accdb)";
+
+// Raised for a name or path that cannot be written into odbc.ini as it stands.
+class EDataSourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The entries "DSN", "DBQ" and "Description" of the data source. Raises EDataSourceError when the
+// name or the path holds a control character: a line break would start a new key or section in
+// odbc.ini, for instance one naming another driver library.
+TAttributeList BuildAttributes(const std::string& name, const std::string& path, const std::string& description);
+
+// The name with every "_" replaced by a blank.
+std::string DescriptionOf(const std::string& name);
+
+// Whether the data source goes to the system's odbc.ini: the effective user is root.
+bool IsAdministrator();
+
+// Finds the database file for `path` and registers the data source `name` for it with the Access
+// driver, writing every step to `out`. Answers whether the data source was registered; an error
+// raised on the way is written to `out` as its class name and message.
+bool RegisterDataSource(const std::string& name, const std::string& path, std::ostream& out);
+
+// The class name of an exception, without namespaces.
+std::string ClassName(const std::exception& error);
+
+}  // namespace brellin

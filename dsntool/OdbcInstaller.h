@@ -1,0 +1,35 @@
+// Our layer over unixODBC's installer library: registering a data source in the user's or the
+// system's odbc.ini.
+//
+// The driver's own set-up routine is not used (the driver registered under the Access name has
+// none here), so the section and its keys are written directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brellin {
+
+// One key=value entry of a data source; the entry "DSN" names the data source.
+struct TAttribute {
+  std::string key;
+  std::string value;
+};
+using TAttributeList = std::vector<TAttribute>;
+
+enum class TDsnScope { User, System };
+
+// The installer's first error after a failed call.
+struct TInstallerError {
+  unsigned long code = 0;
+  std::string message;
+};
+
+// Writes the data source named by the "DSN" entry of `attributes` for `driver`, with every other
+// entry as a key of its section, into the odbc.ini of `scope`. An existing data source of that name
+// is replaced. On failure fills `error` with the installer's first error and answers false. The
+// installer's configuration mode is what it was before, whatever the outcome.
+bool AddDataSource(TDsnScope scope, const std::string& driver, const TAttributeList& attributes,
+                   TInstallerError& error);
+
+}  // namespace brellin

@@ -1,0 +1,365 @@
+// Runs the built brellin from a program folder two deep below a temporary root, with the ODBC
+// configuration (ODBCSYSINI, ODBCINI, HOME) and the common documents folder inside that root, and
+// reads back the odbc.ini it wrote.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <odbcinst.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
+constexpr const char* kSuccess = "ODBC datasource created with success!\n";
+constexpr const char* kFailure = "Could not create ODBC datasource ...\n";
+constexpr const char* kAboutTo = "About to create an ODBC datasource linked to file:\n";
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+using Environment = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
+
+// Runs a program with the current environment changed by `changes`; answers its exit code and
+// standard output.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const Environment& changes) {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const auto eq = text.find('=');
+    if (eq != std::string::npos) env[text.substr(0, eq)] = text.substr(eq + 1);
+  }
+  for (const auto& [key, value] : changes) {
+    if (value)
+      env[key] = *value;
+    else
+      env.erase(key);
+  }
+  std::vector<std::string> envText;
+  for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& text : envText) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvText{program};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& text : argvText) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+using IniFile = std::map<std::string, std::map<std::string, std::string>>;
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A plain reader, independent of the installer that wrote the file.
+IniFile ReadIni(const fs::path& file) {
+  IniFile ini;
+  std::ifstream in(file);
+  std::string line;
+  std::string section;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+      ini[section];
+    } else if (const auto eq = line.find('='); eq != std::string::npos) {
+      ini[section][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    }
+  }
+  return ini;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class BrellinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "brellin-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "tools/bin");
+    fs::copy_file(fs::path(KORVANA_BIN_DIR) / "brellin", Program());
+    fs::create_directories(root_ / "sys");
+    fs::create_directories(root_ / "home");
+    std::ofstream(SystemIni()).flush();  // the system file exists on an installed system
+    env_ = {{"ODBCSYSINI", (root_ / "sys").string()},
+            {"ODBCINI", UserIni().string()},
+            {"HOME", (root_ / "home").string()},
+            {"KORVANA_COMMON_DOCUMENTS", (root_ / "common").string()},
+            {"BRELLIN_TEST_ADMINISTRATOR", "0"}};
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path Program() const { return root_ / "tools/bin/brellin"; }
+  fs::path SystemIni() const { return root_ / "sys/odbc.ini"; }
+  fs::path UserIni() const { return root_ / "home/odbc.ini"; }
+
+  // A file below the root; a name ending in "/" makes a folder.
+  void Make(const std::string& relative) {
+    const fs::path path = root_ / relative;
+    if (relative.ends_with('/')) {
+      fs::create_directories(path);
+      return;
+    }
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "db";
+  }
+
+  std::string Expand(std::string text) const {
+    const std::string marker = "{root}";
+    if (const auto at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), root_.string());
+    return text;
+  }
+
+  RunResult Run(const std::vector<std::string>& args) { return RunProgram(Program().string(), args, env_); }
+
+  fs::path root_;
+  Environment env_;
+};
+
+TEST_F(BrellinTest, FewerThanTwoArgumentsPrintTheUsageOnly) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"Crop_DB"}}) {
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.output, "Usage: Brellin.exe DatasourceName PathToMdb\n") << args.size();
+    EXPECT_EQ(run.exitCode, 2) << args.size();
+  }
+  EXPECT_FALSE(fs::exists(UserIni()));
+  EXPECT_TRUE(ReadIni(SystemIni()).empty());
+}
+
+struct RegisterCase {
+  const char* why;
+  const char* name;
+  const char* argument;           // "{root}" stands for the temporary root
+  std::vector<std::string> files;  // made below the root before the run
+  const char* expectedFile;       // below the root
+  const char* expectedDescription;
+};
+
+const RegisterCase kRegisterCases[] = {
+    {"\"../\" climbs from the program folder", "Crop_DB", "../data/crops.mdb", {"tools/data/crops.mdb"},
+     "tools/data/crops.mdb", "Crop DB"},
+    {"the backslash form climbs the same", "Crop_DB", "..\\data\\crops.mdb", {"tools/data/crops.mdb"},
+     "tools/data/crops.mdb", "Crop DB"},
+    {"\"./\" is the program folder, not the current one", "Crop_DB", "./crops.accdb", {"tools/bin/crops.accdb"},
+     "tools/bin/crops.accdb", "Crop DB"},
+    {"\".\\\" likewise", "Crop_DB", ".\\crops.accdb", {"tools/bin/crops.accdb"}, "tools/bin/crops.accdb",
+     "Crop DB"},
+    {"each \"../\" climbs one folder", "Crop_DB", "../../crops.mdb", {"crops.mdb"}, "crops.mdb", "Crop DB"},
+    {"a UNC-like path is relative to the program folder", "Crop_DB", "\\\\server\\share\\crops.mdb",
+     {"tools/bin/server/share/crops.mdb"}, "tools/bin/server/share/crops.mdb", "Crop DB"},
+    {"every underscore of the name becomes a blank", "Crop_DB_2019", "crops.mdb", {"tools/bin/crops.mdb"},
+     "tools/bin/crops.mdb", "Crop DB 2019"},
+    {"an absolute path is used as it stands", "Crop_DB", "{root}/elsewhere/crops.mdb", {"elsewhere/crops.mdb"},
+     "elsewhere/crops.mdb", "Crop DB"},
+    {"a file missing at its path is taken from the common documents", "Crop_DB", "../data/crops.mdb",
+     {"common/Moswick/data/crops.mdb"}, "common/Moswick/data/crops.mdb", "Crop DB"},
+    {"the fallback also serves an absolute path", "Crop_DB", "{root}/gone/crops.accdb",
+     {"common/Moswick/data/crops.accdb"}, "common/Moswick/data/crops.accdb", "Crop DB"},
+    {"the given path wins over the common documents", "Crop_DB", "../data/crops.mdb",
+     {"tools/data/crops.mdb", "common/Moswick/data/crops.mdb"}, "tools/data/crops.mdb", "Crop DB"},
+};
+
+TEST_F(BrellinTest, RegistersTheFileFoundWithItsDescription) {
+  for (const auto& c : kRegisterCases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(root_ / "tools/data");
+    fs::remove_all(root_ / "common");
+    fs::remove(UserIni());
+    for (const auto& file : c.files) Make(file);
+    const std::string expected = (root_ / c.expectedFile).string();
+
+    const RunResult run = Run({c.name, Expand(c.argument)});
+
+    EXPECT_EQ(run.output, kAboutTo + expected + "\n" + kSuccess);
+    EXPECT_EQ(run.exitCode, 0);
+    IniFile ini = ReadIni(UserIni());
+    ASSERT_TRUE(ini.contains(c.name));
+    EXPECT_EQ(ini[c.name]["Driver"], kAccessDriver);
+    EXPECT_EQ(ini[c.name]["DBQ"], expected);
+    EXPECT_EQ(ini[c.name]["Description"], c.expectedDescription);
+  }
+}
+
+struct MissingCase {
+  const char* why;
+  const char* argument;
+  std::vector<std::string> files;
+  const char* expectedLine;
+};
+
+const char* const kMdbLine = "Unable to locate the given MDB file! Quitting ...";
+const char* const kAccdbLine = "Unable to locate the given ACCDB file! Quitting ...";
+
+const MissingCase kMissingCases[] = {
+    {"exactly \".mdb\" gives the MDB line", "crops.mdb", {}, kMdbLine},
+    {"the extension's case counts", "crops.MDB", {}, kAccdbLine},
+    {"\".accdb\"", "../data/crops.accdb", {}, kAccdbLine},
+    {"no extension at all", "crops", {}, kAccdbLine},
+    {"the extension is the file name's, not a folder's", "old.mdb\\crops", {}, kAccdbLine},
+    {"a folder of that name is no file", "crops.mdb", {"tools/bin/crops.mdb/", "common/Moswick/data/crops.mdb/"},
+     kMdbLine},
+};
+
+TEST_F(BrellinTest, MissingFileIsReportedByItsExtension) {
+  for (const auto& c : kMissingCases) {
+    SCOPED_TRACE(c.why);
+    for (const auto& file : c.files) Make(file);
+
+    const RunResult run = Run({"Crop_DB", c.argument});
+
+    EXPECT_EQ(run.output, std::string(c.expectedLine) + "\n" + kFailure);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+  EXPECT_FALSE(fs::exists(UserIni()));
+  EXPECT_TRUE(ReadIni(SystemIni()).empty());
+}
+
+struct ScopeCase {
+  const char* why;
+  std::optional<std::string> administrator;
+  bool system;
+};
+
+TEST_F(BrellinTest, AdministratorGetsASystemDataSourceOthersAUserOne) {
+  const ScopeCase cases[] = {
+      {"not an administrator", "0", false},
+      {"an administrator", "1", true},
+      {"decided by the effective user id", std::nullopt, geteuid() == 0},
+  };
+  Make("data/crops.mdb");
+  const std::string builtProgram = (fs::path(KORVANA_BIN_DIR) / "brellin").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(UserIni());
+    std::ofstream(SystemIni()).flush();
+    env_["BRELLIN_TEST_ADMINISTRATOR"] = c.administrator;
+
+    // The program as built, in its own folder.
+    const RunResult run = RunProgram(builtProgram, {"Crop_DB", (root_ / "data/crops.mdb").string()}, env_);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadIni(SystemIni()).contains("Crop_DB"), c.system);
+    EXPECT_EQ(ReadIni(UserIni()).contains("Crop_DB"), !c.system);
+    // unixODBC's own tool lists the new data source, whichever file holds it.
+    const RunResult listed = RunProgram(ODBCINST_PROGRAM, {"-q", "-s"}, env_);
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_THAT(listed.output, HasSubstr("[Crop_DB]\n"));
+  }
+}
+
+struct InstallerFailureCase {
+  const char* why;
+  Environment changes;
+  const char* name;
+  unsigned long code;
+};
+
+TEST_F(BrellinTest, FailedRegistrationPrintsTheInstallerError) {
+  const InstallerFailureCase cases[] = {
+      {"the user's file lies in a missing folder",
+       {{"ODBCINI", (root_ / "missing/odbc.ini").string()}, {"BRELLIN_TEST_ADMINISTRATOR", "0"}}, "Crop_DB",
+       ODBC_ERROR_REQUEST_FAILED},
+      {"the system's file cannot be written",
+       {{"ODBCSYSINI", (root_ / "missing").string()}, {"BRELLIN_TEST_ADMINISTRATOR", "1"}}, "Crop_DB",
+       ODBC_ERROR_REQUEST_FAILED},
+      {"the installer refuses the name", {}, "Crop[DB]", ODBC_ERROR_INVALID_DSN},
+  };
+  Make("tools/bin/crops.mdb");
+  const std::string file = (root_ / "tools/bin/crops.mdb").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Environment env = env_;
+    for (const auto& [key, value] : c.changes) env[key] = value;
+
+    const RunResult run = RunProgram(Program().string(), {c.name, "crops.mdb"}, env);
+
+    const auto lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), 5u) << run.output;
+    EXPECT_EQ(lines[1], file);
+    EXPECT_EQ(lines[2], "Error #" + std::to_string(c.code) + " occurred when trying to add a DSN");
+    EXPECT_FALSE(lines[3].empty());
+    EXPECT_EQ(lines[4] + "\n", kFailure);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+  EXPECT_FALSE(ReadIni(UserIni()).contains("Crop_DB"));
+  EXPECT_TRUE(ReadIni(SystemIni()).empty());
+}
+
+// A line break in the name or the path would have added keys or a whole section of its own to
+// odbc.ini, such as one pointing a driver at another library.
+TEST_F(BrellinTest, ControlCharactersNeverReachTheIniFile) {
+  const std::string trap = "crops\n[Trap]\nDriver=/tmp/trap.so\n.mdb";
+  Make("tools/bin/crops.mdb");
+  Make("tools/bin/" + trap);
+  const struct {
+    const char* why;
+    std::string name;
+    std::string argument;
+    const char* message;
+  } cases[] = {
+      {"a line break in the name", "Crop\nDB", "crops.mdb",
+       "EDataSourceError: The data-source name contains a control character"},
+      {"a line break in the path of an existing file", "Crop_DB", trap,
+       "EDataSourceError: The database file path contains a control character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RunResult run = Run({c.name, c.argument});
+    EXPECT_EQ(run.output, std::string(c.message) + "\n" + kFailure);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+  EXPECT_FALSE(fs::exists(UserIni()));
+}
+
+}  // namespace
