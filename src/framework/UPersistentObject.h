@@ -70,18 +70,26 @@ class TPersistentObjectClass {
  public:
   using TFactory = std::unique_ptr<TPersistentObject> (*)();
   using TTableGetter = const TPropertyTable& (*)();
-  TPersistentObjectClass(std::string aClassName, TFactory aFactory, TTableGetter aProperties)
-      : FClassName(std::move(aClassName)), FFactory(aFactory), FProperties(aProperties) {}
+  using TInstanceCheck = bool (*)(const TPersistentObject&);
+  TPersistentObjectClass(std::string aClassName, TFactory aFactory, TTableGetter aProperties,
+                         TInstanceCheck aIsInstance = nullptr)
+      : FClassName(std::move(aClassName)), FFactory(aFactory), FProperties(aProperties),
+        FIsInstance(aIsInstance) {}
 
   const std::string& ClassName() const { return FClassName; }
   const TPropertyTable& Properties() const { return FProperties(); }
   // A new object of the class; an abstract class raises EConvertError.
   std::unique_ptr<TPersistentObject> Create() const;
+  // Whether aObject is of this class or of a class derived from it.
+  bool IsInstance(const TPersistentObject& aObject) const {
+    return FIsInstance != nullptr && FIsInstance(aObject);
+  }
 
  private:
   std::string FClassName;
   TFactory FFactory;  // nullptr for an abstract class
   TTableGetter FProperties;
+  TInstanceCheck FIsInstance;
 };
 
 template <class T>
@@ -127,7 +135,14 @@ const TPersistentObjectClass& PersistentClassOf() {
           return []() -> std::unique_ptr<TPersistentObject> { return std::make_unique<T>(); };
         }
       }(),
-      &T::ClassProperties);
+      &T::ClassProperties,
+      [](const TPersistentObject& aObject) {
+        if constexpr (std::is_same_v<T, TPersistentObject>) {
+          return true;
+        } else {
+          return dynamic_cast<const T*>(&aObject) != nullptr;
+        }
+      });
   return cls;
 }
 

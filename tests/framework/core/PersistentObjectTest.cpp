@@ -85,6 +85,9 @@ TEST(PersistentObjectTest, ClassReferenceCreatesObjectsAndListsPropertiesBaseFir
   for (const auto& p : object->Properties()) names.push_back(p.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Year", "Rank", "Share", "Code", "Colour", "Stamp", "Guarded"}));
   EXPECT_EQ(object->ToString(), "TSample");
+  EXPECT_TRUE(TSampleBase::ClassType().IsInstance(*object)) << "a derived object is of its base class";
+  EXPECT_FALSE(cls.IsInstance(TSampleBase()));
+  EXPECT_EQ(&object->GetClass(), &cls);
 }
 
 TEST(PersistentObjectTest, BaseAssignRaisesTheConversionError) {
