@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
 constexpr const char* kSuccess = "ODBC datasource created with success!\n";
