@@ -167,6 +167,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
     *aErrNum = 13;
     return;
   }
+  kit::RefineWithData(m, w.z, kMaxObs, w.zmean, fit);
 
   const int rank = 1 + fit.numKept;
   const int dfE = m - rank;

@@ -243,6 +243,41 @@ SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
   return SweepStatus::Ok;
 }
 
+void RefineWithData(int rows, const double* z, int ldz, const double* means,
+                    LeastSquaresFit& fit) {
+  const int k = fit.numRegressors;
+  const double* y = z + static_cast<long>(k) * ldz;
+  double r[kMaxObs];
+  auto residuals = [&] {
+    for (int i = 0; i < rows; ++i) {
+      double v = y[i] - means[k];
+      for (int j = 0; j < k; ++j)
+        if (fit.kept[j]) v -= fit.beta[j] * (z[i + static_cast<long>(j) * ldz] - means[j]);
+      r[i] = v;
+    }
+  };
+  if (rows > kMaxObs) return;
+  residuals();
+  double g[kMaxCoef];
+  for (int j = 0; j < k; ++j) {
+    double v = 0.0;
+    if (fit.kept[j])
+      for (int i = 0; i < rows; ++i) v += (z[i + static_cast<long>(j) * ldz] - means[j]) * r[i];
+    g[j] = v;
+  }
+  for (int j = 0; j < k; ++j) {
+    if (!fit.kept[j]) continue;
+    double d = 0.0;
+    for (int l = 0; l < k; ++l) d += fit.Cs[j + l * kMaxCoef] * g[l];
+    fit.beta[j] += d;
+  }
+  if (fit.residualSS == 0.0) return;
+  residuals();
+  double sse = 0.0;
+  for (int i = 0; i < rows; ++i) sse += r[i] * r[i];
+  fit.residualSS = sse;
+}
+
 // ---- Polynomial fit -----------------------------------------------------------------------------
 
 double PolynomialFit(int n, const double* x, const double* y, int degree, double* coef) {
