@@ -61,6 +61,7 @@ class TIndexedCollection : public TCollection {
   virtual void Sort(const TComparison& aComparison);
   virtual int indexOf(const TObject* aObject) const;
   virtual void insert(int aIndex, TObject* aObject) = 0;
+  // Removes the item at aIndex (the items behind it move up); "delete" is reserved in C++.
   virtual void delete_(int aIndex) = 0;
   // Deletes positions aLast down to aFirst; nothing when aLast < aFirst.
   virtual void deleteRange(int aFirst, int aLast);
