@@ -1,0 +1,342 @@
+#include "UDbConnection.h"
+
+#include <soci/firebird/soci-firebird.h>
+#include <soci/odbc/soci-odbc.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <cctype>
+#include <ctime>
+#include <deque>
+#include <stdexcept>
+
+TSQLConnection::TSQLConnection(std::string aDriverName, std::string aConnectionName)
+    : FDriverName(std::move(aDriverName)), FConnectionName(std::move(aConnectionName)) {}
+
+std::string TSQLConnection::Param(std::string_view aName) const {
+  const int i = FParams.IndexOfName(aName);
+  return i < 0 ? std::string() : FParams.ValueFromIndex(i);
+}
+
+bool TSQLConnection::HasParam(std::string_view aName) const {
+  return FParams.IndexOfName(aName) >= 0;
+}
+
+void TSQLConnection::SetParam(const std::string& aName, const std::string& aValue) {
+  const int i = FParams.IndexOfName(aName);
+  if (i < 0)
+    FParams.Add(aName + "=" + aValue);
+  else
+    FParams.Put(i, FParams.Names(i) + "=" + aValue);
+}
+
+namespace {
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+std::vector<std::string> FindStatementParams(std::string_view aSql) {
+  std::vector<std::string> names;
+  const size_t n = aSql.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = aSql[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = aSql.find(c, i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (c == '-' && i + 1 < n && aSql[i + 1] == '-') {
+      const size_t eol = aSql.find('\n', i);
+      if (eol == std::string_view::npos) break;
+      i = eol;
+    } else if (c == ':') {
+      if (i + 1 < n && aSql[i + 1] == ':') {
+        ++i;
+        continue;
+      }
+      size_t j = i + 1;
+      while (j < n && IsNameChar(aSql[j])) ++j;
+      if (j > i + 1) {
+        std::string name(aSql.substr(i + 1, j - i - 1));
+        bool known = false;
+        for (const auto& m : names) known = known || SameText(m, name);
+        if (!known) names.push_back(name);
+      }
+      i = j - 1;
+    }
+  }
+  return names;
+}
+
+std::string SociQuote(const std::string& aValue) {
+  const char q = aValue.find('"') == std::string::npos ? '"' : '\'';
+  return q + aValue + q;
+}
+
+namespace {
+
+// SOCI's message without the statement text that it appends as context.
+[[noreturn]] void Reraise(const soci::soci_error& aError) {
+  throw std::runtime_error(aError.get_error_message());
+}
+
+TFieldValue FieldOf(const soci::row& aRow, std::size_t aIndex) {
+  if (aRow.get_indicator(aIndex) == soci::i_null) return std::monostate();
+  switch (aRow.get_properties(aIndex).get_data_type()) {
+    case soci::dt_string:
+    case soci::dt_xml:
+      return aRow.get<std::string>(aIndex);
+    case soci::dt_double:
+      return aRow.get<double>(aIndex);
+    case soci::dt_integer:
+      return static_cast<long long>(aRow.get<int>(aIndex));
+    case soci::dt_long_long:
+      return aRow.get<long long>(aIndex);
+    case soci::dt_unsigned_long_long:
+      return static_cast<long long>(aRow.get<unsigned long long>(aIndex));
+    case soci::dt_date: {
+      const std::tm t = aRow.get<std::tm>(aIndex);
+      TSQLTimeStamp s;
+      s.Year = static_cast<std::int16_t>(t.tm_year + 1900);
+      s.Month = static_cast<std::uint16_t>(t.tm_mon + 1);
+      s.Day = static_cast<std::uint16_t>(t.tm_mday);
+      s.Hour = static_cast<std::uint16_t>(t.tm_hour);
+      s.Minute = static_cast<std::uint16_t>(t.tm_min);
+      s.Second = static_cast<std::uint16_t>(t.tm_sec);
+      return s;
+    }
+    default:
+      return std::monostate();
+  }
+}
+
+}  // namespace
+
+struct TSociConnection::TSession {
+  soci::session Sql;
+};
+
+class TSociCommand : public TSQLCommand {
+ public:
+  TSociCommand(TSociConnection& aOwner, soci::session& aSession, std::string aSql)
+      : FOwner(aOwner), FSession(aSession), FSql(std::move(aSql)), FNames(FindStatementParams(FSql)) {}
+
+  const std::vector<std::string>& ParamNames() const override { return FNames; }
+  void BindText(const std::string& aName, const std::string& aValue) override {
+    FPendingKind = 0;
+    Slot(aName) = TBind{Spelled(aName), 0, aValue, 0, 0};
+  }
+  void BindInteger(const std::string& aName, long long aValue) override {
+    FPendingKind = 1;
+    Slot(aName) = TBind{Spelled(aName), 1, {}, aValue, 0};
+  }
+  void BindFloat(const std::string& aName, double aValue) override {
+    FPendingKind = 2;
+    Slot(aName) = TBind{Spelled(aName), 2, {}, 0, aValue};
+  }
+
+  void Open() override {
+    try {
+      FOwner.BeforeStatement();
+      soci::details::prepare_temp_type prep = (FSession.prepare << FSql);
+      AddUses(prep);
+      FRows = std::make_unique<soci::rowset<soci::row>>(prep);
+      FIt = FRows->begin();
+    } catch (const soci::soci_error& e) {
+      FRows.reset();
+      Reraise(e);
+    }
+  }
+
+  bool Fetch(TDataRow& aRow) override {
+    if (!FRows) return false;
+    try {
+      if (FStarted) ++FIt;
+      FStarted = true;
+      if (FIt == FRows->end()) return false;
+      const soci::row& r = *FIt;
+      aRow.Names.clear();
+      aRow.Values.clear();
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        aRow.Names.push_back(r.get_properties(i).get_name());
+        aRow.Values.push_back(FieldOf(r, i));
+      }
+      return true;
+    } catch (const soci::soci_error& e) {
+      Reraise(e);
+    }
+  }
+
+  long long Execute() override {
+    try {
+      FOwner.BeforeStatement();
+      // Prepared once; later executions take the bound values anew (SOCI holds references).
+      if (!FStatement) {
+        soci::details::prepare_temp_type prep = (FSession.prepare << FSql);
+        AddUses(prep);
+        FStatement = std::make_unique<soci::statement>(prep);
+      }
+      FStatement->execute(true);
+      const long long rows = FStatement->get_affected_rows();
+      FOwner.AfterWrite();
+      return rows;
+    } catch (const soci::soci_error& e) {
+      Reraise(e);
+    }
+  }
+
+ private:
+  struct TBind {
+    std::string Name;
+    int Kind;  // 0 text, 1 integer, 2 float
+    std::string Text;
+    long long Integer;
+    double Float;
+  };
+
+  // The parameter's name as the statement spells it (SOCI matches names exactly).
+  std::string Spelled(const std::string& aName) const {
+    for (const auto& n : FNames)
+      if (SameText(n, aName)) return n;
+    return aName;
+  }
+  TBind& Slot(const std::string& aName) {
+    for (auto& b : FBinds)
+      if (SameText(b.Name, aName)) {
+        if (b.Kind != FPendingKind) FStatement.reset();
+        return b;
+      }
+    FStatement.reset();
+    return FBinds.emplace_back();
+  }
+  void AddUses(soci::details::prepare_temp_type& aPrep) {
+    for (auto& b : FBinds) {
+      if (b.Kind == 0)
+        aPrep, soci::use(b.Text, b.Name);
+      else if (b.Kind == 1)
+        aPrep, soci::use(b.Integer, b.Name);
+      else
+        aPrep, soci::use(b.Float, b.Name);
+    }
+  }
+
+  TSociConnection& FOwner;
+  soci::session& FSession;
+  std::string FSql;
+  std::vector<std::string> FNames;
+  std::deque<TBind> FBinds;  // stable addresses: SOCI keeps references to the values
+  int FPendingKind = 0;
+  std::unique_ptr<soci::statement> FStatement;
+  std::unique_ptr<soci::rowset<soci::row>> FRows;
+  soci::rowset<soci::row>::const_iterator FIt;
+  bool FStarted = false;
+};
+
+TSociConnection::TSociConnection(std::string aDriverName, std::string aConnectionName,
+                                 TSociBackend aBackend, TConnectString aConnectString)
+    : TSQLConnection(std::move(aDriverName), std::move(aConnectionName)),
+      FBackend(aBackend),
+      FConnectString(aConnectString) {}
+
+TSociConnection::~TSociConnection() = default;
+
+TSociConnection::TSession& TSociConnection::Session() const {
+  if (!FSession || !FSession->Sql.is_connected()) throw std::runtime_error("Connection is closed");
+  return *FSession;
+}
+
+void TSociConnection::Open() {
+  Close();
+  auto session = std::make_unique<TSession>();
+  const std::string connect = FConnectString(*this);
+  try {
+    switch (FBackend) {
+      case TSociBackend::Sqlite3:
+        session->Sql.open(soci::sqlite3, connect);
+        break;
+      case TSociBackend::Odbc:
+        session->Sql.open(soci::odbc, connect);
+        break;
+      case TSociBackend::Firebird:
+        session->Sql.open(soci::firebird, connect);
+        break;
+    }
+  } catch (const soci::soci_error& e) {
+    // The message never carries the connect string, which may hold a password.
+    std::string msg = e.get_error_message();
+    for (const char* key : {"Password", "PWD"}) {
+      const std::string secret = Param(key);
+      for (size_t p; !secret.empty() && (p = msg.find(secret)) != std::string::npos;)
+        msg.replace(p, secret.size(), "***");
+    }
+    throw std::runtime_error(msg);
+  }
+  FSession = std::move(session);
+}
+
+void TSociConnection::Close() {
+  FInTransaction = false;
+  if (FSession) {
+    std::unique_ptr<TSession> s = std::move(FSession);
+    s->Sql.close();
+  }
+}
+
+bool TSociConnection::Connected() const { return FSession && FSession->Sql.is_connected(); }
+
+long long TSociConnection::ExecuteDirect(const std::string& aSql) {
+  soci::session& sql = Session().Sql;
+  try {
+    BeforeStatement();
+    soci::statement st = (sql.prepare << aSql);
+    st.execute(true);
+    const long long rows = st.get_affected_rows();
+    AfterWrite();
+    return rows;
+  } catch (const soci::soci_error& e) {
+    Reraise(e);
+  }
+}
+
+std::unique_ptr<TSQLCommand> TSociConnection::Prepare(const std::string& aSql) {
+  return std::make_unique<TSociCommand>(*this, Session().Sql, aSql);
+}
+
+// Firebird's client keeps one snapshot transaction open between statements. Outside an explicit
+// transaction each statement therefore starts from a fresh one and a write is committed at once,
+// as on the other drivers.
+void TSociConnection::BeforeStatement() {
+  if (FBackend == TSociBackend::Firebird && !FInTransaction) Session().Sql.commit();
+}
+
+void TSociConnection::AfterWrite() {
+  if (FBackend == TSociBackend::Firebird && !FInTransaction) Session().Sql.commit();
+}
+
+void TSociConnection::StartTransaction() {
+  try {
+    BeforeStatement();
+    Session().Sql.begin();
+    FInTransaction = true;
+  } catch (const soci::soci_error& e) {
+    Reraise(e);
+  }
+}
+
+void TSociConnection::CommitTransaction() {
+  try {
+    FInTransaction = false;
+    Session().Sql.commit();
+  } catch (const soci::soci_error& e) {
+    Reraise(e);
+  }
+}
+
+void TSociConnection::RollbackTransaction() {
+  try {
+    FInTransaction = false;
+    Session().Sql.rollback();
+  } catch (const soci::soci_error& e) {
+    Reraise(e);
+  }
+}

@@ -1,0 +1,203 @@
+#include "UDbmsKinds.h"
+
+#include <stdexcept>
+
+std::string DbmsTypeName(TDbmsType aType) {
+  switch (aType) {
+    case TDbmsType::Oracle:
+      return "Oracle";
+    case TDbmsType::Access:
+      return "Access";
+    case TDbmsType::Sqlite:
+      return "Sqlite";
+    case TDbmsType::Firebird:
+      return "Firebird";
+  }
+  return {};
+}
+
+std::string QuotedSqlString(const std::string& aText) {
+  std::string result = "'";
+  for (char c : aText) {
+    result += c;
+    if (c == '\'') result += '\'';
+  }
+  return result + "'";
+}
+
+std::string OdbcAttributeValue(const std::string& aValue) {
+  const bool padded = !aValue.empty() && (aValue.front() == ' ' || aValue.back() == ' ');
+  if (aValue.find_first_of(";{}=") == std::string::npos && !padded) return aValue;
+  std::string result = "{";
+  for (char c : aValue) {
+    result += c;
+    if (c == '}') result += '}';
+  }
+  return result + "}";
+}
+
+namespace {
+
+// "table\column" split at the first backslash.
+void SplitTableColumn(const std::string& aSeqName, std::string& aTable, std::string& aColumn) {
+  const size_t p = aSeqName.find('\\');
+  aTable = p == std::string::npos ? aSeqName : aSeqName.substr(0, p);
+  aColumn = p == std::string::npos ? std::string() : aSeqName.substr(p + 1);
+}
+
+void AddParams(TSQLConnection& aConnection, std::initializer_list<const char*> aLines) {
+  for (const char* line : aLines) aConnection.Params().Add(line);
+}
+
+// Kinds that use the client API's transaction calls: their drivers do not take begin and commit
+// as statements.
+class TClientApiTransactions : public TDbmsKind {
+ public:
+  void BeginTran(TSQLConnection& aConnection) const override { aConnection.StartTransaction(); }
+  void Commit(TSQLConnection& aConnection) const override { aConnection.CommitTransaction(); }
+  void Rollback(TSQLConnection& aConnection) const override {
+    aConnection.RollbackTransaction();
+  }
+};
+
+// The ODBC driver given by the connection's ConnectionString parameter.
+std::string OdbcConnectString(const TSQLConnection& aConnection) {
+  return aConnection.Param("ConnectionString");
+}
+
+class TAccessKind : public TDbmsKind {
+ public:
+  TDbmsType Type() const override { return TDbmsType::Access; }
+  std::unique_ptr<TSQLConnection> CreateConnection() const override {
+    auto c = std::make_unique<TSociConnection>("Odbc", "OdbcConnection", TSociBackend::Odbc,
+                                               &OdbcConnectString);
+    AddParams(*c, {"DriverName=Odbc", "DataBase=Database Name", "User_Name=user", "Password=",
+                   "IsolationLevel=ReadCommitted", "RowSetSize=20", "ConnectionString="});
+    return c;
+  }
+  std::string TableProbeSql(const std::string& aTable) const override {
+    return "SELECT * FROM " + aTable + " WHERE 1 = 2";
+  }
+  bool ProbeFailsForMissingTable() const override { return true; }
+  std::string NextValueSql(const std::string& aSeqName) const override {
+    std::string table, column;
+    SplitTableColumn(aSeqName, table, column);
+    return "SELECT IIF(MAX(" + column + ") IS NULL, 1, MAX(" + column + ") + 1) FROM " + table;
+  }
+  // The Access driver takes no transaction statements.
+  void BeginTran(TSQLConnection&) const override {}
+  bool SendsCommit() const override { return false; }
+  void Commit(TSQLConnection&) const override {}
+  void Rollback(TSQLConnection&) const override {}
+};
+
+// The Oracle kind reaches its database through the ODBC data source named by the Database
+// parameter.
+std::string OracleConnectString(const TSQLConnection& aConnection) {
+  return "DSN=" + OdbcAttributeValue(aConnection.Param("Database")) +
+         ";UID=" + OdbcAttributeValue(aConnection.Param("User_Name")) +
+         ";PWD=" + OdbcAttributeValue(aConnection.Param("Password")) + ";";
+}
+
+class TOracleKind : public TClientApiTransactions {
+ public:
+  TDbmsType Type() const override { return TDbmsType::Oracle; }
+  std::unique_ptr<TSQLConnection> CreateConnection() const override {
+    auto c = std::make_unique<TSociConnection>("Oracle", "OracleConnection", TSociBackend::Odbc,
+                                               &OracleConnectString);
+    AddParams(*c, {"DriverName=Oracle", "DataBase=Database Name", "User_Name=user", "Password=",
+                   "RowsetSize=20", "BlobSize=-1", "ErrorResourceFile=", "LocaleCode=0000",
+                   "IsolationLevel=ReadCommitted", "OS Authentication=False",
+                   "Multiple Transaction=False", "Trim Char=False", "Decimal Separator=."});
+    return c;
+  }
+  std::string TableProbeSql(const std::string& aTable) const override {
+    return "SELECT tname FROM tab where tname=" + QuotedSqlString(aTable);
+  }
+  std::string NextValueSql(const std::string& aSeqName) const override {
+    return "SELECT " + aSeqName + ".NEXTVAL FROM DUAL";
+  }
+};
+
+std::string SqliteConnectString(const TSQLConnection& aConnection) {
+  return "dbname=" + SociQuote(aConnection.Param("Database"));
+}
+
+// SQLite takes the transaction statements as they are.
+class TSqliteKind : public TDbmsKind {
+ public:
+  TDbmsType Type() const override { return TDbmsType::Sqlite; }
+  std::unique_ptr<TSQLConnection> CreateConnection() const override {
+    auto c = std::make_unique<TSociConnection>("Sqlite", "SQLITECONNECTION",
+                                               TSociBackend::Sqlite3, &SqliteConnectString);
+    AddParams(*c, {"DriverName=Sqlite", "Database=test.db"});
+    return c;
+  }
+  std::string TableProbeSql(const std::string& aTable) const override {
+    return "SELECT 1 FROM sqlite_master WHERE tbl_name=" + QuotedSqlString(aTable) +
+           " AND type IN('table', 'view')";
+  }
+  std::string NextValueSql(const std::string& aSeqName) const override {
+    std::string table, column;
+    SplitTableColumn(aSeqName, table, column);
+    return "SELECT IFNULL(MAX(" + column + "),0) + 1 FROM " + table;
+  }
+  void BeginTran(TSQLConnection& aConnection) const override {
+    aConnection.ExecuteDirect("BEGIN;");
+  }
+  void Commit(TSQLConnection& aConnection) const override { aConnection.ExecuteDirect("COMMIT"); }
+  void Rollback(TSQLConnection& aConnection) const override {
+    aConnection.ExecuteDirect("ROLLBACK;");
+  }
+};
+
+std::string FirebirdConnectString(const TSQLConnection& aConnection) {
+  std::string s = "service=" + SociQuote(aConnection.Param("Database")) +
+                  " user=" + SociQuote(aConnection.Param("User_Name")) +
+                  " password=" + SociQuote(aConnection.Param("Password"));
+  const std::string charset = aConnection.Param("ServerCharSet");
+  if (!charset.empty()) s += " charset=" + SociQuote(charset);
+  return s;
+}
+
+class TFirebirdKind : public TClientApiTransactions {
+ public:
+  TDbmsType Type() const override { return TDbmsType::Firebird; }
+  std::unique_ptr<TSQLConnection> CreateConnection() const override {
+    auto c = std::make_unique<TSociConnection>("Firebird", "FBConnection", TSociBackend::Firebird,
+                                               &FirebirdConnectString);
+    AddParams(*c, {"DriverName=Firebird", "Database=database.fdb", "RoleName=RoleName",
+                   "User_Name=sysdba", "Password=", "ServerCharSet=", "SQLDialect=3",
+                   "ErrorResourceFile=", "LocaleCode=0000", "BlobSize=-1", "CommitRetain=False",
+                   "WaitOnLocks=True", "IsolationLevel=ReadCommitted", "Trim Char=False"});
+    return c;
+  }
+  std::string TableProbeSql(const std::string& aTable) const override {
+    return "SELECT DISTINCT RDB$RELATION_NAME FROM RDB$RELATION_FIELDS "
+           "WHERE RDB$RELATION_NAME=" +
+           QuotedSqlString(aTable) + " AND RDB$SYSTEM_FLAG=0";
+  }
+  std::string NextValueSql(const std::string& aSeqName) const override {
+    return "SELECT NEXT VALUE FOR " + aSeqName + " FROM RDB$DATABASE";
+  }
+};
+
+}  // namespace
+
+const TDbmsKind& DbmsKind(TDbmsType aType) {
+  static const TOracleKind oracle;
+  static const TAccessKind access;
+  static const TSqliteKind sqlite;
+  static const TFirebirdKind firebird;
+  switch (aType) {
+    case TDbmsType::Oracle:
+      return oracle;
+    case TDbmsType::Access:
+      return access;
+    case TDbmsType::Sqlite:
+      return sqlite;
+    case TDbmsType::Firebird:
+      break;
+  }
+  return firebird;
+}
