@@ -42,6 +42,8 @@ struct Work {
   double estimate[kMaxCoef];           // reported units
   double cov[kMaxCoef * kMaxCoef];     // reported units
   double csz[kMaxCoef];                // Cs · zmean
+  double zc[kMaxObs * kMaxCoef];       // centred regressors, ld kMaxObs
+  double W[kMaxObs * kMaxCoef];        // zc · R⁻¹, ld kMaxObs
 };
 Work w;
 
@@ -217,31 +219,38 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   for (int j = 0; j < k; ++j)
     w.vif[j + 1] = fit.kept[j] ? w.sscp[j + j * kMaxCoef] * cs_(j, j) : kInf;
 
-  // Case statistics, PRESS and the leverage of the target year.
-  double zn[kMaxCoef];  // centred regressors of observation n
-  for (int j = 0; j < k; ++j) zn[j] = Z(m, j) - w.zmean[j];
-  double cszn[kMaxCoef];
-  for (int i = 0; i < k; ++i) {
-    double v = 0.0;
-    for (int j = 0; j < k; ++j) v += cs_(i, j) * zn[j];
-    cszn[i] = v;
+  // Case statistics, PRESS and the leverage of the target year. With W = Zc·R⁻¹ (Zc the
+  // centred regressors) the leverage zcᵀ·Cs·zc is |row of W|² and the cross-leverage with the
+  // target year the product of the two rows; all rows are formed together.
+  double* W = w.W;
+  std::fill(W, W + kMaxObs * kMaxCoef, 0.0);
+  double fittedZ[kMaxObs], lev[kMaxObs], crossLev[kMaxObs];
+  for (int i = 0; i < n; ++i) fittedZ[i] = w.zmean[k], lev[i] = crossLev[i] = 1.0 / m;
+  for (int a = 0; a < k; ++a) {
+    if (!fit.kept[a]) continue;
+    double* zc = w.zc + a * kMaxObs;
+    for (int i = 0; i < n; ++i) zc[i] = Z(i, a) - w.zmean[a];
+    const double b = fit.beta[a];
+    for (int i = 0; i < n; ++i) fittedZ[i] += b * zc[i];
+    for (int l = a; l < k; ++l) {
+      const double ri = fit.Rinv[a + l * kMaxCoef];
+      double* col = W + l * kMaxObs;
+      for (int i = 0; i < n; ++i) col[i] += zc[i] * ri;
+    }
+  }
+  for (int l = 0; l < k; ++l) {
+    const double* col = W + l * kMaxObs;
+    for (int i = 0; i < n; ++i) {
+      lev[i] += col[i] * col[i];
+      crossLev[i] += col[i] * col[m];
+    }
   }
   double press = 0.0;
   double hn = 0.0;
   double sortedStd[kMaxObs];
   for (int i = 0; i < n; ++i) {
-    double fitted = w.zmean[k], h = 1.0 / m, hin = 1.0 / m;
-    double zc[kMaxCoef];
-    for (int j = 0; j < k; ++j) {
-      zc[j] = Z(i, j) - w.zmean[j];
-      fitted += fit.beta[j] * zc[j];
-      hin += zc[j] * cszn[j];
-    }
-    for (int a = 0; a < k; ++a) {
-      double v = 0.0;
-      for (int b = 0; b < k; ++b) v += cs_(a, b) * zc[b];
-      h += zc[a] * v;
-    }
+    const double fitted = fittedZ[i], hin = crossLev[i];
+    double h = lev[i];
     cs(i + 1, 1, sy * fitted + ybar);
     if (i == m) {
       hn = h;

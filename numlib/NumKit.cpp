@@ -125,16 +125,26 @@ void CrossProducts(int rows, int cols, const double* x, int ldx, double* means, 
     for (int i = 0; i < rows; ++i) s += c[i] - c[0];
     means[j] = rows > 0 ? c[0] + s / rows : 0.0;
   }
-  for (int j = 0; j < cols; ++j) {
-    const double* cj = x + static_cast<long>(j) * ldx;
-    for (int l = 0; l <= j; ++l) {
-      const double* cl = x + static_cast<long>(l) * ldx;
-      double s = 0.0;
-      for (int i = 0; i < rows; ++i) s += (cj[i] - means[j]) * (cl[i] - means[l]);
-      sscp[j + static_cast<long>(l) * ldS] = s;
-      sscp[l + static_cast<long>(j) * ldS] = s;
+  // Row by row over the centred values: every entry is still summed over the rows in order,
+  // while the entries of one row of the triangle are independent and vectorise.
+  constexpr int la = kMaxCoef + 1;
+  static double centred[la];
+  static double acc[la * la];
+  if (cols > la) return;
+  std::fill(acc, acc + la * la, 0.0);
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) centred[j] = x[i + static_cast<long>(j) * ldx] - means[j];
+    for (int j = 0; j < cols; ++j) {
+      const double cj = centred[j];
+      double* row = acc + j * la;
+      for (int l = 0; l <= j; ++l) row[l] += cj * centred[l];
     }
   }
+  for (int j = 0; j < cols; ++j)
+    for (int l = 0; l <= j; ++l) {
+      sscp[j + static_cast<long>(l) * ldS] = acc[j * la + l];
+      sscp[l + static_cast<long>(j) * ldS] = acc[j * la + l];
+    }
 }
 
 // ---- Sequential Cholesky sweep ----------------------------------------------------------------
@@ -217,29 +227,38 @@ SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
     fit.beta[j] = v / r(j, j);
   }
 
-  // Cs = R⁻¹R⁻ᵀ over the kept regressors; Rinv is kept in the lower part of Cs first.
-  static double rinv[kMaxCoef * kMaxCoef];
-  auto ri = [&](int i, int j) -> double& { return rinv[i + j * ld]; };
-  for (int j = 0; j < k; ++j)
-    for (int i = 0; i < k; ++i) ri(i, j) = 0.0;
+  // R⁻¹ column by column (back substitution with column updates), then Cs = R⁻¹R⁻ᵀ as a sum of
+  // outer products of the columns of R⁻¹; dependent regressors keep zero rows and columns.
+  double* rinv = fit.Rinv;
   for (int j = 0; j < k; ++j) {
+    double* x = rinv + j * ld;
+    for (int i = 0; i < k; ++i) x[i] = 0.0;
     if (!kept[j]) continue;
-    ri(j, j) = 1.0 / r(j, j);
-    for (int i = j - 1; i >= 0; --i) {
-      if (!kept[i]) continue;
-      double v = 0.0;
-      for (int l = i + 1; l <= j; ++l)
-        if (kept[l]) v += r(i, l) * ri(l, j);
-      ri(i, j) = -v / r(i, i);
+    x[j] = 1.0;
+    for (int l = j; l >= 0; --l) {
+      if (!kept[l]) {
+        x[l] = 0.0;
+        continue;
+      }
+      x[l] /= r(l, l);
+      const double xl = x[l];
+      const double* rl = fit.R + l * ld;
+      for (int i = 0; i < l; ++i) x[i] -= xl * rl[i];
+    }
+  }
+  double* cs = fit.Cs;
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) cs[i + j * ld] = 0.0;
+  for (int l = 0; l < k; ++l) {
+    const double* col = rinv + l * ld;
+    for (int j = 0; j <= l; ++j) {
+      const double cj = col[j];
+      double* out = cs + j * ld;
+      for (int i = 0; i <= j; ++i) out[i] += col[i] * cj;
     }
   }
   for (int j = 0; j < k; ++j)
-    for (int i = 0; i <= j; ++i) {
-      double v = 0.0;
-      for (int l = j; l < k; ++l) v += ri(i, l) * ri(j, l);
-      fit.Cs[i + j * ld] = v;
-      fit.Cs[j + i * ld] = v;
-    }
+    for (int i = 0; i < j; ++i) cs[j + i * ld] = cs[i + j * ld];
   return SweepStatus::Ok;
 }
 

@@ -88,6 +88,7 @@ struct LeastSquaresFit {
   double residualSS = 0.0;            // of the response, after the dependence test
   double R[kMaxCoef * kMaxCoef] = {}; // upper factor of the regressors, leading dimension kMaxCoef
   double Cs[kMaxCoef * kMaxCoef] = {};// (RᵀR)⁻¹ over the kept regressors, 0 rows for dependent ones
+  double Rinv[kMaxCoef * kMaxCoef] = {};// R⁻¹ over the kept regressors (Cs = Rinv·Rinvᵀ), same layout
 };
 // k regressors (k < kMaxCoef), sscp of the k + 1 variables with leading dimension ldS.
 SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
