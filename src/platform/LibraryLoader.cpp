@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/PlatformFolders.h"
+
 namespace platform {
 
 LibraryLoader::LibraryLoader(const std::filesystem::path& file) {
@@ -69,6 +71,8 @@ quenlib::TQuenlibRoutines BindQuenlibRoutines(const LibraryLoader& library) {
   r.BESTSUBSET = library.Bind<quenlib::TBestSubsetProc>("BESTSUBSET");
   return r;
 }
+
+QuenlibLibrary::QuenlibLibrary() : QuenlibLibrary(ProgramFolder()) {}
 
 QuenlibLibrary::QuenlibLibrary(const std::filesystem::path& folder)
     : loader_(folder / quenlib::kLibraryFileName), routines_(BindQuenlibRoutines(loader_)) {}

@@ -53,10 +53,12 @@ class LibraryLoader {
 // absent.
 quenlib::TQuenlibRoutines BindQuenlibRoutines(const LibraryLoader& library);
 
-// libquenlib.so opened from `folder` (the program folder) with its routines bound; the library
-// stays open as long as the object lives.
+// libquenlib.so opened from the program folder (or `folder`) with its routines bound; the
+// library stays open as long as the object lives. Raises ELibraryError when the library or one
+// of the routines is missing.
 class QuenlibLibrary {
  public:
+  QuenlibLibrary();
   explicit QuenlibLibrary(const std::filesystem::path& folder);
   const quenlib::TQuenlibRoutines& Routines() const { return routines_; }
   const LibraryLoader& Loader() const { return loader_; }

@@ -11,20 +11,22 @@ namespace {
 
 namespace ref = reference;
 
+// Every entry the outputs' leading dimensions cover, within the arrays' capacities, is missing.
 bool AllOutputsMissing(const FitCall& c) {
+  auto covered = [](const double* a, int capacity, int ld, int rows, int cols) {
+    for (int col = 0; col < cols; ++col)
+      for (int row = 0; row < rows; ++row) {
+        const long index = static_cast<long>(col) * ld + row;
+        if (index < capacity && a[index] != kMiss) return false;
+      }
+    return true;
+  };
+  const int p = c.p >= 0 ? c.p : 1 + c.trend + c.q;
   for (double v : c.stats) if (v != kMiss) return false;
   for (double v : c.limits) if (v != kMiss) return false;
-  for (int col = 1; col <= 5; ++col)
-    for (int row = 1; row <= std::min(c.ldCoef, 33); ++row)
-      if (c.Coef(row, col) != kMiss) return false;
-  const int p = c.p >= 0 ? c.p : 1 + c.trend + c.q;
-  for (int col = 1; col <= std::min(p, 33); ++col)
-    for (int row = 1; row <= std::min(c.ldVarCov, 33); ++row)
-      if (c.VarCov(row, col) != kMiss) return false;
-  for (int col = 1; col <= 10; ++col)
-    for (int row = 1; row <= std::min(c.ldObs, 45); ++row)
-      if (c.Case(row, col) != kMiss) return false;
-  return true;
+  return covered(c.coef, 165, c.ldCoef, std::min(c.ldCoef, 165), 5) &&
+         covered(c.varcov, 1089, c.ldVarCov, std::min(c.ldVarCov, 1089), std::min(p, 33)) &&
+         covered(c.cases, 450, c.ldObs, std::min(c.ldObs, 450), 10);
 }
 
 TEST(FitModel, InvalidInputGivesItsStatusWithEveryOutputMissing) {
@@ -214,6 +216,41 @@ TEST(FitModel, NoResidualDegreesOfFreedomOrAPerfectFitSetOnlyTheSumsOfSquares) {
     for (double v : s.c.coef) EXPECT_EQ(v, kMiss);
     EXPECT_EQ(s.c.Case(1, 1), kMiss);
     EXPECT_EQ(s.c.Limit(2), kMiss);
+  }
+}
+
+TEST(FitModel, NoOutputIsEverNonFinite) {
+  struct Case { const char* why; std::function<void(FitCall&)> change; };
+  const Case cases[] = {
+      {"a constant included indicator", [](FitCall& c) {
+         for (int i = 1; i <= kRefObs; ++i) c.X(i, 2) = 3.0;
+         c.Include({3, 1, 2});
+       }},
+      {"a dummy of one fitting year (leverage 1)", [](FitCall& c) {
+         for (int i = 1; i <= kRefObs; ++i) c.X(i, 2) = i == 5 ? 1.0 : 0.0;
+         c.Include({3, 1, 2});
+       }},
+      {"equal fitting yields, mean only", [](FitCall& c) {
+         for (int i = 0; i < kRefObs; ++i) c.y[i] = 4.2;
+         c.trend = 0;
+         c.q = 0;
+       }},
+      {"yields on the trend line", [](FitCall& c) {
+         for (int i = 0; i < kRefObs; ++i) c.y[i] = 3 + 0.25 * i;
+         c.q = 0;
+       }},
+      {"an infinite target-year indicator value", [](FitCall& c) { c.X(kRefObs, 1) = INFINITY; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    FitCall c = ReferenceFit();
+    k.change(c);
+    c.Run();
+    for (double v : c.stats) EXPECT_TRUE(std::isfinite(v));
+    for (double v : c.limits) EXPECT_TRUE(std::isfinite(v));
+    for (double v : c.coef) EXPECT_TRUE(std::isfinite(v));
+    for (double v : c.varcov) EXPECT_TRUE(std::isfinite(v));
+    for (double v : c.cases) EXPECT_TRUE(std::isfinite(v));
   }
 }
 

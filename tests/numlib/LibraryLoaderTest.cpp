@@ -5,6 +5,7 @@
 
 #include "QuenlibCalls.h"
 #include "platform/LibraryLoader.h"
+#include "platform/PlatformFolders.h"
 
 namespace numlib_test {
 namespace {
@@ -33,6 +34,7 @@ TEST(LibraryLoader, ReportsAMissingLibraryAndAMissingRoutine) {
   EXPECT_FALSE(library.LastError().empty());
   ASSERT_TRUE(library.Load(kProgramFolder / quenlib::kLibraryFileName));
   EXPECT_THROW(library.Bind<quenlib::TFitModelProc>("NOSUCHROUTINE"), platform::ELibraryError);
+  EXPECT_THROW(platform::QuenlibLibrary(kProgramFolder / "no-such-folder"), platform::ELibraryError);
 }
 
 TEST(LibraryLoader, MovingKeepsOneOwnerOfTheOpenLibrary) {
@@ -49,7 +51,9 @@ TEST(LibraryLoader, QuenlibLibraryBindsAllFiveRoutinesFromTheProgramFolder) {
   platform::LibraryLoader probe(kProgramFolder / quenlib::kLibraryFileName);
   if (probe.Symbol("SINGLE") == nullptr || probe.Symbol("BESTSUBSET") == nullptr)
     GTEST_SKIP() << "SINGLE and BESTSUBSET are not in this build of the library yet";
-  const platform::QuenlibLibrary quenlib(kProgramFolder);
+  platform::SetProgramFolderForTesting(kProgramFolder);
+  const platform::QuenlibLibrary quenlib;
+  platform::SetProgramFolderForTesting({});
   const quenlib::TQuenlibRoutines& r = quenlib.Routines();
   EXPECT_NE(r.TIMETREND, nullptr);
   EXPECT_NE(r.CORRELATION, nullptr);
