@@ -1,0 +1,207 @@
+// What SINGLE and BESTSUBSET share (see ModelRows.h).
+#include "ModelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "FitModel0.h"
+#include "NumKit.h"
+#include "Quenlib.h"
+
+namespace quenlib::rows {
+namespace {
+
+constexpr double kTruncationScale = 100000000.0;
+
+// The nearest integer of x when it lies in lo..hi.
+bool RoundedIn(double x, int lo, int hi, int& out) {
+  if (!std::isfinite(x)) return false;
+  const double r = std::round(x);
+  if (r < lo || r > hi) return false;
+  out = static_cast<int>(r);
+  return true;
+}
+
+// Numbers in 1..maxNumber, none twice.
+bool ValidList(int count, const std::int32_t* list, int maxNumber) {
+  for (int i = 0; i < count; ++i) {
+    if (list[i] < 1 || list[i] > maxNumber) return false;
+    for (int j = 0; j < i; ++j)
+      if (list[j] == list[i]) return false;
+  }
+  return true;
+}
+
+int CheckOptions(const Call& c, bool bestSubset, Options& opt) {
+  const double* o = c.options;
+  int wrongSign = 0, nonSignif = 0, limit = 0;
+  if (!RoundedIn(o[0], -12, 12, opt.ordering) || !RoundedIn(o[1], 0, 1, wrongSign) ||
+      !RoundedIn(o[2], 0, 1, nonSignif) || !(o[3] >= 0.0 && o[3] <= 1.0))
+    return 8;
+  opt.wrongSign = wrongSign == 1;
+  opt.nonSignif = nonSignif == 1;
+  opt.significance = o[3];
+  if (!bestSubset) return 0;
+  if (!RoundedIn(o[4], 0, 1, limit) || o[5] == c.miss || !(o[5] >= 1.0) ||
+      !RoundedIn(o[6], 0, 30, opt.maxNumFree) || !RoundedIn(o[7], 0, 40, opt.numModels))
+    return 8;
+  opt.limitByVif = limit == 1;
+  opt.maxVif = o[5];
+  return 0;
+}
+
+}  // namespace
+
+int Check(const Call& c, bool bestSubset, Options& opt) {
+  const double miss = c.miss;
+  if (c.numInd < 0 || c.numInd > kMaxIndicators || c.n < 0 || c.n > kMaxObs || c.n > c.ldObs ||
+      c.ldObs > kMaxObs)
+    return 1;
+  if (c.n < 3) return 2;
+  if (c.numForced < 0 || c.numFree < 0 || c.numForced + c.numFree > c.numInd) return 3;
+  if (bestSubset) {
+    // Option 8 is checked with status 8; an unusable value cannot pass this test either way.
+    const double b = std::round(c.options[7]);
+    if (!(c.ldStats >= c.numFree * b + 1.0) && std::isfinite(b)) return 4;
+    if (c.numCols < c.numFree + c.trend + c.numForced) return 5;
+  } else {
+    if (c.ldStats < c.numFree + 1) return 4;
+    if (c.numCols < 1 + c.trend + c.numForced) return 5;
+  }
+  if (c.orthPol < 0 || c.orthPol > 1 || c.trend < 0 || c.trend > 2) return 6;
+  if (c.rms <= 0.0 && c.rms != miss) return 7;
+  if (const int s = CheckOptions(c, bestSubset, opt); s != 0) return s;
+  const int listed = c.numForced + c.numFree;
+  if (listed > 0) {
+    for (int j = 0; j < c.numInd; ++j)
+      if (c.order[j] < 0) return 9;
+    for (int j = 0; j < listed; ++j)
+      for (int k = 0; k < j; ++k)
+        if (c.order[j] == c.order[k]) return 9;
+  }
+  for (int j = 0; j < c.numInd; ++j)
+    if (c.signs[j] < -1 || c.signs[j] > 1) return 10;
+  if (!ValidList(c.numForced, c.forced, c.numInd)) return 11;
+  if (!ValidList(c.numFree, c.free, c.numInd)) return 12;
+  for (int j = 0; j < c.numFree; ++j)
+    for (int k = 0; k < c.numForced; ++k)
+      if (c.free[j] == c.forced[k]) return 13;
+  const int m = c.n - 1;
+  if (kit::AnyMissing(m, c.y, miss) || kit::AnyMissing(m, c.years, miss) || c.years[m] == miss)
+    return 14;
+  for (int j = 0; j < c.numInd; ++j)
+    if (kit::AnyMissing(c.n, c.x + static_cast<long>(j) * c.ldObs, miss)) return 15;
+  if (!kit::YearsIncrease(c.n, c.years)) return 16;
+  return 0;
+}
+
+void Fit(const Call& c, int numIncluded, const std::int32_t* included, double rms, FitWork& w) {
+  const std::int32_t numEstimates = 1 + c.trend + numIncluded, ld = kMaxCoef;
+  const std::int32_t n = c.n, ldObs = c.ldObs, numInd = c.numInd, trend = c.trend,
+                     orthPol = c.orthPol, q = numIncluded;
+  FITMODEL(&n, c.y, c.years, c.x, &ldObs, &numInd, &trend, &rms, &orthPol, &c.offset, &c.miss,
+           &q, included, &numEstimates, &ld, &ld, w.stats, w.coef, w.varcov, w.cases, w.limits,
+           &w.status);
+}
+
+void FitMeanOnly(const Call& c, FitWork& w) {
+  std::fill(std::begin(w.stats), std::end(w.stats), c.miss);
+  std::fill(std::begin(w.coef), std::end(w.coef), c.miss);
+  std::fill(std::begin(w.varcov), std::end(w.varcov), c.miss);
+  std::fill(std::begin(w.cases), std::end(w.cases), c.miss);
+  std::fill(std::begin(w.limits), std::end(w.limits), c.miss);
+  FITMODEL0(c.n, c.y, 1, c.rms, w.stats, w.coef, kMaxCoef, w.varcov, kMaxCoef, w.cases, c.ldObs,
+            w.limits, c.miss);
+  w.status = 0;
+}
+
+void ClearTValues(const Matrices& m, double miss) {
+  for (int col = 1; col <= m.numCols; ++col)
+    for (int r = 1; r <= m.ld; ++r) m.T(r, col) = miss;
+}
+
+void WriteStats(const Matrices& m, int r, double second, const FitWork& w) {
+  m.S(r, 1) = w.status;
+  m.S(r, 2) = second;
+  for (int col = 3; col <= 12; ++col) m.S(r, col) = w.stats[col + 7];
+}
+
+double CriticalValue(double significance, double df) {
+  if (!(significance > 0.0)) return std::numeric_limits<double>::infinity();
+  return kit::StudentTInverse(1.0 - significance / 2.0, df);
+}
+
+int BestRow(const Matrices& m, int first, int last, int col, bool largestWins, double miss) {
+  const double missingAs = largestWins ? -1.0 : std::numeric_limits<double>::max();
+  int best = first;
+  double bestValue = 0.0;
+  for (int r = first; r <= last; ++r) {
+    double v = m.S(r, col);
+    if (v == miss || !std::isfinite(v)) v = missingAs;
+    if (r == first || (largestWins ? v > bestValue : v < bestValue)) {
+      best = r;
+      bestValue = v;
+    }
+  }
+  return best;
+}
+
+void BestModels(const Matrices& m, int numRows, bool withCp, double miss, std::int32_t* best) {
+  std::fill(best, best + kNumStatsColumns, 0);
+  for (int col : {3, 4}) best[col - 1] = BestRow(m, 1, numRows, col, true, miss);
+  for (int col : {8, 10, 11}) best[col - 1] = BestRow(m, 1, numRows, col, false, miss);
+  if (withCp) best[4] = BestRow(m, 1, numRows, 5, false, miss);
+}
+
+void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCols, double miss,
+               std::int32_t* perm) {
+  static double keys[kMaxModelRows];
+  const int count = last - first + 1;
+  const int col = std::abs(ordering);
+  const bool fromLargest = col == 3 || col == 4;
+  auto value = [&](int r, bool& missing) {
+    double v = m.S(r, col);
+    missing = v == miss || !std::isfinite(v);
+    if (missing && col == 12) {
+      v = 1.0;  // no indicator: no inflation
+      missing = false;
+    }
+    return v;
+  };
+  double largest = -std::numeric_limits<double>::infinity();
+  for (int r = first; r <= last; ++r) {
+    bool missing;
+    const double v = value(r, missing);
+    if (!missing) largest = std::max(largest, v);
+  }
+  for (int i = 0; i < count; ++i) {
+    bool missing;
+    const double v = value(first + i, missing);
+    double key = missing ? i + 1.0 : (fromLargest ? -v : v - largest);
+    if (ordering < 0) key = std::trunc(key * kTruncationScale);
+    keys[i] = key;
+  }
+  kit::SortDoublesWithPermutation(count, keys, perm);
+  for (int i = 0; i < count; ++i) perm[i] += first - 1;
+  PermuteRows(m, first, last, numTCols, perm);
+}
+
+void PermuteRows(const Matrices& m, int first, int last, int numTCols, const std::int32_t* perm) {
+  static double dtmp[kMaxModelRows];
+  static std::int32_t itmp[kMaxModelRows];
+  const int count = last - first + 1;
+  for (int col = 1; col <= kNumStatsColumns; ++col) {
+    for (int i = 0; i < count; ++i) dtmp[i] = m.S(perm[i], col);
+    for (int i = 0; i < count; ++i) m.S(first + i, col) = dtmp[i];
+  }
+  for (int col = 1; col <= numTCols; ++col) {
+    for (int i = 0; i < count; ++i) dtmp[i] = m.T(perm[i], col);
+    for (int i = 0; i < count; ++i) m.T(first + i, col) = dtmp[i];
+    for (int i = 0; i < count; ++i) itmp[i] = m.C(perm[i], col);
+    for (int i = 0; i < count; ++i) m.C(first + i, col) = itmp[i];
+  }
+}
+
+}  // namespace quenlib::rows
