@@ -5,6 +5,7 @@
 
 #include "UObject.h"
 #include "UPersistentObject.h"
+#include "UIniDatabase.h"
 #include "UUserMessage.h"
 
 namespace {
@@ -44,6 +45,17 @@ std::string MonthAbbreviation(int aOrdinal) {
 }
 
 std::string MonthName(int aOrdinal) { return (aOrdinal >= 0 && aOrdinal < 12) ? kNames[aOrdinal] : ""; }
+
+std::string GetAgriculturalYearStart() {
+  const TFieldValue value = IniDatabaseBroker().GetScalarResult(".\\Queries\\CalendarStart.sql", nullptr);
+  const std::string start = FieldValueToStr(value);
+  if (MonthIndexOf(start) < 12) return start;
+  std::string list;
+  for (int i = 0; i < 12; ++i) list += (i ? ", " : "") + UpperName(i);
+  const std::string message = "Month indication in query AGRICULTURAL_YEAR should be from this list: " + list + "!";
+  ShowMessageBox(message, umtError);
+  throw std::runtime_error("Error: " + message);
+}
 
 int DekadToMonth(int aDekad) {
   if (aDekad < 1 || aDekad > 36) throw std::runtime_error("Invalid dekad number!");
