@@ -89,16 +89,19 @@ TEST(FitModel, AgreesWithRsLinearModel) {
   FitCall c = ReferenceFit();
   ASSERT_EQ(c.Run(), 0);
   const int p = 4;
-  for (int j = 1; j <= p; ++j)
-    for (int col = 1; col <= 4; ++col)
+  for (int j = 1; j <= p; ++j) {
+    for (int col = 1; col <= 3; ++col)
       EXPECT_TRUE(Close(c.Coef(j, col), ref::kFitCoefficients[(j - 1) + (col - 1) * p]))
           << "row " << j << " col " << col;
+    EXPECT_TRUE(Relative(c.Coef(j, 4), ref::kFitCoefficients[(j - 1) + 3 * p], 1e-8)) << j;
+  }
   EXPECT_EQ(c.Coef(1, 5), kMiss);  // the constant has no variance inflation factor
   for (int j = 2; j <= p; ++j) EXPECT_TRUE(Close(c.Coef(j, 5), ref::kFitVif[j - 2])) << j;
   for (int i = 1; i <= p; ++i)
     for (int j = 1; j <= p; ++j)
       EXPECT_TRUE(Close(c.VarCov(i, j), ref::kFitVarCov[(i - 1) + (j - 1) * p])) << i << "," << j;
   for (int s = 1; s <= 20; ++s) EXPECT_TRUE(Close(c.Stat(s), ref::kFitSummary[s - 1])) << "slot " << s;
+  EXPECT_TRUE(Relative(c.Stat(10), ref::kFitSummary[9], 1e-8));  // p-value of F, about 3e-6
   for (int s = 21; s <= 30; ++s) EXPECT_EQ(c.Stat(s), kMiss) << "slot " << s;
 }
 

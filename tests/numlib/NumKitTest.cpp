@@ -77,15 +77,14 @@ TEST(LeastSquaresCore, SolvesAndInvertsOverTheKeptRegressors) {
   EXPECT_NEAR(fit.Cs[0], sbb / det, 1e-12);
   EXPECT_NEAR(fit.Cs[2 * ld], -sab / det, 1e-12);
   EXPECT_EQ(fit.Cs[1 + 1 * ld], 0.0);
+  // The residual sum of squares about the fitted plane through the means.
+  const double ma = 3.5, mb = 8.0 / 6, my = 1 + 2 * ma - mb;  // the disturbances sum to 0
   double sse = 0;
   for (int i = 0; i < 6; ++i) {
-    const double r = (y[i] - 0) - (fit.beta[0] * a[i] + fit.beta[2] * b[i]);
+    const double r = (y[i] - my) - fit.beta[0] * (a[i] - ma) - fit.beta[2] * (b[i] - mb);
     sse += r * r;
   }
-  // Residuals about the fitted line through the means: compare with the centred sum.
-  double rmean = 0;
-  for (int i = 0; i < 6; ++i) rmean += (y[i] - fit.beta[0] * a[i] - fit.beta[2] * b[i]) / 6;
-  EXPECT_NEAR(fit.residualSS, sse - 6 * rmean * rmean, 1e-12);
+  EXPECT_NEAR(fit.residualSS, sse, 1e-12);
 }
 
 TEST(LeastSquaresCore, AResponseWithinToleranceOfAnExactFitHasZeroResidual) {

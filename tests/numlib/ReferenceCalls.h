@@ -62,4 +62,11 @@ inline ::testing::AssertionResult Close(double actual, double expected, double r
   return ::testing::AssertionFailure() << actual << " differs from " << expected;
 }
 
+// |actual - expected| within rel · |expected|: for small values such as p-values.
+inline ::testing::AssertionResult Relative(double actual, double expected, double rel) {
+  if (std::fabs(actual - expected) <= rel * std::fabs(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " differs from " << expected << " by more than "
+                                       << rel << " of it";
+}
+
 }  // namespace numlib_test

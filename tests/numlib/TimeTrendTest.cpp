@@ -29,8 +29,8 @@ TEST(TimeTrend, WindowsDropYearsFromTheStartAndAgreeWithRsFTests) {
     SCOPED_TRACE(w + 1);
     EXPECT_EQ(c.start[w], ref::kTrendYears[w]);
     EXPECT_EQ(c.end[w], ref::kTrendYears[m - 1]);
-    EXPECT_TRUE(Close(c.pLin[w], ref::kTrendPLinear[w], 1e-8));
-    EXPECT_TRUE(Close(c.pQuad[w], ref::kTrendPQuadratic[w], 1e-8));
+    EXPECT_TRUE(Relative(c.pLin[w], ref::kTrendPLinear[w], 1e-9));
+    EXPECT_TRUE(Relative(c.pQuad[w], ref::kTrendPQuadratic[w], 1e-9));
     EXPECT_EQ(c.errs[w], 0);
   }
   EXPECT_EQ(c.start[c.numWindows], kSentinel);  // nothing beyond the last window
