@@ -49,8 +49,6 @@ TEST(LibraryLoader, MovingKeepsOneOwnerOfTheOpenLibrary) {
 
 TEST(LibraryLoader, QuenlibLibraryBindsAllFiveRoutinesFromTheProgramFolder) {
   platform::LibraryLoader probe(kProgramFolder / quenlib::kLibraryFileName);
-  if (probe.Symbol("SINGLE") == nullptr || probe.Symbol("BESTSUBSET") == nullptr)
-    GTEST_SKIP() << "SINGLE and BESTSUBSET are not in this build of the library yet";
   platform::SetProgramFolderForTesting(kProgramFolder);
   const platform::QuenlibLibrary quenlib;
   platform::SetProgramFolderForTesting({});
