@@ -7,21 +7,14 @@
 
 #include "UApplication.h"
 #include "UPersistentObject.h"
+#include "USettingsBroker.h"
 #include "UUserMessage.h"
-#include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::unique_ptr<TIniObject> instance;
-
-// The folder of the INI file: the common documents folder, "Moswick" and the program's name.
-fs::path AppDataFolder() {
-  std::string name = platform::ProgramFile().filename().string();
-  name = name.substr(0, name.find('.'));
-  return platform::CommonDocumentsFolder() / "Moswick" / name;
-}
 
 std::string WithDelimiter(const fs::path& aFolder) {
   std::string text = aFolder.string();
@@ -105,13 +98,10 @@ TIniObject::TIniObject(const fs::path& aFileName) : FFileName(aFileName) {
     for (const auto& [key, value] : section.Values) FInitParams.Add(key + "=" + value);
 }
 
-std::string TIniObject::getIniName() {
-  std::string name = platform::ProgramFile().filename().string();
-  return name.substr(0, name.find('.')) + ".ini";
-}
+std::string TIniObject::getIniName() { return TSettingsBroker::GetAppName() + ".ini"; }
 
 std::string TIniObject::getIniDir(const std::string& IniName) {
-  const fs::path folder = AppDataFolder();
+  const fs::path folder = TSettingsBroker::GetAppDataFolder();
   std::error_code error;
   if (!fs::is_regular_file(folder / IniName, error)) Fatal("Ini-file not found! Check common documents folder ...");
   return WithDelimiter(folder);
