@@ -1,5 +1,6 @@
 #include "UDatabaseBroker.h"
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -12,7 +13,6 @@
 #include "UDbxConnections.h"
 #include "UEntities.h"
 #include "UUserMessage.h"
-#include "platform/LibraryLoader.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;
@@ -314,20 +314,23 @@ void TDatabaseBroker::ActivateAccess(const std::string& aProvider, const std::st
   c.SetParam("RowSetSize", "20");
   if (!ScanForDriver("(*.mdb, *.accdb)"))
     throw std::runtime_error(std::string(kAccessDriver) + " is required!");
-  std::string s;
-  if (!FUseDps) {
-    if (!FileExists(aProvider)) throw std::runtime_error(FileNotFound(aProvider));
-    s = "DRIVER={" + std::string(kAccessDriver) + "};DBQ=" + aProvider + ";";
-  } else {
-    s = "DSN=" + aProvider + ";" + "DRIVER={" + kAccessDriver + "};";
-  }
+  if (!FUseDps && !FileExists(aProvider)) throw std::runtime_error(FileNotFound(aProvider));
+  const std::string s = AccessConnectionString(aProvider, aUsername, aPassword, FUseDps);
+  c.SetParam("ConnectionString", s);
+}
+
+std::string TDatabaseBroker::AccessConnectionString(const std::string& aProvider,
+                                                    const std::string& aUsername,
+                                                    const std::string& aPassword, bool aUseDps) {
+  std::string s = aUseDps ? "DSN=" + aProvider + ";" + "DRIVER={" + kAccessDriver + "};"
+                          : "DRIVER={" + std::string(kAccessDriver) + "};DBQ=" + aProvider + ";";
   // User and password go in braces where they hold a character that would split the string.
   if (!aUsername.empty() && !aPassword.empty())
     s += "UID=" + OdbcAttributeValue(aUsername) + ";PWD=" + OdbcAttributeValue(aPassword) + ";";
   s += "DriverId=25;FIL=MS Access;";
   s += "coEmptyStrParam=1;";
   s += "coEnableBCD=0;";
-  c.SetParam("ConnectionString", s);
+  return s;
 }
 
 void TDatabaseBroker::ActivateSqlite(const std::string& aProvider) {
@@ -535,20 +538,25 @@ void TDatabaseBroker::ReleaseTDataset(TSQLDataSet*& aDataSet) {
 
 namespace {
 
-// The driver manager's few calls, bound from the library at run time.
+// The driver manager's few calls, bound at run time from the system's driver manager (the one
+// the ODBC connections use; found on the loader's search path).
 struct TOdbcApi {
-  platform::LibraryLoader Library;
+  void* Library = nullptr;
   decltype(&SQLAllocHandle) AllocHandle = nullptr;
   decltype(&SQLSetEnvAttr) SetEnvAttr = nullptr;
   decltype(&SQLDrivers) Drivers = nullptr;
   decltype(&SQLFreeHandle) FreeHandle = nullptr;
 
+  ~TOdbcApi() {
+    if (Library != nullptr) dlclose(Library);
+  }
   bool Load() {
-    if (!Library.Load("libodbc.so.2") && !Library.Load("libodbc.so")) return false;
-    AllocHandle = reinterpret_cast<decltype(AllocHandle)>(Library.Symbol("SQLAllocHandle"));
-    SetEnvAttr = reinterpret_cast<decltype(SetEnvAttr)>(Library.Symbol("SQLSetEnvAttr"));
-    Drivers = reinterpret_cast<decltype(Drivers)>(Library.Symbol("SQLDrivers"));
-    FreeHandle = reinterpret_cast<decltype(FreeHandle)>(Library.Symbol("SQLFreeHandle"));
+    Library = dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (Library == nullptr) return false;
+    AllocHandle = reinterpret_cast<decltype(AllocHandle)>(dlsym(Library, "SQLAllocHandle"));
+    SetEnvAttr = reinterpret_cast<decltype(SetEnvAttr)>(dlsym(Library, "SQLSetEnvAttr"));
+    Drivers = reinterpret_cast<decltype(Drivers)>(dlsym(Library, "SQLDrivers"));
+    FreeHandle = reinterpret_cast<decltype(FreeHandle)>(dlsym(Library, "SQLFreeHandle"));
     return AllocHandle && SetEnvAttr && Drivers && FreeHandle;
   }
 };

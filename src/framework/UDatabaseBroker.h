@@ -100,6 +100,10 @@ class TDatabaseBroker {
   // no ODBC environment can be had.
   static void GetOdbcDriverList(std::string& aResult);
   static std::string GetOdbcDriverList();
+  // The connection string of the Access kind (file mode: aUseDps false).
+  static std::string AccessConnectionString(const std::string& aProvider,
+                                            const std::string& aUsername,
+                                            const std::string& aPassword, bool aUseDps);
   TSQLConnection* GetSQLConnection() const { return FDatabase; }
   bool GetConnected() const;
   std::string GetDataSourceName() const;

@@ -80,6 +80,15 @@ namespace {
   throw std::runtime_error(aError.get_error_message());
 }
 
+// Statements without a row count (definitions on Firebird) count 0 rows.
+long long AffectedRows(soci::statement& aStatement) {
+  try {
+    return aStatement.get_affected_rows();
+  } catch (const soci::soci_error&) {
+    return 0;
+  }
+}
+
 TFieldValue FieldOf(const soci::row& aRow, std::size_t aIndex) {
   if (aRow.get_indicator(aIndex) == soci::i_null) return std::monostate();
   switch (aRow.get_properties(aIndex).get_data_type()) {
@@ -177,9 +186,8 @@ class TSociCommand : public TSQLCommand {
         FStatement = std::make_unique<soci::statement>(prep);
       }
       FStatement->execute(true);
-      const long long rows = FStatement->get_affected_rows();
       FOwner.AfterWrite();
-      return rows;
+      return AffectedRows(*FStatement);
     } catch (const soci::soci_error& e) {
       Reraise(e);
     }
@@ -290,9 +298,8 @@ long long TSociConnection::ExecuteDirect(const std::string& aSql) {
     BeforeStatement();
     soci::statement st = (sql.prepare << aSql);
     st.execute(true);
-    const long long rows = st.get_affected_rows();
     AfterWrite();
-    return rows;
+    return AffectedRows(st);
   } catch (const soci::soci_error& e) {
     Reraise(e);
   }

@@ -1,0 +1,416 @@
+// The broker on real databases: an SQLite file, the ODBC path (the SQLite ODBC driver registered
+// under the Access driver's name) and the Firebird test server, each on a small fixture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "DbTestSupport.h"
+#include "UEntities.h"
+#include "UUserMessage.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+constexpr double kMissing = -99999999999.0;
+
+// Runs aSql on a pooled dataset of the broker and answers its rows.
+std::vector<TDataRow> Rows(TDatabaseBroker& aBroker, const std::string& aSql,
+                           const std::vector<std::pair<std::string, long long>>& aInts = {},
+                           const std::vector<std::pair<std::string, std::string>>& aTexts = {}) {
+  TSQLDataSet* ds = aBroker.ReserveTDataset();
+  ds->SetCommandText(aSql);
+  ds->Prepare();
+  for (const auto& [name, value] : aInts) ds->BindInteger(name, value);
+  for (const auto& [name, value] : aTexts) ds->BindText(name, value);
+  ds->Open();
+  std::vector<TDataRow> rows;
+  TDataRow row;
+  while (ds->Next(row)) rows.push_back(row);
+  ds->Close();
+  aBroker.ReleaseTDataset(ds);
+  return rows;
+}
+
+long long Count(TDatabaseBroker& aBroker, const std::string& aSql) {
+  const auto rows = Rows(aBroker, aSql);
+  long long n = 0;
+  TryStrToIntFixed(FieldValueToStr(rows.at(0).Values.at(0)), n);
+  return n;
+}
+
+TStringList Lines(std::initializer_list<std::string> aLines) {
+  TStringList list;
+  for (const auto& l : aLines) list.Add(l);
+  return list;
+}
+
+std::unique_ptr<TAggregationList> Parameters(std::initializer_list<std::array<std::string, 3>> aParams) {
+  auto list = std::make_unique<TAggregationList>();
+  for (const auto& p : aParams) (new TSqlParameter(p[0], p[1], p[2]))->addTo(*list);
+  return list;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string KindName(const testing::TestParamInfo<TDbmsType>& aInfo) {
+  return DbmsTypeName(aInfo.param);
+}
+
+}  // namespace
+
+class BrokerOnKind : public testing::TestWithParam<TDbmsType> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TDbmsType::Firebird) REQUIRE_FIREBIRD();
+    SetUpProgramFolder();
+    FDb = BuildFixture(GetParam(), FFolder.Path());
+    FBroker = &Activate(FDb);
+  }
+  void TearDown() override {
+    TDatabaseBroker::FreeInstance();
+    std::error_code ec;
+    if (GetParam() == TDbmsType::Firebird) fs::remove(FDb.File, ec);
+  }
+  TDatabaseBroker& Broker() { return *FBroker; }
+  // Reactivates the broker on the same fixture.
+  void Reactivate() {
+    Broker().InActivate();
+    FBroker = &Activate(FDb);
+  }
+
+  TTempFolder FFolder;
+  TFixtureDb FDb;
+  TDatabaseBroker* FBroker = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrokerOnKind,
+                         testing::Values(TDbmsType::Sqlite, TDbmsType::Access, TDbmsType::Firebird),
+                         KindName);
+
+// Every query file of the program runs on each kind and answers the columns of its entity.
+TEST_P(BrokerOnKind, QueryFilesAnswerTheColumnsTheirEntitiesRead) {
+  const TStringList placeholders =
+      Lines({"NutsCode=3", "StatCropNo=1", "StartYear=2000", "EndYear=2004", "IndicatorCode=RAIN",
+             "DekadInYear=15", "ExcludedYears=1900", "WriteProtected='TRUE', 'T', 'Y', 'FALSE', 'F', 'N'"});
+  struct TCase {
+    const char* File;
+    const char* Columns;
+    size_t Rows;
+  };
+  const TCase cases[] = {
+      {"AllNutsAreas", "Id,NutsCode,NutsName,RegCode", 3},
+      {"AllStatCrops", "StatCropNo,StatCropName", 2},
+      {"CalendarStart", "START_MONTH", 1},
+      {"CropStatistics", "StatCropNo,NutsCode,Included,Year,CultivatedArea,OfficialYield", 5},
+      {"DuplicateIndicatorValues", "", 0},
+      {"IndicatorDataAvailability",
+       "NutsCode,StatCropNo,IndicatorCode,IndicatorName,DekadInYear,StartYear,EndYear,NumYears", 3},
+      {"IndicatorValues", "NutsCode,StatCropNo,IndicatorCode,Decade,Included,Year,IndicatorValue", 4},
+      {"Indicators", "IndicatorCode,IndicatorName,IndicatorRank,DesiredSign", 3},
+      {"ModelSettings",
+       "RUN_ID,REG_MAP_ID,STAT_CROP_NO,DECADE,ANALYSIS,DESCRIPTION,STRVALUE,NUMVALUE", 2},
+      {"ModelSetting", "RUN_ID,REG_MAP_ID,STAT_CROP_NO,DECADE,ANALYSIS,DESCRIPTION,STRVALUE,NUMVALUE",
+       2},
+      {"ModelExclYears", "RUN_ID,EXCLUDED_YEAR", 1},
+      {"ModelInclIndicators", "RUN_ID,INDICATOR_CODE,MODEL_COEF,COEF_TVALUE,COEF_PVALUE", 1},
+      {"ModelScenSimYears", "", 0},
+      {"ModelRegrIndicatifs",
+       "RUN_ID,START_YEAR,END_YEAR,NUMBER_OF_YEARS,TRANSFORM_YEARS,YEAR_OFFSET,ORDER_OF_TIMETREND,"
+       "RSQ,RSQ_ADJ,RES_STD_DEV,RMSQ_ERR_PRED,MALLOWS_CP,MAX_VAR_INFL_FACT,STD_ERR_PRED_MEAN,"
+       "STD_ERR_PRED_NEW,CONST_COEF,TIMETREND_LIN,TIMETREND_QUAD",
+       1},
+      {"ModelScenIndicatifs", "", 0},
+      {"ResultMovingAvgIndicatifs", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    std::ifstream in(ProgramFolder() / "Queries" / (std::string(c.File) + ".sql"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(text.rfind("--", 0), 0u) << "each query file begins with a comment line";
+    text = text.substr(text.find('\n') + 1);
+    std::smatch m;
+    const std::regex placeholder("#([A-Za-z0-9_()]+)#");
+    while (std::regex_search(text, m, placeholder))
+      text = m.prefix().str() + placeholders.Values(m[1].str()) + m.suffix().str();
+    std::vector<std::pair<std::string, long long>> ints;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& name : FindStatementParams(text)) {
+      if (name == "Analysis")
+        texts.emplace_back(name, "R");
+      else
+        ints.emplace_back(name, name == "RunId" ? 1 : name == "NutsCode" ? 3 : 1);
+    }
+    const auto rows = Rows(Broker(), text, ints, texts);
+    ASSERT_EQ(rows.size(), c.Rows);
+    if (rows.empty()) continue;
+    std::string names;
+    for (const auto& n : rows[0].Names) names += (names.empty() ? "" : ",") + n;
+    EXPECT_EQ(Upper(names), Upper(c.Columns));
+  }
+}
+
+// Fill by name: null columns keep the constructor's values; the single read copies the first row.
+TEST_P(BrokerOnKind, FillsEntitiesByColumnName) {
+  const TStringList where = Lines({"StartYear=2000", "EndYear=2004", "StatCropNo=1", "NutsCode=3"});
+  auto stats = Broker().GetObjects(TCropStatistic::ClassType(), ".\\Queries\\CropStatistics.sql", &where);
+  ASSERT_EQ(stats->size(), 5);
+  const auto* y2001 = stats->getItemAs<TCropStatistic>(2);
+  const auto* y2002 = stats->getItemAs<TCropStatistic>(3);
+  EXPECT_EQ(y2001->GetYear(), 2001);
+  EXPECT_EQ(y2001->GetNutsCode(), "3");
+  EXPECT_DOUBLE_EQ(y2001->GetOfficialYield(), 5.4);
+  EXPECT_EQ(y2002->GetOfficialYield(), kMissing) << "a null yield stays the missing value";
+  EXPECT_EQ(stats->getItemAs<TCropStatistic>(4)->GetIncluded(), 0);
+
+  auto crop = Broker().GetObject(TStatCrop::ClassType(), ".\\Queries\\AllStatCrops.sql",
+                                 static_cast<const TIndexedCollection*>(nullptr));
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(static_cast<TStatCrop&>(*crop).GetStatCropName(), "Soft wheat");
+}
+
+// A row that fills nothing by name switches the broker to the SELECT-list positions until the
+// next activation.
+TEST_P(BrokerOnKind, SwitchesToPositionalFillingUntilTheNextActivation) {
+  WriteQueryFile("RegionParents.sql",
+                 "-- parents of the regions\nSELECT r.PARENT_CODE AS ParentCode FROM REGION r "
+                 "ORDER BY r.REG_MAP_ID");
+  auto areas = Broker().GetObjects(TNutsArea::ClassType(), ".\\Queries\\RegionParents.sql",
+                                   static_cast<const TStringList*>(nullptr));
+  ASSERT_EQ(areas->size(), 3);
+  EXPECT_FALSE(Broker().ReadFromRecs());
+  EXPECT_EQ(areas->getItemAs<TNutsArea>(1)->GetParentCode(), "");
+  EXPECT_EQ(areas->getItemAs<TNutsArea>(2)->GetParentCode(), "KV");
+  EXPECT_EQ(areas->getItemAs<TNutsArea>(3)->GetParentCode(), "KV1");
+
+  auto crops = Broker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\AllStatCrops.sql",
+                                   static_cast<const TStringList*>(nullptr));
+  EXPECT_EQ(crops->getItemAs<TStatCrop>(2)->GetStatCropName(), "Grain maize") << "by position";
+  Reactivate();
+  EXPECT_TRUE(Broker().ReadFromRecs());
+}
+
+// Placeholders: GetObjects empties a name the list lacks and fills repeats; UseParams keeps it,
+// and the failing statement is now an error instead of 0 rows.
+TEST_P(BrokerOnKind, FillsPlaceholdersAndReportsFailingWrites) {
+  WriteQueryFile("RegionsFrom.sql",
+                 "-- regions from a number on\nSELECT r.REG_MAP_ID AS NutsCode FROM REGION r\n"
+                 "WHERE r.REG_MAP_ID >= #Lowest# AND r.REG_MAP_ID + 0 >= #Lowest# #Extra#\n"
+                 "ORDER BY r.REG_MAP_ID");
+  const TStringList lowest = Lines({"lowest=2"});
+  auto areas = Broker().GetObjects(TNutsArea::ClassType(), ".\\Queries\\RegionsFrom.sql", &lowest);
+  EXPECT_EQ(areas->size(), 2);
+
+  WriteQueryFile("RenameRegion.sql",
+                 "-- renames a region\nUPDATE REGION SET NUTS_NAME = 'Renamed' WHERE REG_MAP_ID = #Id# #Extra#");
+  const TStringList id = Lines({"Id=3"});
+  try {
+    Broker().PersistObjects(TNutsArea::ClassType(), ".\\Queries\\RenameRegion.sql", &id);
+    FAIL() << "a statement that fails must not answer 0 rows";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Execution of .\\Queries\\RenameRegion.sql failed; ", 0), 0u)
+        << e.what();
+  }
+  const TStringList both = Lines({"Id=3", "Extra="});
+  EXPECT_EQ(Broker().PersistObjects(TNutsArea::ClassType(), ".\\Queries\\RenameRegion.sql", &both), 1);
+  EXPECT_EQ(Broker().DeleteObjects(TNutsArea::ClassType(), ".\\Queries\\NoSuchFile.sql", &both), 0)
+      << "a missing file runs nothing";
+}
+
+TEST_P(BrokerOnKind, EmptyResults) {
+  WriteQueryFile("NoCrop.sql",
+                 "-- no crop\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE c.STAT_CROP_NO < 0");
+  const auto* none = static_cast<const TIndexedCollection*>(nullptr);
+  EXPECT_EQ(Broker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\NoCrop.sql", none)->size(), 0);
+  EXPECT_EQ(Broker().GetObject(TStatCrop::ClassType(), ".\\Queries\\NoCrop.sql", none), nullptr);
+  EXPECT_EQ(std::get<long long>(Broker().GetScalarResult(".\\Queries\\NoCrop.sql", none)), 0);
+}
+
+// Bound parameters: "Integer" must be a whole number (no substitute value is bound); the scalar
+// read skips entries the statement does not name and binds "Float" in the fixed format.
+TEST_P(BrokerOnKind, BindsParametersByNameAndType) {
+  WriteQueryFile("CropByNo.sql",
+                 "-- one crop\nSELECT c.STAT_CROP_NO AS StatCropNo, c.STAT_CROP_NAME AS StatCropName\n"
+                 "FROM STAT_CROP c WHERE c.STAT_CROP_NO = :StatCropNo");
+  struct TCase {
+    const char* Value;
+    const char* Error;  // nullptr: binds
+  } cases[] = {{"2", nullptr}, {"abc", "'abc' is not a valid integer value"}, {"2.5", "'2.5'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    auto params = Parameters({{"StatCropNo", c.Value, "Integer"}});
+    if (c.Error == nullptr) {
+      auto crops = Broker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\CropByNo.sql", params.get());
+      ASSERT_EQ(crops->size(), 1);
+      EXPECT_EQ(crops->getItemAs<TStatCrop>(1)->GetStatCropName(), "Grain maize");
+    } else {
+      try {
+        Broker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\CropByNo.sql", params.get());
+        FAIL();
+      } catch (const std::runtime_error& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("Reading of TStatCrop data failed; ", 0), 0u) << msg;
+        EXPECT_NE(msg.find(c.Error), std::string::npos) << msg;
+      }
+    }
+  }
+  WriteQueryFile("CountGoodYields.sql",
+                 "-- yields above a level\nSELECT COUNT(*) FROM STAT_REGION s WHERE s.OFFICIAL_YIELD > :MinYield");
+  auto params = Parameters({{"MinYield", "5.2", "Float"}, {"Unused", "x", "String"}});
+  EXPECT_EQ(FieldValueToStr(Broker().GetScalarResult(".\\Queries\\CountGoodYields.sql", params.get())), "2");
+}
+
+// Writes with objects: the whole file is the statement, each object binds its own parameters, the
+// answer is the rows of the last execution, and objects of another class are refused.
+TEST_P(BrokerOnKind, WritesObjectsOneExecutionEach) {
+  WriteQueryFile("DeleteYieldsOfCrop.sql",
+                 "-- deletes the yields of a crop\nDELETE FROM STAT_REGION WHERE STAT_CROP_NO = :StatCropNo");
+  const fs::path before = fs::current_path();
+  fs::current_path(ProgramFolder());
+  TAggregationList crops;
+  for (int no : {2, 1}) {
+    auto* c = new TStatCrop();
+    c->SetStatCropNo(no);
+    crops.add(c);
+  }
+  EXPECT_EQ(Broker().DeleteObjects(TStatCrop::ClassType(), ".\\Queries\\DeleteYieldsOfCrop.sql", crops), 5);
+  EXPECT_THROW(Broker().DeleteObjects(TNutsArea::ClassType(), ".\\Queries\\DeleteYieldsOfCrop.sql", crops),
+               EInvalidCast);
+  TAggregationList none;
+  EXPECT_EQ(Broker().PersistObjects(TStatCrop::ClassType(), ".\\Queries\\DeleteYieldsOfCrop.sql", none), 0);
+  fs::current_path(before);
+  EXPECT_EQ(Broker().DeleteRecord("DELETE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'RAIN'"), 5);
+}
+
+// The schema check names missing tables in check order and runs once per activation.
+TEST_P(BrokerOnKind, TestDatabaseChecksOncePerActivation) {
+  TMessageBoxes boxes;
+  EXPECT_TRUE(Broker().TestDatabase(GetParam()));
+  Broker().InActivate();
+  EXPECT_TRUE(Broker().TestDatabase(GetParam())) << "a passed check runs no statement";
+  ExecOnFixture(FDb, {"INSERT INTO CROP_INDICATOR_DATA VALUES (3, 1, 'RAIN', 15, 2000, 1, 20.5)"});
+  FBroker = &Activate(FDb);
+  EXPECT_FALSE(Broker().TestDatabase(GetParam()));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0].rfind("Tables CROP_INDICATOR_DATA and INDICATOR_DATA have duplicates. ", 0), 0u);
+}
+
+TEST_P(BrokerOnKind, TestDatabaseNamesMissingTables) {
+  TDatabaseBroker::FreeInstance();
+  TTempFolder other;
+  const TFixtureDb db = BuildFixture(GetParam(), other.Path(), {"RUN", "MODEL_SETTINGS"});
+  TMessageBoxes boxes;
+  EXPECT_FALSE(Activate(db).TestDatabase(GetParam()));
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Table(s) RUN, MODEL_SETTINGS not found!"});
+  TDatabaseBroker::FreeInstance();
+  std::error_code ec;
+  if (GetParam() == TDbmsType::Firebird) fs::remove(db.File, ec);
+}
+
+// Next run number: MAX + 1 (1 on an empty table) where runs are counted, the sequence elsewhere.
+TEST_P(BrokerOnKind, NextRunNumber) {
+  if (GetParam() == TDbmsType::Firebird) {
+    EXPECT_EQ(Broker().GetNextValueFor("RUNGEN"), 1);
+    EXPECT_EQ(Broker().GetNextValueFor("RUNGEN"), 2);
+    EXPECT_THROW(Broker().GetNextValueFor("NOSUCHSEQUENCE"), std::runtime_error);
+    return;
+  }
+  EXPECT_EQ(Broker().GetNextValueFor("RUN\\RUN_ID"), 2);
+  Broker().DeleteRecord("DELETE FROM RUN");
+  EXPECT_EQ(Broker().GetNextValueFor("RUN\\RUN_ID"), 1);
+  try {
+    Broker().GetNextValueFor("NOSUCHTABLE\\ID");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Retrieval of sequence value from database failed; ", 0), 0u);
+  }
+}
+
+// Rollback discards the writes since BeginTran; Access takes no transaction statements, so there
+// the write stays.
+TEST_P(BrokerOnKind, RollbackDiscardsAndCommitKeeps) {
+  const std::string count = "SELECT COUNT(*) FROM STAT_CROP";
+  Broker().BeginTran();
+  Broker().GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 2");
+  Broker().Rollback();
+  EXPECT_EQ(Count(Broker(), count), GetParam() == TDbmsType::Access ? 1 : 2);
+  Broker().BeginTran();
+  Broker().GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP");
+  Broker().Commit();
+  Reactivate();
+  EXPECT_EQ(Count(Broker(), count), 0);
+}
+
+// --- kind-independent behaviour, on an SQLite file ---------------------------------------------
+
+class BrokerOnSqlite : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpProgramFolder();
+    FDb = BuildFixture(TDbmsType::Sqlite, FFolder.Path());
+  }
+  void TearDown() override { TDatabaseBroker::FreeInstance(); }
+  TTempFolder FFolder;
+  TFixtureDb FDb;
+};
+
+TEST_F(BrokerOnSqlite, MissingQueryFileNamesThePathPassed) {
+  try {
+    Activate(FDb).GetObjects(TNutsArea::ClassType(), ".\\Queries\\Absent.sql",
+                             static_cast<const TStringList*>(nullptr));
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Reading of TNutsArea data failed; filename does not exist: " +
+                                         TDatabaseBroker::GetAppDir() + ".\\Queries\\Absent.sql");
+  }
+}
+
+// Values spliced into SQL text are what the program builds itself; anything else is refused.
+TEST_F(BrokerOnSqlite, RefusesPlaceholderValuesThatChangeTheStatement) {
+  WriteQueryFile("CropsIn.sql",
+                 "-- crops of a condition\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE #Condition#");
+  WriteQueryFile("CropsNo.sql",
+                 "-- crops by number\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE c.STAT_CROP_NO IN (#List#)");
+  TDatabaseBroker& broker = Activate(FDb);
+  struct TCase {
+    const char* File;
+    const char* Name;
+    const char* Value;
+    int Rows;  // -1: refused
+  } cases[] = {
+      {"CropsNo", "List", "1", 1},
+      {"CropsNo", "List", "1, 2", 2},  // a list of integers
+      {"CropsIn", "Condition", "(STAT_CROP_NO IN (1,2)) OR (STAT_CROP_NO IN (3))", 2},  // IN groups
+      {"CropsNo", "List", "1) OR (1=1", -1},
+      {"CropsNo", "List", "1; DELETE FROM STAT_CROP", -1},
+      {"CropsIn", "Condition", "1=1", -1},
+      {"CropsIn", "Condition", "STAT_CROP_NO IN (SELECT STAT_CROP_NO FROM RUN)", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const TStringList params = Lines({std::string(c.Name) + "=" + c.Value});
+    const std::string file = std::string(".\\Queries\\") + c.File + ".sql";
+    if (c.Rows < 0) {
+      try {
+        broker.GetObjects(TStatCrop::ClassType(), file, &params);
+        FAIL();
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid value for placeholder #"), std::string::npos);
+      }
+    } else {
+      EXPECT_EQ(broker.GetObjects(TStatCrop::ClassType(), file, &params)->size(), c.Rows);
+    }
+  }
+  const TStringList flags = Lines({"WriteProtected='TRUE', 'T', 'Y'"});
+  EXPECT_EQ(broker.GetObjects(TIndicator::ClassType(), ".\\Queries\\Indicators.sql", &flags)->size(), 1)
+      << "a list of quoted flags";
+  EXPECT_EQ(Count(broker, "SELECT COUNT(*) FROM STAT_CROP"), 2);
+}

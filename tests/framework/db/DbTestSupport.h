@@ -1,0 +1,87 @@
+#pragma once
+// Fixtures of the database tests: small databases of each kind built from the project's schema,
+// a program folder holding the query files, and a private ODBC set-up that registers the SQLite
+// ODBC driver under the Access driver's name.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UDatabaseBroker.h"
+
+namespace dbtest {
+
+// A fresh temporary folder, removed with the object.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+// The test server from scripts/test-services; empty when it was not started.
+struct TFirebirdServer {
+  std::string User, Password;
+  std::filesystem::path Folder;  // where the server may create databases
+};
+std::optional<TFirebirdServer> FirebirdServer();
+// Why the Firebird tests cannot run; they fail in CI (CI=true) and skip elsewhere.
+bool InCi();
+
+// Where the tests keep their program folder: a copy of the query files plus the fixture ones.
+// Set as the program folder by SetUpProgramFolder.
+const std::filesystem::path& ProgramFolder();
+void SetUpProgramFolder();
+void WriteQueryFile(const std::string& aName, const std::string& aText);
+
+// Registers the SQLite ODBC driver as "Microsoft Access Driver (*.mdb, *.accdb)" in a private
+// odbcinst.ini and points the data source "KorvanaTest" at aDatabase.
+constexpr const char* kOdbcDsn = "KorvanaTest";
+void ConfigureOdbc(const std::filesystem::path& aDatabase);
+
+// A small database of one kind: the twenty tables, two crops, three regions, three indicators,
+// five years of yields, a few indicator values and one saved run.
+struct TFixtureDb {
+  TDbmsType Kind;
+  std::filesystem::path File;
+  std::string Provider;  // what Instance takes: the file, or the data source for Access
+  bool UseDps = false;
+  std::string User, Password;
+};
+// Builds the fixture (Firebird through the test server); aDropTables are left out.
+TFixtureDb BuildFixture(TDbmsType aKind, const std::filesystem::path& aFolder,
+                        const std::vector<std::string>& aDropTables = {});
+// Runs statements on the fixture outside the broker.
+void ExecOnFixture(const TFixtureDb& aDb, const std::vector<std::string>& aStatements);
+// The statements of a schema file, split at semicolons that end a line.
+std::vector<std::string> SchemaStatements(const std::filesystem::path& aFile);
+
+// Activates the broker on the fixture.
+TDatabaseBroker& Activate(const TFixtureDb& aDb);
+
+// Collects the texts shown in message boxes while it lives.
+class TMessageBoxes {
+ public:
+  TMessageBoxes();
+  ~TMessageBoxes();
+  std::vector<std::string> Texts;
+};
+
+}  // namespace dbtest
+
+// Firebird tests run against the test server; without it they skip, except in CI.
+#define REQUIRE_FIREBIRD()                                                              \
+  do {                                                                                  \
+    if (!dbtest::FirebirdServer()) {                                                    \
+      if (dbtest::InCi()) FAIL() << "The Firebird test server is not running (CI=true)"; \
+      GTEST_SKIP() << "The Firebird test server is not running";                        \
+    }                                                                                   \
+  } while (0)
