@@ -156,10 +156,17 @@ class TSettingsBroker : public TObject {
   void CheckLineCount(const TSettings* aSettings, int aRowCount, int aNumProps) const;
   static void LoadStatisticNames();
   static void LoadIndicatorNames();
+  // The setting properties: from the seventh on, readable, of a kind that makes a row.
+  static bool IsSettingProperty(const TPropertyInfo& aProperty);
+  static const TPropertyInfo* FindSettingProperty(const TPersistentObject& aObject, const std::string& aName);
+  // Writes aValue through the writer of the setting named aName (names compared exactly); a name
+  // that is no setting is passed over.
+  static void ApplySetting(TSettings& aSettings, const std::string& aName, const std::string& aValue);
+  void ApplyMemTableRow(TSettings& aSettings) const;
 
   bool FDirty = true;
-  // Set when the last load of the file failed; Save then refuses to write over it.
-  bool FLoadFailed = false;
+  // The file whose last load failed; Save refuses to write over it.
+  std::string FFailedFile;
   std::string FCurrentLocation;
   std::string FFileName;
   std::string FSettingsFileExt;
