@@ -8,6 +8,8 @@
 
 #include "DbTestSupport.h"
 #include "UDbxConnections.h"
+#include "UIniObject.h"
+#include "USettingsBroker.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -156,7 +158,9 @@ TEST_F(BrokerConnection, FirebirdCredentials) {
 TEST_F(BrokerConnection, ConnectionSections) {
   setenv("KORVANA_COMMON_DOCUMENTS", FFolder.Path().c_str(), 1);
   const TFixtureDb db = BuildFixture(TDbmsType::Sqlite, FFolder.Path());
-  fs::create_directories(DbxConnectionsFile().parent_path());
+  const fs::path ini = fs::path(TSettingsBroker::GetAppDataFolder()) / TIniObject::getIniName();
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Database]\nUseDps=Y\n";
   std::ofstream(DbxConnectionsFile()) << "[NoFile]\nDriverName=Sqlite\n\n"
                                       << "[Remote]\nDriverName=Firebird\nDatabase=server:/no/such/db.fdb\n\n"
                                       << "[Bad]\nDriverName=Paradox\nDatabase=x.db\n\n"
