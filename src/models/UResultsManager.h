@@ -1,0 +1,87 @@
+#pragma once
+// The results manager writes an analysis run to the database and removes it again: one RUN row,
+// the model row of its analysis kind with its detail rows (excluded years, included indicators,
+// similar years), the forecast row and one MODEL_SETTINGS row per setting. Every value goes to
+// the database as a bound parameter. One saved run, and one deleted run, is one transaction on
+// the kinds of database that support transactions: on a failure nothing of it stays.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UDatabaseBroker.h"
+#include "UEntities.h"
+#include "UModelIndicatifs.h"
+#include "USettings.h"
+
+// The value that a model fitted in calibration mode carries instead of its forecast and its
+// standard errors of prediction; stored as NULL like the missing value.
+inline constexpr double CalibrationCode = -88.888888888;
+
+class TResultsManager : public TObject {
+ public:
+  static TResultsManager& Instance();
+  // Frees the manager (making its broker inactive); the next Instance creates a new one.
+  static void FreeInstance();
+  ~TResultsManager() override;
+  TResultsManager(const TResultsManager&) = delete;
+  TResultsManager& operator=(const TResultsManager&) = delete;
+
+  // Obtains the broker with the connection values of the INI file when none is held.
+  void InitDatabaseBroker();
+
+  // The interactive save: the run row, the model with its detail rows, the forecast (a
+  // calibration-code forecast becomes the missing value) and, when given, the settings rows,
+  // all in one transaction. The broker is forgotten afterwards. Errors roll back and are raised.
+  void SaveResults(TForecastedNutsYield& aResult1, TModelIndicatifs& aResult2, TForecastRun& aResult3,
+                   TSettings* aSettings = nullptr);
+  // The batch save (broker obtained beforehand): earlier rows of the run are replaced. One
+  // transaction with the settings rows when given; errors roll back and are raised.
+  void SaveResultsBatch(TForecastRun& aResult1, TModelIndicatifs& aResult2,
+                        TForecastedNutsYield& aResult3, TSettings* aSettings = nullptr);
+  // One MODEL_SETTINGS row per setting, in one transaction. Double blanks in the description
+  // become single ones. A failure rolls back and is reported as an error message, not raised.
+  void SaveSettings(TSettings& ASettings);
+  // The saved model's description; the broker reconnects afterwards.
+  void UpdateModelDescription(int aRunId, const std::string& aValue);
+  // Each removes every row of the run, in one transaction; errors roll back and are raised.
+  void DeleteRegressionModel(int aRunId);
+  void DeleteScenarioModel(int aRunId);
+  void DeleteMovingAvgResult(int aRunId);
+  // Makes the held broker inactive; the reference stays.
+  void Wrapup();
+
+  TDatabaseBroker* GetDatabaseBroker() const { return DatabaseBroker; }
+
+ private:
+  TResultsManager() = default;
+
+  // A statement with its bound values.
+  struct TBoundValue {
+    std::string Name;
+    enum class TKind { Integer, Float, Text } Kind;
+    long long IntValue = 0;
+    double FloatValue = 0;
+    std::string TextValue;
+  };
+  struct TStatement {
+    std::string Sql;
+    std::vector<TBoundValue> Values;
+  };
+  static TStatement BuildInsertStatement(const TSavable& aObject);
+  long long Execute(const TStatement& aStatement);
+  bool IsAccess() const;
+  void ReconnectWhenAccess();
+
+  void SaveSavable(const TSavable& aObject);
+  void SaveIndicatifsDetails(TModelIndicatifs& aRecord);
+  void WriteSettings(TSettings& ASettings);
+  void DeleteRun(int aRunId, const std::vector<std::string>& aTables, const std::string& aMessage);
+  // Runs aWrites between begin and commit; on an error rolls back and raises it again.
+  template <class F>
+  void InTransaction(F&& aWrites);
+
+  bool FUpdateFlag = true;
+  bool FDeleteFlag = false;
+  TDatabaseBroker* DatabaseBroker = nullptr;  // not owned
+};
