@@ -259,7 +259,7 @@ bool CalcCovarMatrix(const TMatrix& InMat, TMatrix& OutMat, int LoC, int HiC, in
           // stand-in for h they would blow up instead of giving the correlation 0.
           value = 0.0;
         } else {
-          value /= std::sqrt(variance[i] * variance[j]);
+          value /= std::sqrt(variance[i]) * std::sqrt(variance[j]);  // no underflow to 0
         }
         if (Mode == 3) value *= value;
       }
