@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "MatrixPrinting.h"
 #include "platform/UMatrix.h"
 
 namespace {

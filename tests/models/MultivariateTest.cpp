@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "MatrixPrinting.h"
 #include "StatsReference.h"
 #include "models/UMultivariate.h"
 
