@@ -39,15 +39,17 @@ std::optional<std::string> NewValueOf(const TStringList& aNewValues, const std::
   return std::nullopt;
 }
 
-// The sections of aFile with the new values put into those that aTakes accepts.
+// The sections of aFile that hold keys, with the new values put into those that aTakes accepts.
 template <class Takes>
 std::vector<platform::TIniSection> Rewritten(const TIniFile& aFile, const TStringList& aNewValues,
                                              Takes aTakes) {
-  std::vector<platform::TIniSection> sections = aFile.Sections();
-  for (auto& section : sections) {
-    if (!aTakes(section.Name)) continue;
-    for (auto& [key, value] : section.Values)
-      if (auto newValue = NewValueOf(aNewValues, key)) value = *newValue;
+  std::vector<platform::TIniSection> sections;
+  for (platform::TIniSection section : aFile.Sections()) {
+    if (section.Values.empty()) continue;
+    if (aTakes(section.Name))
+      for (auto& [key, value] : section.Values)
+        if (auto newValue = NewValueOf(aNewValues, key)) value = *newValue;
+    sections.push_back(std::move(section));
   }
   return sections;
 }

@@ -56,7 +56,11 @@ TIniFile::TIniFile(std::filesystem::path aFileName) : FFileName(std::move(aFileN
     if (current == nullptr || equals == std::string_view::npos) continue;
     const std::string key(Trim(line.substr(0, equals)));
     if (key.empty() || current->Find(key) != nullptr) continue;
-    current->Values.emplace_back(key, std::string(Trim(line.substr(equals + 1))));
+    std::string_view value = Trim(line.substr(equals + 1));
+    // A value in a pair of double or single quotes reads without them.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    current->Values.emplace_back(key, std::string(value));
   }
 }
 

@@ -1,6 +1,7 @@
 // INI files as the program reads and writes them: section lines "[name]" and key lines
-// "name=value", names and values without surrounding blanks, key and section names compared
-// without regard to case; lines starting with ';' and lines without '=' are comments.
+// "name=value", names and values without surrounding blanks (and without a pair of quotes around
+// the value), key and section names compared without regard to case; lines starting with ';' and
+// lines without '=' are comments.
 #pragma once
 
 #include <filesystem>

@@ -41,6 +41,7 @@ const char* const kMainIni =
     "UseDps = Y\n"
     "DbQualifier=/data/demo.db\n"
     "Password=\n"
+    "[Empty]\n"
     "[Analysis]\n"
     "MaxWeight=2.5\n"
     "UseDps=N\n"
@@ -200,12 +201,15 @@ TEST_F(IniObjectTest, SectionRewriteCreatesAMissingFolder) {
 TEST(IniFileTest, ParsesSectionsKeysAndComments) {
   const fs::path file = fs::temp_directory_path() / ("korvana-inifile-" + std::to_string(getpid()) + ".ini");
   Write(file, "\xEF\xBB\xBFstray=1\r\n[ A ]\r\n; note\r\n k = v w \r\nK=second\r\nnoequals\r\n"
-              "[B]\r\n[a]\r\nz=3\r\n");
+              "[B]\r\n[a]\r\nz=3\r\nq1=\" x \"\r\nq2='y'\r\nq3=\"z\r\n");
   const TIniFile ini(file);
   fs::remove(file);
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ini.ReadString("a", "K"), "v w");  // first occurrence, names without regard to case
   EXPECT_EQ(ini.ReadString("A", "z"), "3");    // a repeated section reads as one
   EXPECT_EQ(ini.ReadString("A", "stray", "none"), "none");
+  EXPECT_EQ(ini.ReadString("A", "q1"), " x ");  // a pair of quotes around the value goes
+  EXPECT_EQ(ini.ReadString("A", "q2"), "y");
+  EXPECT_EQ(ini.ReadString("A", "q3"), "\"z");
   EXPECT_EQ(ini.FindSection("B")->Values.size(), 0u);
 }
