@@ -1,0 +1,181 @@
+#include "ResultsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "../framework/db/DbTestSupport.h"
+#include "UIniObject.h"
+#include "UPersistentObject.h"
+#include "platform/PlatformFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace results_test {
+namespace {
+
+const fs::path& Root() {
+  static const fs::path root = fs::temp_directory_path() / ("korvana-models-tests-" + std::to_string(getpid()));
+  return root;
+}
+
+fs::path IniFile() {
+  const std::string app = platform::ProgramFile().filename().string();
+  const std::string shortName = app.substr(0, app.find('.'));
+  return Root() / "common" / "Moswick" / shortName / (shortName + ".ini");
+}
+
+class TEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    fs::create_directories(Root() / "documents");
+    setenv("KORVANA_DOCUMENTS", (Root() / "documents").c_str(), 1);
+    setenv("KORVANA_COMMON_DOCUMENTS", (Root() / "common").c_str(), 1);
+    setenv("KORVANA_APPDATA", (Root() / "appdata").c_str(), 1);
+    setenv("KORVANA_COMMON_APPDATA", (Root() / "commonappdata").c_str(), 1);
+    // The query files and the statistics names, as the program folder holds them.
+    dbtest::SetUpProgramFolder();
+    fs::copy(fs::path(KORVANA_SOURCE_DIR) / "resources", dbtest::ProgramFolder() / "resources",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::current_path(dbtest::ProgramFolder());
+    fs::create_directories(Root() / "db");
+    dbtest::BuildFixture(TDbmsType::Sqlite, Root() / "db");
+    WriteIni();
+  }
+  void TearDown() override {
+    TIniObject::FreeInstance();
+    TDatabaseBroker::FreeInstance();
+    platform::SetProgramFolderForTesting({});
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(Root(), ec);
+  }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+
+// --- failing writes --------------------------------------------------------------------------
+
+int gFailAt = 0;
+int gWrites = 0;
+
+class TCountingCommand : public TSQLCommand {
+ public:
+  explicit TCountingCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
+  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
+  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
+  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
+  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
+  void Open() override { FInner->Open(); }
+  bool Fetch(TDataRow& aRow) override { return FInner->Fetch(aRow); }
+  long long Execute() override {
+    if (++gWrites == gFailAt) throw std::runtime_error("Injected failure");
+    return FInner->Execute();
+  }
+
+ private:
+  std::unique_ptr<TSQLCommand> FInner;
+};
+
+class TCountingConnection : public TSQLConnection {
+ public:
+  explicit TCountingConnection(std::unique_ptr<TSQLConnection> aInner)
+      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
+    Params().Assign(FInner->Params());
+  }
+  void Open() override {
+    FInner->Params().Assign(Params());
+    FInner->Open();
+  }
+  void Close() override { FInner->Close(); }
+  bool Connected() const override { return FInner->Connected(); }
+  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
+  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
+  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override {
+    return std::make_unique<TCountingCommand>(FInner->Prepare(aSql));
+  }
+  void StartTransaction() override { FInner->StartTransaction(); }
+  void CommitTransaction() override { FInner->CommitTransaction(); }
+  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+
+ private:
+  std::unique_ptr<TSQLConnection> FInner;
+};
+
+}  // namespace
+
+void WriteIni(const std::string& aExtraLines) {
+  fs::create_directories(IniFile().parent_path());
+  std::ofstream(IniFile(), std::ios::binary)
+      << "[Database]\r\nUseDps=N\r\nDbQualifier=" << IniDatabase().string()
+      << "\r\nTempDbms=Sqlite\r\nTempUsername=\r\nTempPassword=\r\nDbms=Sqlite\r\n"
+      << "[Settings]\r\nDefaultTimetrendSignificanceLevel=0.1\r\nDefaultTermSignificanceLevel=0.05\r\n"
+      << "TrendModelType=Linear\r\nMaxVifMeasure=5\r\nYearOffset=1960\r\nMaxWeight=2.5\r\nDebugLevel=0\r\n"
+      << aExtraLines;
+  TIniObject::FreeInstance();
+}
+
+const fs::path& IniDatabase() {
+  static const fs::path db = Root() / "db" / "fixture.db";
+  return db;
+}
+
+int TCapture::Count(TUserMessageType aKind, const std::string& aPart) const {
+  return static_cast<int>(std::count_if(Messages.begin(), Messages.end(), [&](const auto& m) {
+    return m.second == aKind && m.first.find(aPart) != std::string::npos;
+  }));
+}
+
+TFailingWrites::TFailingWrites() {
+  gFailAt = 0;
+  gWrites = 0;
+  TDatabaseBroker::SetConnectionFactoryForTesting(
+      [](TDbmsType aType) -> std::unique_ptr<TSQLConnection> {
+        return std::make_unique<TCountingConnection>(DbmsKind(aType).CreateConnection());
+      });
+}
+
+TFailingWrites::~TFailingWrites() {
+  TDatabaseBroker::SetConnectionFactoryForTesting(nullptr);
+  gFailAt = 0;
+}
+
+void TFailingWrites::Arm(int aFailAt) {
+  gFailAt = aFailAt;
+  gWrites = 0;
+}
+
+int TFailingWrites::Writes() { return gWrites; }
+
+std::vector<std::string> Rows(TDatabaseBroker& aBroker, const std::string& aSql) {
+  auto command = aBroker.GetSQLConnection()->Prepare(aSql);
+  command->Open();
+  std::vector<std::string> rows;
+  TDataRow row;
+  while (command->Fetch(row)) {
+    std::string text;
+    for (std::size_t i = 0; i < row.Values.size(); ++i) {
+      if (i > 0) text += "|";
+      text += IsNull(row.Values[i]) ? "NULL" : FieldValueToStr(row.Values[i]);
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> DumpRunTables(TDatabaseBroker& aBroker) {
+  std::vector<std::string> all;
+  for (const char* table : {"RUN", "MODEL_SETTINGS", "MODEL_EXCL_YEARS", "MODEL_INCL_INDICATORS",
+                            "MODEL_REGR_INDICATIFS", "MODEL_SCEN_INDICATIFS", "MODEL_MAVG_INDICATIFS",
+                            "MODEL_SCEN_SIM_YEARS", "FOREYIELD_HIS_REGION"}) {
+    for (const std::string& row : Rows(aBroker, std::string("SELECT * FROM ") + table))
+      all.push_back(std::string(table) + ":" + row);
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+}  // namespace results_test
