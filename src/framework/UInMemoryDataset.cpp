@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -175,8 +176,8 @@ std::vector<int> TInMemoryDataset::ParseFieldSizes(const std::string& aFieldSize
   std::vector<int> sizes;
   for (const std::string& entry : StrToStringArray(aFieldSizes)) {
     long long size = 0;
-    sizes.push_back(TryStrToIntFixed(entry, size) && size >= 0 && size <= 1 << 30 ? static_cast<int>(size)
-                                                                                   : kUnreadableSize);
+    const bool readable = TryStrToIntFixed(entry, size) && size >= INT_MIN && size <= INT_MAX;
+    sizes.push_back(readable ? static_cast<int>(size) : kUnreadableSize);
   }
   return sizes;
 }
@@ -207,9 +208,8 @@ void TInMemoryDataset::DefineStructure(const TStringList& FieldDefinitions) {
     int size = 0;
     if (const auto colon = type.find(':'); colon != std::string::npos) {
       long long value = 0;
-      size = TryStrToIntFixed(type.substr(colon + 1), value) && value >= 0 && value <= 1 << 30
-                 ? static_cast<int>(value)
-                 : kDefaultSize;
+      const bool readable = TryStrToIntFixed(type.substr(colon + 1), value) && value >= INT_MIN && value <= INT_MAX;
+      size = readable ? static_cast<int>(value) : kDefaultSize;
       type.erase(colon);
     }
     defs.push_back({Trim(line.substr(0, equals)), FieldTypeFromName(Trim(type)), size});
