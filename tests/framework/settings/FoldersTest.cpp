@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SettingsTestSupport.h"
+#include "framework/UApplication.h"
 #include "framework/USettingsBroker.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace {
@@ -69,6 +72,21 @@ TEST(Folders, ApplicationDataFolderIsMadeAndBecomesTheCurrentLocation) {
   broker.CheckAppDataFolder();
   EXPECT_EQ(broker.GetCurrentLocation(), TSettingsBroker::GetAppDataFolder());
   EXPECT_TRUE(fs::is_directory(TSettingsBroker::GetAppDataFolder()));
+
+  // A folder that cannot be made (a file stands in its way) is fatal; the location is set still.
+  WriteFile(TestRoot() / "blocked", "");
+  TEnvVar common("KORVANA_COMMON_DOCUMENTS", (TestRoot() / "blocked").string());
+  std::vector<std::string> boxes;
+  SetMessageBoxHandler([&](const std::string& t, TUserMessageType) { boxes.push_back(t); });
+  ClearProgramEndRequest();
+  broker.CheckAppDataFolder();
+  SetMessageBoxHandler(nullptr);
+  const std::string folder = (TestRoot() / "blocked").string() + "/Moswick/framework_settings_tests/";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Fatal error! Directory " + folder + " not found!");
+  EXPECT_TRUE(ProgramEndRequested());
+  ClearProgramEndRequest();
+  EXPECT_EQ(broker.GetCurrentLocation(), folder);
 }
 
 }  // namespace
