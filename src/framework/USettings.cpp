@@ -1,6 +1,8 @@
 #include "USettings.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "UIniObject.h"
 #include "UPersistentObject.h"
