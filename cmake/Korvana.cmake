@@ -31,6 +31,9 @@ function(korvana_test name)
   if(NOT sources)
     return()
   endif()
+  # Every test program takes the locale of its environment, as the window program does, so that
+  # the run under a comma-decimal locale reaches every number the code writes or reads.
+  list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
