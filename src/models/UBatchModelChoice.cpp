@@ -20,12 +20,13 @@ struct TEntry {
 
 TBatchModelChoice::TBatchModelChoice(const TSearchResults& aResults, int aModelOrdering,
                                      bool aLargerIsBetter, double aMaxVifMeasure,
-                                     int aMaxNumModelsInSubset)
+                                     int aMaxNumModelsInSubset, bool aSingleFree)
     : FResults(aResults),
       FModelOrdering(aModelOrdering),
       FLargerIsBetter(aLargerIsBetter),
       FMaxVifMeasure(aMaxVifMeasure),
-      FMaxNumModelsInSubset(aMaxNumModelsInSubset) {}
+      FMaxNumModelsInSubset(aMaxNumModelsInSubset),
+      FSingleFree(aSingleFree) {}
 
 bool TBatchModelChoice::IsLargerBetter(const std::string& aStatisticName) {
   return aStatisticName.find("R-squared") != std::string::npos;
@@ -62,11 +63,15 @@ int TBatchModelChoice::SelectBestModel(int n, int T, int p) const {
   if (c < 1 || c > TStatisticsMatrix::Columns) return 1;
   const TStatisticsMatrix& stats = FResults.SummaryStats;
   const bool noVifLimit = std::fabs(FMaxVifMeasure) < 1e-8;
-  const int maxIndicators = static_cast<int>(std::lround(FResults.Options[7]));
+  const int maxIndicators =
+      FSingleFree ? kMaxIndicators : static_cast<int>(std::lround(FResults.Options[7]));
   const auto admitted = [&](int i) {
     return TRegrModelHelper::IsModelToDisplay(i, FMaxNumModelsInSubset, maxIndicators, stats);
   };
-  const auto size = [&](int i) { return static_cast<int>(std::lround(stats(i, 2))); };
+  const auto size = [&](int i) {
+    const int value = static_cast<int>(std::lround(stats(i, 2)));
+    return FSingleFree ? (value > 0 ? 1 : 0) : value;
+  };
 
   // Groups of candidates by model size; with any criterion but Mallows Cp only group 0 is used.
   std::map<int, std::vector<TEntry>> groups;
@@ -74,7 +79,7 @@ int TBatchModelChoice::SelectBestModel(int n, int T, int p) const {
   if (c == kMallowsCp) {
     int lastSize = 0;
     for (int i = 1; i <= FResults.FNumBestModels && i <= kMaxModelRows; ++i)
-      if (admitted(i) && stats(i, 2) > lastSize) {
+      if (admitted(i) && size(i) > lastSize) {
         lastSize = size(i);
         groups[lastSize];
       }

@@ -22,9 +22,11 @@ struct TSearchResults {
 class TBatchModelChoice {
  public:
   // aModelOrdering: the criterion's statistics column (3 .. 12); aLargerIsBetter: the criterion
-  // is an R-squared; aMaxVifMeasure: 0 (|x| < 1e-8) for no limit.
+  // is an R-squared; aMaxVifMeasure: 0 (|x| < 1e-8) for no limit. aSingleFree: the rows come from
+  // the single-free search, whose statistic 2 holds the number of the row's one free indicator:
+  // every such row then counts as a model of size 1 (the limit of option 7 does not apply).
   TBatchModelChoice(const TSearchResults& aResults, int aModelOrdering, bool aLargerIsBetter,
-                    double aMaxVifMeasure, int aMaxNumModelsInSubset);
+                    double aMaxVifMeasure, int aMaxNumModelsInSubset, bool aSingleFree = false);
 
   // n: number of observations - 1; T: trend order; p: forced plus free indicators. The number of
   // the chosen row, 1 when nothing better is found.
@@ -45,4 +47,5 @@ class TBatchModelChoice {
   bool FLargerIsBetter;
   double FMaxVifMeasure;
   int FMaxNumModelsInSubset;
+  bool FSingleFree;
 };

@@ -1,0 +1,3 @@
+#include "UProgramEntry.h"
+
+int main(int argc, char** argv) { return KorvanaMain(argc, argv); }

@@ -1,0 +1,48 @@
+#pragma once
+// The batch window: a read-only log over the batch runner, with a popup to copy or clear it.
+// The run starts once the window is shown; while it is under way the window cannot be closed.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "models/UBatchRunner.h"
+
+class QMenu;
+class QPlainTextEdit;
+
+class TFormBatch : public QDialog, public IBatchLogSink {
+  Q_OBJECT
+ public:
+  explicit TFormBatch(QWidget* aParent = nullptr);
+  ~TFormBatch() override;
+
+  TBatchRunner& Runner() { return *FRunner; }
+  void SetSettingsFileName(const std::string& aName) { FRunner->SetSettingsFileNameUnchecked(aName); }
+  void SetInvokedFromGUI(bool aValue) { FRunner->InvokedFromGUI = aValue; }
+  void SetBatchCalibrationMode(bool aValue) { FRunner->BatchCalibrationMode = aValue; }
+  // The exit code of the last run (0 or 1).
+  int ExitCode() const { return FExitCode; }
+  QPlainTextEdit* Memo() const { return mmBatch; }
+
+ protected:
+  void showEvent(QShowEvent* aEvent) override;
+  void closeEvent(QCloseEvent* aEvent) override;
+  void reject() override;
+
+ private:
+  void ShowLine(const std::string& aText) override;
+  void ProcessMessages() override;
+  void WaitSeconds(double aSeconds) override;
+  void RunStarted() override;
+  void RunBatch();
+  void MiPopupCopyClick();
+  void MiPopupClearClick();
+
+  QPlainTextEdit* mmBatch = nullptr;
+  QMenu* LogMemoPopupMenu = nullptr;
+  std::unique_ptr<TBatchRunner> FRunner;
+  bool FRunning = false;
+  bool FStarted = false;
+  int FExitCode = 0;
+};

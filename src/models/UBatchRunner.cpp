@@ -1,0 +1,341 @@
+#include "UBatchRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "UBatchRegressionItem.h"
+#include "UDebugDumps.h"
+#include "UFixedFormat.h"
+#include "UResultsManager.h"
+#include "framework/UApplication.h"
+#include "framework/UArrayManager.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsBroker.h"
+#include "platform/LibraryLoader.h"
+#include "platform/PlatformFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlashes(std::string aPath) {
+  for (char& c : aPath)
+    if (c == '\\') c = '/';
+  return aPath;
+}
+
+bool StartsWith(const std::string& aText, const char* aPrefix) { return aText.rfind(aPrefix, 0) == 0; }
+
+std::string DateTimeText(TDateTime aMoment) {
+  const TSQLTimeStamp t = DateTimeToSQLTimeStamp(aMoment);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
+                t.Minute, t.Second);
+  return buf;
+}
+
+// "hh:nn:ss", modulo 24 hours.
+std::string DurationText(std::chrono::milliseconds aElapsed) {
+  const long long seconds = (aElapsed.count() / 1000) % 86400;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return buf;
+}
+
+const char* KindName(TAnalysisType aKind) {
+  switch (aKind) {
+    case atRegression: return "regression";
+    case atScenario: return "scenario";
+    default: return "moving average";
+  }
+}
+
+}  // namespace
+
+void IBatchLogSink::WaitSeconds(double aSeconds) {
+  if (aSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(aSeconds));
+}
+
+TBatchRunner::TBatchRunner(IBatchLogSink& aSink) : FSink(aSink) {
+  SetMessageBoxHandler([this](const std::string& aText, TUserMessageType) { ReportUnattended(aText); });
+}
+
+TBatchRunner::~TBatchRunner() {
+  SetMessageBoxHandler({});
+  FLibrary.reset();
+  TArrayManager::FreeInstance();
+}
+
+// --- window events -------------------------------------------------------------------------------
+
+void TBatchRunner::FormCreate() {
+  StartLog();
+  FSearch.MissingValCode = MissingValue;
+  try {
+    TArrayManager::Instance();
+  } catch (const std::exception& e) {
+    ReportUnattended(e.what());
+    FCannotStart = true;
+  }
+  try {
+    FLibrary = std::make_unique<platform::QuenlibLibrary>(platform::ProgramFolder());
+  } catch (const std::exception& e) {
+    FLibraryError = e.what();
+  }
+}
+
+int TBatchRunner::FormShow() {
+  int secondsToClose = 0;
+  if (ProgramEndRequested()) FCannotStart = true;  // a lower layer met a fatal condition
+  if (!FCannotStart)
+    FCannotStart = !ReadIniInteger("SecToCloseBatchWindow", secondsToClose) ||
+                   !ReadIniInteger("DebugLevel", FDebugLevel);
+  if (FCannotStart)
+    FinishLog();
+  else
+    RunBatchForFile(FSettingsFileName);
+  FSink.WaitSeconds(InvokedFromGUI ? 10 : secondsToClose);
+  return FCannotStart || FFailed ? 1 : 0;
+}
+
+bool TBatchRunner::ReadIniInteger(const std::string& aKey, int& aValue) {
+  try {
+    long long value = 0;
+    if (TryStrToIntFixed(TIniObject::Instance().getValue(aKey), value)) {
+      aValue = static_cast<int>(value);
+      return true;
+    }
+    ReportUnattended("[batch settings]" + aKey + " is missing in ini-file");
+  } catch (const std::exception& e) {
+    ReportUnattended(e.what());
+  }
+  return false;
+}
+
+// --- settings file ---------------------------------------------------------------------------------
+
+bool TBatchRunner::IsRelativePath(const std::string& aFileName) {
+  return fs::path(WithSlashes(aFileName)).is_relative();
+}
+
+bool TBatchRunner::PathCleanupSpec(std::string& aBase, std::string& aPath) {
+  bool removed = false;
+  while (StartsWith(aPath, "../") || StartsWith(aPath, "..\\")) {
+    while (aBase.size() > 1 && aBase.back() == '/') aBase.pop_back();
+    aBase = fs::path(aBase).parent_path().string();
+    aPath.erase(0, 3);
+    removed = true;
+  }
+  if (StartsWith(aPath, "./") || StartsWith(aPath, ".\\")) {
+    aPath.erase(0, 2);
+    removed = true;
+  }
+  return removed;
+}
+
+std::string TBatchRunner::ResolveCommandLinePath(const std::string& aStartupFolder,
+                                                 const std::string& aArgument) {
+  if (!IsRelativePath(aArgument)) return WithSlashes(aArgument);
+  std::string base = aStartupFolder;
+  std::string path = aArgument;
+  PathCleanupSpec(base, path);
+  path = WithSlashes(path);
+  if (base.empty() || base.back() != '/') base += '/';
+  return base + path;
+}
+
+bool TBatchRunner::SetSettingsFileName(const std::string& aName) {
+  const std::string name = WithSlashes(aName);
+  std::error_code ec;
+  const std::string candidates[] = {fs::absolute(name, ec).string(),
+                                    TSettingsBroker::GetAppDataFolder() + name,
+                                    (platform::ProgramFolder() / name).string()};
+  for (const std::string& candidate : candidates) {
+    FSettingsFileName = candidate;
+    if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return true;
+  }
+  AddLogLine("File not found: " + aName);
+  return false;
+}
+
+void TBatchRunner::RunBatchForFile(const std::string& aFileName) {
+  std::error_code ec;
+  if (fs::exists(WithSlashes(aFileName), ec)) {
+    if (SetSettingsFileName(aFileName))
+      Run();
+    else
+      FCannotStart = true;
+  } else {
+    AddLogLine("File " + aFileName + " does not exist!");
+    FCannotStart = true;
+  }
+  FinishLog();
+  FSink.ProcessMessages();
+}
+
+// --- the run -----------------------------------------------------------------------------------------
+
+void TBatchRunner::SetItemProc(TAnalysisType aKind, TBatchItemProc aProc) {
+  if (aKind == atScenario) FScenarioProc = std::move(aProc);
+  if (aKind == atMovingAverage) FMovingAvgProc = std::move(aProc);
+}
+
+const quenlib::TQuenlibRoutines& TBatchRunner::Routines() const {
+  if (!FLibrary) throw std::runtime_error("The numerical library could not be loaded: " + FLibraryError);
+  return FLibrary->Routines();
+}
+
+void TBatchRunner::Run() {
+  FSink.RunStarted();
+  AddLogLine("Run batchmode from: " + FSettingsFileName);
+  try {
+    TResultsManager::Instance().InitDatabaseBroker();
+  } catch (const std::exception& e) {
+    ReportUnattended(e.what());
+    FCannotStart = true;
+    return;
+  }
+  if (!ReadIniInteger("MinNumAvailYears", FMinNumAvailYears)) {
+    FCannotStart = true;
+    return;
+  }
+  for (const TAnalysisType kind : {atRegression, atScenario, atMovingAverage}) {
+    AddLogLine("");
+    FAllSettings.reset();
+    if (!LoadAnalysisSettings(kind)) continue;
+    auto* items = dynamic_cast<TIndexedCollection*>(FAllSettings.get());
+    const int count = items->size();
+    for (int k = 1; k <= count; ++k) {
+      FProgress = k * 100.0 / count;
+      RunItem(items->getItem(k));
+    }
+    FAllSettings.reset();
+  }
+  TResultsManager::Instance().Wrapup();
+}
+
+bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind) {
+  int count = 0;
+  try {
+    TSettingsBroker broker;
+    if (broker.LoadSettings(WithSlashes(FSettingsFileName))) {
+      FAllSettings = broker.RetrieveAll(static_cast<int>(aKind));
+      if (FAllSettings) count = FAllSettings->size();
+    }
+  } catch (const std::exception& e) {
+    ReportUnattended(e.what());
+    FAllSettings.reset();
+    FFailed = true;
+  }
+  AddLogLine(std::string("Number of ") + KindName(aKind) + " settings read: " + std::to_string(count) + ".");
+  FSink.ProcessMessages();
+  return count > 0;
+}
+
+void TBatchRunner::RunItem(TObject* aItem) {
+  auto* settings = dynamic_cast<TSettings*>(aItem);
+  if (settings == nullptr) return;
+  try {
+    if (auto* regression = dynamic_cast<TRegressionSettings*>(settings)) {
+      RunRegressionItem(*regression);
+      return;
+    }
+    const bool scenario = dynamic_cast<TScenarioSettings*>(settings) != nullptr;
+    const bool movingAverage = dynamic_cast<TMovingAvgSettings*>(settings) != nullptr;
+    const TBatchItemProc& proc = scenario ? FScenarioProc : FMovingAvgProc;
+    if ((!scenario && !movingAverage) || !proc) return;
+    const int result = proc(*this, *settings);
+    if (result == -1) return;
+    if (result == 0) {  // the moving average could not be computed: a regression item instead
+      TRegressionSettings converted;
+      converted.Assign(*settings);
+      RunRegressionItem(converted);
+      return;
+    }
+    AddLogLine(ProgressPrefix(FProgress) + ForecastRunText(result, *settings));
+  } catch (const std::exception& e) {
+    LogItemFailure(e.what(), *settings);
+  }
+}
+
+void TBatchRunner::RunRegressionItem(TRegressionSettings& aSettings) {
+  TBatchRegressionItem item(*this, aSettings);
+  const std::optional<std::string> saved = item.Run();
+  if (saved)
+    AddLogLine(ProgressPrefix(FProgress) + *saved);
+  else
+    FFailed = true;
+}
+
+std::string TBatchRunner::ForecastRunText(int aRunId, const TSettings& aSettings) {
+  return "ForecastRun( FRegMapId=" + std::to_string(aSettings.GetNUTS_CODE()) +
+         ", FStatCropNo=" + std::to_string(aSettings.GetSTAT_CROP_NO()) +
+         ", FTargetYear=" + std::to_string(aSettings.GetTARGET_YEAR()) +
+         ", FDecade=" + std::to_string(aSettings.GetDECADE()) + ", FRunId=" + std::to_string(aRunId) + " )";
+}
+
+// --- log -------------------------------------------------------------------------------------------
+
+std::string TBatchRunner::ProgressPrefix(double aProgress) {
+  return "- [" + FormatFixed(aProgress, 5, 2) + "%] ";
+}
+
+std::string TBatchRunner::GetLogFileName() { return GetTempFolder() + "Korvana_batch.log"; }
+
+void TBatchRunner::StartLog() {
+  FLogLines.clear();
+  FLogOpen = true;
+  FStart = Now();
+  AddLogLine("Started at: " + DateTimeText(FStart));
+  AddLogLine("");
+}
+
+void TBatchRunner::FinishLog() {
+  if (!FLogOpen) return;
+  const TDateTime end = Now();
+  AddLogLine("");
+  AddLogLine("Finished at: " + DateTimeText(end));
+  AddLogLine("Duration   : " + DurationText(end - FStart));
+  AddLogLine("");
+  AddLogLine("Please wait ...");
+  FLogOpen = false;
+}
+
+void TBatchRunner::AddLogLine(const std::string& aText) {
+  if (FLogOpen) {
+    FLogLines.push_back(aText);
+    WriteLogFile();
+  }
+  FSink.ShowLine(aText);
+  FSink.ProcessMessages();
+}
+
+void TBatchRunner::WriteLogFile() {
+  std::string text;
+  for (const std::string& line : FLogLines) text += line + '\n';
+  try {
+    WriteFileNoFollow(GetLogFileName(), text);
+  } catch (const std::exception& e) {
+    if (!FLogWriteFailed) std::cerr << e.what() << '\n';
+    FLogWriteFailed = true;
+  }
+}
+
+void TBatchRunner::UMLogMessage(TUserMessage& aSink) { AddLogLine(aSink.text()); }
+
+void TBatchRunner::ReportUnattended(const std::string& aText) {
+  AddLogLine(aText);
+  std::cerr << aText << '\n';
+}
+
+void TBatchRunner::LogItemFailure(const std::string& aMessage, const TSettings& aSettings) {
+  AddLogLine(aMessage + " for area " + std::to_string(aSettings.GetNUTS_CODE()) + ", crop " +
+             std::to_string(aSettings.GetSTAT_CROP_NO()) + " and dekad " +
+             std::to_string(aSettings.GetDECADE()) + ".");
+  FFailed = true;
+}

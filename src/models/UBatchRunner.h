@@ -1,0 +1,149 @@
+#pragma once
+// The batch runner: fits and saves, without any analysis page, the model of every item of a
+// settings file (one region, crop, dekad and target year with the settings of one analysis kind),
+// kind by kind in the order regression, scenario, moving average. It keeps a log that is shown
+// through a log sink (the batch window's memo) and rewritten to "Korvana_batch.log" in the
+// temporary folder after every line.
+//
+// Batch runs are unattended: whatever would wait for a click (a message box of a lower layer,
+// a missing INI key) is written to the log and to standard error instead, and the run goes on or
+// ends in order. FormShow answers the process's exit code.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UBatchModelChoice.h"
+#include "framework/USettings.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UUserMessage.h"
+#include "platform/QuenlibApi.h"
+
+namespace platform {
+class QuenlibLibrary;
+}
+class TCollection;
+
+// Where the runner's log is shown, and how it lets the window breathe.
+class IBatchLogSink {
+ public:
+  virtual ~IBatchLogSink() = default;
+  // Appends one line to the visible log.
+  virtual void ShowLine(const std::string& aText) = 0;
+  // Lets pending window events through (repaint, moves).
+  virtual void ProcessMessages() {}
+  // Waits aSeconds, letting window events through; the default only sleeps.
+  virtual void WaitSeconds(double aSeconds);
+  // The run has begun: the window leaves its maximised state.
+  virtual void RunStarted() {}
+};
+
+class TBatchRunner;
+
+// The procedure of a scenario or moving-average item. Answers -1 when the item was skipped, 0
+// when a moving-average model computation failed (logged already; the item is then run as a
+// regression item), otherwise the run identifier of the saved model. An exception ends the item
+// with the per-item failure line.
+using TBatchItemProc = std::function<int(TBatchRunner& aRunner, TSettings& aSettings)>;
+
+class TBatchRunner : public TUserMessageReceiver {
+ public:
+  explicit TBatchRunner(IBatchLogSink& aSink);
+  ~TBatchRunner() override;
+  TBatchRunner(const TBatchRunner&) = delete;
+  TBatchRunner& operator=(const TBatchRunner&) = delete;
+
+  // Starts the log, opens the database through the array manager and loads the numerical
+  // library. A failure is logged; the run then cannot start and FormShow answers 1.
+  void FormCreate();
+  // Reads SecToCloseBatchWindow and DebugLevel, runs the settings file, waits (10 s when invoked
+  // from the window program) and answers the exit code: 0 when every item was saved or skipped,
+  // 1 when the run could not start or an item failed.
+  int FormShow();
+
+  // The stored name becomes the absolute form of aName; when no such file exists, the name is
+  // tried in the application-data folder and then in the program folder. False, with the log
+  // line "File not found: <name>", when none exists.
+  bool SetSettingsFileName(const std::string& aName);
+  const std::string& GetSettingsFileName() const { return FSettingsFileName; }
+  void SetSettingsFileNameUnchecked(const std::string& aName) { FSettingsFileName = aName; }
+  bool InvokedFromGUI = false;
+  bool BatchCalibrationMode = false;
+
+  // Command-line paths. Backslashes count as path delimiters; "relative" is the file system's
+  // notion.
+  static bool IsRelativePath(const std::string& aFileName);
+  // While aPath begins with "../" (or "..\"), aBase moves to its parent and the prefix goes; then
+  // one leading "./" (or ".\") goes. True when anything was removed.
+  static bool PathCleanupSpec(std::string& aBase, std::string& aPath);
+  // The settings file named by the second command-line argument: a relative one is resolved
+  // against the start-up folder, an absolute one is taken unchanged.
+  static std::string ResolveCommandLinePath(const std::string& aStartupFolder,
+                                            const std::string& aArgument);
+
+  // Runs every item of the settings file.
+  void Run();
+
+  // Log: appends, rewrites the log file, shows the line and lets window events through. After
+  // the log is finished a line is only shown.
+  void AddLogLine(const std::string& aText);
+  // A user message of a lower layer becomes a log line.
+  void UMLogMessage(TUserMessage& aSink) override;
+  // A condition that would have shown a message box: log line and standard error.
+  void ReportUnattended(const std::string& aText);
+  // The per-item failure line: aMessage + " for area %d, crop %d and dekad %d.".
+  void LogItemFailure(const std::string& aMessage, const TSettings& aSettings);
+  // "- [%5.2f%%] " of an item's progress value.
+  static std::string ProgressPrefix(double aProgress);
+  const std::vector<std::string>& LogLines() const { return FLogLines; }
+  static std::string GetLogFileName();
+
+  // Procedures of the scenario and moving-average items; without one those items are skipped.
+  void SetItemProc(TAnalysisType aKind, TBatchItemProc aProc);
+
+  // --- for the item procedures
+  // The bound routines; raises when the numerical library could not be loaded.
+  const quenlib::TQuenlibRoutines& Routines() const;
+  int DebugLevel() const { return FDebugLevel; }
+  int MinNumAvailYears() const { return FMinNumAvailYears; }
+  double MissingValCode() const { return FSearch.MissingValCode; }
+  TSearchResults& Search() { return FSearch; }
+  TCoefficientsMatrix& Coefficients() { return FCoefficients; }
+  // Counts the item in hand as failed (for the exit code).
+  void MarkItemFailed() { FFailed = true; }
+  bool AnyFailure() const { return FFailed; }
+  // The progress value of the item in hand (k * 100 / N).
+  double Progress() const { return FProgress; }
+
+ private:
+  void StartLog();
+  void FinishLog();
+  void WriteLogFile();
+  void RunBatchForFile(const std::string& aFileName);
+  bool LoadAnalysisSettings(TAnalysisType aKind);
+  // Runs one item of any kind; failures are logged and counted.
+  void RunItem(TObject* aItem);
+  void RunRegressionItem(TRegressionSettings& aSettings);
+  bool ReadIniInteger(const std::string& aKey, int& aValue);
+  static std::string ForecastRunText(int aRunId, const TSettings& aSettings);
+
+  IBatchLogSink& FSink;
+  std::vector<std::string> FLogLines;
+  bool FLogOpen = false;
+  bool FLogWriteFailed = false;
+  TDateTime FStart{};
+  std::string FSettingsFileName;
+  std::unique_ptr<TCollection> FAllSettings;
+  std::unique_ptr<platform::QuenlibLibrary> FLibrary;
+  std::string FLibraryError;
+  bool FCannotStart = false;
+  bool FFailed = false;
+  int FDebugLevel = 0;
+  int FMinNumAvailYears = 0;
+  double FProgress = 0;
+  TSearchResults FSearch;
+  TCoefficientsMatrix FCoefficients;
+  TBatchItemProc FScenarioProc;
+  TBatchItemProc FMovingAvgProc;
+};
