@@ -144,26 +144,33 @@ class TSociCommand : public TSQLCommand {
     Slot(aName) = TBind{Spelled(aName), 2, {}, 0, aValue};
   }
 
+  // Rows come as SOCI's dynamic row, which carries the column names of the result.
   void Open() override {
     try {
       FOwner.BeforeStatement();
-      soci::details::prepare_temp_type prep = (FSession.prepare << FSql);
-      AddUses(prep);
-      FRows = std::make_unique<soci::rowset<soci::row>>(prep);
-      FIt = FRows->begin();
+      FReader.reset();
+      FRow = std::make_unique<soci::row>();
+      auto st = std::make_unique<soci::statement>(FSession);
+      AddUses(*st);
+      st->exchange(soci::into(*FRow));
+      st->alloc();
+      st->prepare(FSql);
+      st->define_and_bind();
+      FHasRow = st->execute(true);
+      FStarted = false;
+      FReader = std::move(st);
     } catch (const soci::soci_error& e) {
-      FRows.reset();
       Reraise(e);
     }
   }
 
   bool Fetch(TDataRow& aRow) override {
-    if (!FRows) return false;
+    if (!FReader) return false;
     try {
-      if (FStarted) ++FIt;
+      if (FStarted && FHasRow) FHasRow = FReader->fetch();
       FStarted = true;
-      if (FIt == FRows->end()) return false;
-      const soci::row& r = *FIt;
+      if (!FHasRow) return false;
+      const soci::row& r = *FRow;
       aRow.Names.clear();
       aRow.Values.clear();
       for (std::size_t i = 0; i < r.size(); ++i) {
@@ -181,9 +188,12 @@ class TSociCommand : public TSQLCommand {
       FOwner.BeforeStatement();
       // Prepared once; later executions take the bound values anew (SOCI holds references).
       if (!FStatement) {
-        soci::details::prepare_temp_type prep = (FSession.prepare << FSql);
-        AddUses(prep);
-        FStatement = std::make_unique<soci::statement>(prep);
+        auto st = std::make_unique<soci::statement>(FSession);
+        AddUses(*st);
+        st->alloc();
+        st->prepare(FSql);
+        st->define_and_bind();
+        FStatement = std::move(st);
       }
       FStatement->execute(true);
       FOwner.AfterWrite();
@@ -217,14 +227,14 @@ class TSociCommand : public TSQLCommand {
     FStatement.reset();
     return FBinds.emplace_back();
   }
-  void AddUses(soci::details::prepare_temp_type& aPrep) {
+  void AddUses(soci::statement& aStatement) {
     for (auto& b : FBinds) {
       if (b.Kind == 0)
-        aPrep, soci::use(b.Text, b.Name);
+        aStatement.exchange(soci::use(b.Text, b.Name));
       else if (b.Kind == 1)
-        aPrep, soci::use(b.Integer, b.Name);
+        aStatement.exchange(soci::use(b.Integer, b.Name));
       else
-        aPrep, soci::use(b.Float, b.Name);
+        aStatement.exchange(soci::use(b.Float, b.Name));
     }
   }
 
@@ -235,8 +245,9 @@ class TSociCommand : public TSQLCommand {
   std::deque<TBind> FBinds;  // stable addresses: SOCI keeps references to the values
   int FPendingKind = 0;
   std::unique_ptr<soci::statement> FStatement;
-  std::unique_ptr<soci::rowset<soci::row>> FRows;
-  soci::rowset<soci::row>::const_iterator FIt;
+  std::unique_ptr<soci::row> FRow;
+  std::unique_ptr<soci::statement> FReader;  // refers to FRow
+  bool FHasRow = false;
   bool FStarted = false;
 };
 
@@ -296,7 +307,10 @@ long long TSociConnection::ExecuteDirect(const std::string& aSql) {
   soci::session& sql = Session().Sql;
   try {
     BeforeStatement();
-    soci::statement st = (sql.prepare << aSql);
+    soci::statement st(sql);
+    st.alloc();
+    st.prepare(aSql);
+    st.define_and_bind();
     st.execute(true);
     AfterWrite();
     return AffectedRows(st);

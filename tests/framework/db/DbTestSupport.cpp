@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include <dlfcn.h>
 #include <ibase.h>
 #include <unistd.h>
 
@@ -13,6 +14,12 @@
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;
+
+// The Firebird client and the SQLite ODBC driver keep allocations for the life of the process;
+// the leak checker of the sanitizer build is told so.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfbclient.so\nleak:libtommath.so\nleak:libsqlite3odbc\nleak:libodbcinst.so\n";
+}
 
 namespace dbtest {
 
@@ -143,18 +150,35 @@ void WriteQueryFile(const std::string& aName, const std::string& aText) {
   std::ofstream(ProgramFolder() / "Queries" / aName) << aText;
 }
 
-void ConfigureOdbc(const fs::path& aDatabase) {
+const fs::path& OdbcFolder() {
   static const TTempFolder folder;
-  std::ofstream(folder.Path() / "odbcinst.ini")
+  return folder.Path();
+}
+
+fs::path OdbcDatabase() { return OdbcFolder() / "access-fixture.db"; }
+
+void ConfigureOdbc() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Held open for the whole run, so that the allocations of the driver and of the driver
+  // manager's set-up library stay attributable to them after the driver manager unloads them.
+  // The set-up library keeps what it read of the ini files while it is loaded: the data source
+  // therefore always names the same file.
+  static void* const driver = dlopen(SqliteOdbcDriver().c_str(), RTLD_NOW | RTLD_LOCAL);
+  static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_LOCAL);
+  (void)driver;
+  (void)installer;
+  std::ofstream(OdbcFolder() / "odbcinst.ini")
       << "[Microsoft Access Driver (*.mdb, *.accdb)]\n"
       << "Description=SQLite3 ODBC driver under the Access driver's name\n"
       << "Driver=" << SqliteOdbcDriver().string() << "\n";
-  std::ofstream(folder.Path() / "odbc.ini") << "[" << kOdbcDsn << "]\n"
-                                            << "Driver=Microsoft Access Driver (*.mdb, *.accdb)\n"
-                                            << "Database=" << aDatabase.string() << "\n"
-                                            << "DBQ=" << aDatabase.string() << "\n";
-  setenv("ODBCSYSINI", folder.Path().c_str(), 1);
-  setenv("ODBCINI", (folder.Path() / "odbc.ini").c_str(), 1);
+  std::ofstream(OdbcFolder() / "odbc.ini") << "[" << kOdbcDsn << "]\n"
+                                           << "Driver=Microsoft Access Driver (*.mdb, *.accdb)\n"
+                                           << "Database=" << OdbcDatabase().string() << "\n"
+                                           << "DBQ=" << OdbcDatabase().string() << "\n";
+  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
+  setenv("ODBCINI", (OdbcFolder() / "odbc.ini").c_str(), 1);
 }
 
 std::vector<std::string> SchemaStatements(const fs::path& aFile) {
@@ -192,7 +216,9 @@ TFixtureDb BuildFixture(TDbmsType aKind, const fs::path& aFolder,
     db.File = aFolder / "fixture.db";
     db.Provider = db.File.string();
     if (aKind == TDbmsType::Access) {
-      ConfigureOdbc(db.File);
+      ConfigureOdbc();
+      db.File = OdbcDatabase();
+      fs::remove(db.File);
       db.Provider = kOdbcDsn;
       db.UseDps = true;
     }

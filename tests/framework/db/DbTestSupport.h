@@ -43,9 +43,9 @@ void SetUpProgramFolder();
 void WriteQueryFile(const std::string& aName, const std::string& aText);
 
 // Registers the SQLite ODBC driver as "Microsoft Access Driver (*.mdb, *.accdb)" in a private
-// odbcinst.ini and points the data source "KorvanaTest" at aDatabase.
+// odbcinst.ini, with the data source "KorvanaTest" on the file that Access fixtures are built in.
 constexpr const char* kOdbcDsn = "KorvanaTest";
-void ConfigureOdbc(const std::filesystem::path& aDatabase);
+void ConfigureOdbc();
 
 // A small database of one kind: the twenty tables, two crops, three regions, three indicators,
 // five years of yields, a few indicator values and one saved run.
