@@ -26,7 +26,7 @@ namespace {
 constexpr int L = kSearchLd;
 // Open frames at most: two per node of the forward tree (one per candidate at most) plus the
 // deletion tree below one of them (one per candidate at most).
-constexpr int kMaxFrames = 3 * L + 4;
+constexpr int kMaxFrames = 4 * L + 8;
 
 // A swept cross-products matrix over local variables 0..n-1 and the dependent variable at n.
 struct Frame {
@@ -167,69 +167,6 @@ bool Leap(double bound, int lo, int hi) {
   return true;
 }
 
-// Bounded search of the subsets of the model of P (every local variable swept) that arise by
-// deleting some of the deletable locals D; models of fixedBase variables or fewer are not
-// offered (they are the node's fixed model, offered before).
-void LANDB(Frame& P, int* D, int nD, int fixedBase) {
-  const int m = P.n, y = P.n;
-  double r[L];
-  for (int t = 0; t < nD; ++t) {
-    const int d = D[t];
-    const double b = P.at(d, y);
-    r[t] = P.at(y, y) + b * b / -P.at(d, d);
-    ++g.visits;
-    if (m - 1 > fixedBase) Offer(m - 1, r[t], P.id - g.bit[P.var[d]]);
-  }
-  if (g.status != 0) return;
-  // Deletable variables by descending rise of the residual sum of squares; the branch of the
-  // most important deletion holds the most models and the highest bound.
-  for (int t = 1; t < nD; ++t) {
-    const int d = D[t];
-    const double v = r[t];
-    int u = t;
-    while (u > 0 && r[u - 1] < v) {
-      r[u] = r[u - 1];
-      D[u] = D[u - 1];
-      --u;
-    }
-    r[u] = v;
-    D[u] = d;
-  }
-  // Branch t: the model without D[t], with D[t+1..] still deletable; the small, promising branches
-  // first, so that the lists are good when the large ones are bounded.
-  for (int t = nD - 2; t >= 0; --t) {
-    const int rest = nD - 1 - t;
-    const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
-    if (lo > hi || Leap(r[t], lo, hi)) continue;
-    Frame* C = Push();
-    if (C == nullptr) return;
-    const int d = D[t];
-    // C := P with d swept out and dropped.
-    C->n = m - 1;
-    C->numIn = m - 1;
-    C->id = P.id - g.bit[P.var[d]];
-    for (int j = 0, cj = 0; j <= m; ++j) {
-      if (j == d) continue;
-      if (j < m) {
-        C->var[cj] = P.var[j];
-        C->in[cj] = true;
-      }
-      const double fj = P.at(d, j) / P.at(d, d);
-      for (int i = 0, ci = 0; i <= m; ++i) {
-        if (i == d) continue;
-        C->at(ci, cj) = P.at(i, j) - P.at(i, d) * fj;
-        ++ci;
-      }
-      ++cj;
-    }
-    int D2[L];
-    for (int u = 0; u < rest; ++u) D2[u] = D[t + 1 + u] > d ? D[t + 1 + u] - 1 : D[t + 1 + u];
-    LANDB(*C, D2, rest, fixedBase);
-    Pop();
-    if (g.status != 0) return;
-  }
-}
-
 // Copies W into a new frame, leaving out the unswept local variable `drop` (or none when -1).
 Frame* CopyFrame(const Frame& W, int drop) {
   Frame* C = Push();
@@ -255,6 +192,124 @@ Frame* CopyFrame(const Frame& W, int drop) {
     ++cj;
   }
   return C;
+}
+
+void Leave(Frame& F, int k) {
+  PIVOT(F.a, L, F.n + 1, k, false);
+  F.in[k] = false;
+  --F.numIn;
+  F.id -= g.bit[F.var[k]];
+}
+
+// True when every variable of the model of P (all swept) but d keeps a tolerance of at least
+// tol once d leaves.
+bool AdmissibleWithout(const Frame& P, int d) {
+  const double pivot = P.at(d, d);
+  for (int j = 0; j < P.n; ++j) {
+    if (j == d) continue;
+    const double c = P.at(j, d);
+    const double inverse = -P.at(j, j) + c * c / pivot;
+    if (!(1.0 / (g.sdiag[P.var[j]] * inverse) >= g.tol)) return false;
+  }
+  return true;
+}
+
+// Bounded search of the subsets of the model of P (every local variable swept) that arise by
+// deleting some of the deletable locals D; models of fixedBase variables or fewer are not
+// offered (they are the node's fixed model, offered before). G is null when the model of P is
+// admissible, and so every model below it; otherwise G holds the node's fixed variables swept,
+// over the locals of P, and is the node's to change.
+void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
+  const int m = P.n, y = P.n;
+  double r[L];
+  bool admissible[L];
+  for (int t = 0; t < nD; ++t) {
+    const int d = D[t];
+    const double b = P.at(d, y);
+    r[t] = P.at(y, y) + b * b / -P.at(d, d);
+    admissible[t] = G == nullptr || AdmissibleWithout(P, d);
+    ++g.visits;
+    if (m - 1 > fixedBase && admissible[t]) Offer(m - 1, r[t], P.id - g.bit[P.var[d]]);
+  }
+  if (g.status != 0) return;
+  // Deletable variables by descending rise of the residual sum of squares; the branch of the
+  // most important deletion holds the most models and the highest bound.
+  for (int t = 1; t < nD; ++t) {
+    const int d = D[t];
+    const double v = r[t];
+    const bool a = admissible[t];
+    int u = t;
+    while (u > 0 && r[u - 1] < v) {
+      r[u] = r[u - 1];
+      D[u] = D[u - 1];
+      admissible[u] = admissible[u - 1];
+      --u;
+    }
+    r[u] = v;
+    D[u] = d;
+    admissible[u] = a;
+  }
+  // Branch t: the model without D[t], with D[t+1..] still deletable, so every model of it holds
+  // the fixed variables and D[0..t-1]. A branch whose largest model is admissible is admissible
+  // throughout; any other needs the fixed variables of the branch swept in G, to check them and
+  // to hand them on. G is swept only as far as the last such branch that its bound does not
+  // leap, and only while its fixed variables keep to the limit.
+  int entered = 0;
+  if (G != nullptr) {
+    int need = -1;
+    for (int t = nD - 2; t >= 0 && need < 0; --t) {
+      const int rest = nD - 1 - t;
+      const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
+      if (!admissible[t] && lo <= hi && !Leap(r[t], lo, hi)) need = t;
+    }
+    while (entered < need) {
+      double tolK;
+      const double smallest = TEST(*G, D[entered], tolK);
+      if (!(tolK >= g.pivotFloor) || !(smallest >= g.tol)) break;
+      Enter(*G, D[entered]);
+      ++entered;
+    }
+  }
+  // The small, promising branches first, so that the lists are good when the large ones are
+  // bounded.
+  for (int t = nD - 2; t >= 0; --t) {
+    const int rest = nD - 1 - t;
+    const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
+    if (!admissible[t] && t > entered) continue;  // its fixed variables break the limit
+    if (lo <= hi && !Leap(r[t], lo, hi)) {
+      if (!admissible[t])
+        for (; entered > t; --entered) Leave(*G, D[entered - 1]);
+      Frame* C = Push();
+      if (C == nullptr) return;
+      const int d = D[t];
+      // C := P with d swept out and dropped.
+      C->n = m - 1;
+      C->numIn = m - 1;
+      C->id = P.id - g.bit[P.var[d]];
+      for (int j = 0, cj = 0; j <= m; ++j) {
+        if (j == d) continue;
+        if (j < m) {
+          C->var[cj] = P.var[j];
+          C->in[cj] = true;
+        }
+        const double fj = P.at(d, j) / P.at(d, d);
+        for (int i = 0, ci = 0; i <= m; ++i) {
+          if (i == d) continue;
+          C->at(ci, cj) = P.at(i, j) - P.at(i, d) * fj;
+          ++ci;
+        }
+        ++cj;
+      }
+      Frame* childG = admissible[t] ? nullptr : CopyFrame(*G, d);
+      if (!admissible[t] && childG == nullptr) return;
+      int D2[L];
+      for (int u = 0; u < rest; ++u) D2[u] = D[t + 1 + u] > d ? D[t + 1 + u] - 1 : D[t + 1 + u];
+      LANDB(*C, D2, rest, fixedBase, childG);
+      if (childG != nullptr) Pop();
+      Pop();
+      if (g.status != 0) return;
+    }
+  }
 }
 
 // The node of W: its swept variables are fixed, its unswept ones are the candidates. W's own
@@ -301,12 +356,21 @@ void ForwardPass(const Frame& W) {
     }
   }
   const int lo = W.numIn + 1, hi = W.numIn + numCand;
-  if (broken < 0) {
-    Offer(T->n, T->at(y, y), T->id);
+  if (!skipped) {
+    // Every candidate could be swept in: the deletion tree below the full model, which checks
+    // the limit on the way down when the full model breaks it.
     int D[L];
     for (int c = 0, k = 0; c < W.n; ++c)
       if (!W.in[c]) D[k++] = c;
-    if (g.status == 0) LANDB(*T, D, numCand, W.numIn);
+    Frame* G = nullptr;
+    if (broken < 0) {
+      Offer(T->n, T->at(y, y), T->id);
+    } else {
+      G = CopyFrame(W, -1);
+      if (G == nullptr) return;
+    }
+    if (g.status == 0) LANDB(*T, D, numCand, W.numIn, G);
+    if (G != nullptr) Pop();
     Pop();
     return;
   }
