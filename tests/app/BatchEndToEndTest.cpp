@@ -1,0 +1,306 @@
+// End-to-end batch runs: the built program korvana, headless, on a copy of the demo database in a
+// private folder tree (documents, common documents with the INI file, application data, temp).
+// Each test writes a settings file, runs "korvana /batch <file>" and reads the batch log, the
+// exit code and the rows the run left in the database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& aFile) {
+  std::ifstream in(aFile, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& aFile, const std::string& aText) {
+  fs::create_directories(aFile.parent_path());
+  std::ofstream(aFile, std::ios::binary) << aText;
+}
+
+std::vector<std::string> SplitLines(const std::string& aText) {
+  std::vector<std::string> lines;
+  std::stringstream s(aText);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+// One regression item of a settings file: the 30 rows of a set, with overrides by name.
+struct TItem {
+  int Nuts, Crop, Dekad;
+  std::map<std::string, std::string> Values;
+};
+
+std::string SettingsFile(const std::vector<TItem>& aItems) {
+  static const char* const kNames[] = {
+      "TargetYear", "StartYear", "EndYear", "ExcludedYears", "TrendModelType",
+      "TimetrendSignificanceLevel", "TransformType", "YearOffset", "OrderOfTimetrend", "NumInclYears",
+      "Username", "Description", "Timestamp", "FreeIndicators", "ForcedIndicators", "ModelingMethod",
+      "ModelOrdering", "BestModelSelection", "DisplayFilterSign", "DisplayFilterSignificance",
+      "TermSignificanceLevel", "StatsToDisplay", "MaxVifMeasure", "MaxNumFreeIndicators",
+      "MaxNumModelsInSubset", "SignsOfIndicators", "RanksOfIndicators", "NumberOfFreeIndicators",
+      "NumberOfForcedIndicators", "CalibrationMode"};
+  std::string text = "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
+  for (const TItem& item : aItems) {
+    std::map<std::string, std::string> v = {
+        {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"TrendModelType", "Linear"},
+        {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"}, {"YearOffset", "1980"},
+        {"OrderOfTimetrend", "1"}, {"NumInclYears", "30"}, {"Description", "test"},
+        {"FreeIndicators", "RAIN,TAVG,CWB"}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
+        {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"},
+        {"DisplayFilterSignificance", "Highlight"}, {"TermSignificanceLevel", "0.1"},
+        {"StatsToDisplay", "RSQ,PRED"}, {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "2"},
+        {"MaxNumModelsInSubset", "5"}, {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#012"},
+        {"NumberOfFreeIndicators", "3"}, {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
+    for (const auto& [name, value] : item.Values) v[name] = value;
+    for (const char* name : kNames)
+      text += "\"" + std::to_string(item.Nuts) + "\",\"" + std::to_string(item.Crop) + "\",\"" +
+              std::to_string(item.Dekad) + "\",\"R\",\"" + name + "\",\"" + v[name] + "\"\r\n";
+  }
+  return text;
+}
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Log;
+  std::string Errors;
+  std::vector<std::string> Lines() const { return SplitLines(Log); }
+};
+
+class BatchEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path demoDb = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
+    if (!fs::exists(demoDb)) GTEST_SKIP() << "the demo database was not built";
+    Root = fs::temp_directory_path() / ("korvana_batch_e2e_" + std::to_string(::getpid())) /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Root);
+    for (const char* d : {"documents", "appdata", "commonappdata", "tmp", "start"}) fs::create_directories(Root / d);
+    Database = Root / "Korvana.db";
+    fs::copy_file(demoDb, Database);
+    Ini = ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini");
+    SetIni("DbQualifier", Database.string());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(Root);
+  }
+
+  // Replaces the value of an INI key; an empty aValue with aRemove drops the line.
+  void SetIni(const std::string& aKey, const std::string& aValue, bool aRemove = false) {
+    std::string out;
+    for (const std::string& line : SplitLines(Ini))
+      if (line.rfind(aKey + "=", 0) == 0) {
+        if (!aRemove) out += aKey + "=" + aValue + "\n";
+      } else {
+        out += line + "\n";
+      }
+    Ini = out;
+  }
+
+  TRun Batch(const std::vector<std::string>& aArguments, const fs::path& aStartFolder) {
+    WriteFile(Root / "common" / "Moswick" / "korvana" / "korvana.ini", Ini);
+    std::string command = "cd '" + aStartFolder.string() + "' && env QT_QPA_PLATFORM=offscreen" +
+                          " KORVANA_DOCUMENTS='" + (Root / "documents").string() + "'" +
+                          " KORVANA_COMMON_DOCUMENTS='" + (Root / "common").string() + "'" +
+                          " KORVANA_APPDATA='" + (Root / "appdata").string() + "'" +
+                          " KORVANA_COMMON_APPDATA='" + (Root / "commonappdata").string() + "'" +
+                          " TMP='" + (Root / "tmp").string() + "' TEMP= TMPDIR= '" KORVANA_BIN_DIR "/korvana'";
+    for (const std::string& a : aArguments) command += " '" + a + "'";
+    command += " >'" + (Root / "stdout.txt").string() + "' 2>'" + (Root / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    TRun run;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Log = ReadFile(Root / "tmp" / "Korvana_batch.log");
+    run.Errors = ReadFile(Root / "stderr.txt");
+    return run;
+  }
+  TRun Batch(const std::vector<TItem>& aItems) {
+    WriteFile(Root / "start" / "s.csv", SettingsFile(aItems));
+    return Batch({"/batch", "s.csv"}, Root / "start");
+  }
+
+  // The first column of the first row, as text ("NULL" for a null; "" when there is no row).
+  std::string Query(const std::string& aSql) const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, aSql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                  ? "NULL"
+                  : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+  }
+  int Count(const std::string& aTable, const std::string& aWhere = "1=1") const {
+    return std::stoi(Query("SELECT COUNT(*) FROM " + aTable + " WHERE " + aWhere));
+  }
+
+  fs::path Root;
+  fs::path Database;
+  std::string Ini;
+};
+
+const TItem kGood{8, 1, 15, {{"ExcludedYears", "2003"}, {"NumInclYears", "29"}}};
+// Four years of yields: fewer observations than MinNumAvailYears (8) allows.
+const TItem kTooFewYears{9, 1, 15, {{"StartYear", "2016"}, {"NumInclYears", "4"}}};
+
+TEST_F(BatchEndToEnd, AFailingItemIsLoggedAndTheNextOneIsStillSaved) {
+  const TRun run = Batch({kTooFewYears, kGood});
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+  const std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 8u) << run.Log;
+  EXPECT_EQ(lines[0].rfind("Started at: ", 0), 0u);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Run batchmode from: " + (Root / "start" / "s.csv").string());
+  const auto at = [&](const std::string& aText) {
+    return std::find(lines.begin(), lines.end(), aText) - lines.begin();
+  };
+  const auto read = at("Number of regression settings read: 2.");
+  const auto failed = at("- [50.00%] Not enough observations found in STAT_REGION for area 9, crop 1, dekad 15: "
+                         "found 5, required 8");
+  const auto saved = at("- [100.00%] ForecastRun( FRegMapId=8, FStatCropNo=1, FTargetYear=2020, FDecade=15, FRunId=1 )");
+  const auto scenario = at("Number of scenario settings read: 0.");
+  const auto finished = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("Finished at: ", 0) == 0; }) -
+                        lines.begin();
+  EXPECT_LT(read, failed) << run.Log;
+  EXPECT_LT(failed, saved) << run.Log;
+  EXPECT_LT(saved, scenario) << run.Log;
+  EXPECT_LT(scenario, finished) << run.Log;
+  EXPECT_EQ(lines[static_cast<std::size_t>(finished) + 1], "Duration   : 00:00:00");
+  EXPECT_EQ(lines.back(), "Please wait ...");
+
+  // The rows of the saved run.
+  EXPECT_EQ(Count("RUN"), 1);
+  EXPECT_EQ(Query("SELECT NUTS_CODE || '/' || STAT_CROP_NO || '/' || DECADE || '/' || ANALYSIS || '/' || "
+                  "TARGET_YEAR FROM RUN WHERE RUN_ID=1"),
+            "8/1/15/R/2020");
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS", "RUN_ID=1 AND START_YEAR=1990 AND END_YEAR=2019 AND RSQ > 0"), 1);
+  EXPECT_GE(Count("MODEL_INCL_INDICATORS", "RUN_ID=1"), 1);
+  EXPECT_EQ(Query("SELECT GROUP_CONCAT(EXCLUDED_YEAR) FROM MODEL_EXCL_YEARS WHERE RUN_ID=1"), "2003");
+  EXPECT_NE(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID=1"), "NULL");
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID=1 AND DESCRIPTION='Description'"),
+            "Generated by batch mode");
+  EXPECT_EQ(Count("MODEL_SETTINGS", "RUN_ID=1"), 30);
+}
+
+TEST_F(BatchEndToEnd, EveryItemSavedEndsWithCodeZero) {
+  const TRun run = Batch({kGood, {10, 2, 20, {{"ModelingMethod", "SingleFree"}, {"ModelOrdering", "8"},
+                                              {"BestModelSelection", "8"}, {"TrendModelType", "AutoUpToQuadratic"},
+                                              {"FreeIndicators", "PBIOM,WBIOM,SMI"}, {"MaxNumFreeIndicators", "1"}}}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_EQ(Count("RUN"), 2);
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS"), 2);
+  // The single-free item chooses among the single-indicator models: one indicator is included.
+  EXPECT_EQ(Count("MODEL_INCL_INDICATORS", "RUN_ID=2"), 1) << run.Log;
+}
+
+TEST_F(BatchEndToEnd, TooFewYearsForTheSubsetSearchRunsTheBruteForce) {
+  // 9 years and 8 free indicators with a linear trend: d = 10 - (8 + 0 + 1 + 1) = 0.
+  const TRun run = Batch({{4, 1, 18, {{"StartYear", "2011"}, {"NumInclYears", "9"}, {"ModelOrdering", "5"},
+                                      {"BestModelSelection", "5"},
+                                      {"FreeIndicators", "RAIN,TAVG,RAD,CWB,NDVI,PBIOM,WBIOM,SMI"},
+                                      {"RanksOfIndicators", "#01234567"}, {"NumberOfFreeIndicators", "8"}}}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_NE(run.Log.find("- [100.00%] Unable to use the best subset method, about to use brute force instead for "
+                         "area 4, crop 1, dekad 18\nNot able to calculate Mallows Cp, using adjusted R-squared instead\n"
+                         "- [100.00%] ForecastRun("),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(Query("SELECT NUMVALUE FROM MODEL_SETTINGS WHERE RUN_ID=1 AND DESCRIPTION='ModelOrdering'"), "4.0");
+  EXPECT_GE(Count("MODEL_INCL_INDICATORS", "RUN_ID=1"), 1);
+}
+
+TEST_F(BatchEndToEnd, CalibrationModeSavesNoForecast) {
+  const TRun run = Batch({{8, 1, 15, {{"CalibrationMode", "1"}, {"TargetYear", "2019"}, {"EndYear", "2018"},
+                                      {"NumInclYears", "29"}}}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_EQ(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID=1"), "NULL");
+  EXPECT_EQ(Query("SELECT STD_ERR_PRED_MEAN || '/' || STD_ERR_PRED_NEW FROM MODEL_REGR_INDICATIFS WHERE RUN_ID=1"),
+            "NULL");
+}
+
+TEST_F(BatchEndToEnd, CommandLines) {
+  WriteFile(Root / "settings" / "s.csv", SettingsFile({kGood}));
+  fs::create_directories(Root / "start" / "sub");
+  struct Case { std::vector<std::string> args; fs::path start; int code; const char* logLine; };
+  const std::string missing = (Root / "start" / "none.csv").string();
+  const Case cases[] = {
+      {{"/batch", "../settings/s.csv"}, Root / "start", 0, "Number of regression settings read: 1."},
+      {{"/BATCH", "..\\..\\settings\\s.csv"}, Root / "start" / "sub", 0, "Number of regression settings read: 1."},
+      {{"/Batch", "./../settings/s.csv"}, Root / "settings", 0, "Number of regression settings read: 1."},
+      {{"/batch", (Root / "settings" / "s.csv").string()}, Root, 0, "Number of regression settings read: 1."},
+      {{"/batch", "none.csv"}, Root / "start", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Root / "tmp" / "Korvana_batch.log");
+    const TRun run = Batch(c.args, c.start);
+    EXPECT_EQ(run.ExitCode, c.code) << c.args[1] << "\n" << run.Log << run.Errors;
+    if (c.logLine != nullptr)
+      EXPECT_NE(run.Log.find(c.logLine), std::string::npos) << c.args[1] << "\n" << run.Log;
+    else
+      EXPECT_NE(run.Log.find("File " + missing + " does not exist!"), std::string::npos) << run.Log;
+  }
+  // Two arguments without the switch end the program at once: no log is written.
+  fs::remove(Root / "tmp" / "Korvana_batch.log");
+  EXPECT_EQ(Batch({"abc", "def"}, Root).ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Root / "tmp" / "Korvana_batch.log"));
+}
+
+TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
+  struct Case { const char* key; const char* message; bool itemsRun; };
+  const Case cases[] = {
+      {"MinNumAvailYears", "[batch settings]MinNumAvailYears is missing in ini-file", false},
+      {"SecToCloseBatchWindow", "[batch settings]SecToCloseBatchWindow is missing in ini-file", false},
+      {"DebugLevel", "[batch settings]DebugLevel is missing in ini-file", false},
+  };
+  const std::string full = Ini;
+  for (const Case& c : cases) {
+    Ini = full;
+    SetIni(c.key, "", true);
+    const TRun run = Batch({kGood});
+    EXPECT_EQ(run.ExitCode, 1) << c.key;
+    EXPECT_NE(run.Log.find(c.message), std::string::npos) << run.Log;
+    EXPECT_NE(run.Errors.find(c.message), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
+    EXPECT_EQ(Count("RUN"), 0) << c.key;
+  }
+  Ini = full;
+  SetIni("SecToCloseBatchWindow", "two");  // not an integer
+  EXPECT_EQ(Batch({kGood}).ExitCode, 1);
+}
+
+TEST_F(BatchEndToEnd, APlantedLinkAtTheLogIsNotFollowed) {
+  const fs::path target = Root / "victim.txt";
+  WriteFile(target, "keep");
+  fs::create_symlink(target, Root / "tmp" / "Korvana_batch.log");
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(ReadFile(target), "keep");
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;  // the run itself goes on
+  EXPECT_EQ(Count("RUN"), 1);
+}
+
+TEST_F(BatchEndToEnd, DebugLevelDumpsTheLibraryInputs) {
+  SetIni("DebugLevel", "1");
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  for (const char* f : {"plv_options.txt", "plv_years.txt", "plv_yields.txt", "plv_indvalues.txt", "plv_indicators.txt"})
+    EXPECT_TRUE(fs::exists(Root / "tmp" / f)) << f;
+  EXPECT_EQ(ReadFile(Root / "tmp" / "plv_indicators.txt").substr(0, 9), "1\r\n2\r\n4\r\n");
+}
+
+}  // namespace
