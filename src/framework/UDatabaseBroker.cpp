@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "UApplication.h"
 #include "UDbxConnections.h"
 #include "UEntities.h"
 #include "UUserMessage.h"
@@ -216,7 +217,8 @@ TDatabaseBroker::~TDatabaseBroker() {
   try {
     InActivate();
   } catch (...) {
-    // Closing failed: nothing else can be done while the broker goes.
+    // The connection would not close: the program is told to end.
+    RequestProgramEnd();
   }
 }
 
@@ -797,8 +799,9 @@ bool IsOfClass(const TPersistentObject& anObject, const TPersistentObjectClass& 
 
 long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
                                       const std::string& aFilename, TIndexedCollection& aObjects) {
-  const auto lines = ReadLines(LocalPath(aFilename));
-  const std::string text = JoinLines(lines, 0);
+  const auto file = FindFile(LocalPath(aFilename));
+  if (!file) throw std::runtime_error("Cannot open file \"" + aFilename + "\". No such file or directory");
+  const std::string text = JoinLines(ReadLines(*file), 0);
   TSQLDataSet* ds = ReserveTDataset();
   if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
   long long rows = 0;

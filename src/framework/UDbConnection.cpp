@@ -283,14 +283,25 @@ void TSociConnection::Open() {
   } catch (const soci::soci_error& e) {
     // The message never carries the connect string, which may hold a password.
     std::string msg = e.get_error_message();
-    for (const char* key : {"Password", "PWD"}) {
-      const std::string secret = Param(key);
+    for (const std::string& secret : Secrets())
       for (size_t p; !secret.empty() && (p = msg.find(secret)) != std::string::npos;)
         msg.replace(p, secret.size(), "***");
-    }
     throw std::runtime_error(msg);
   }
   FSession = std::move(session);
+}
+
+// The password parameter and a PWD attribute of an ODBC connection string.
+std::vector<std::string> TSociConnection::Secrets() const {
+  std::vector<std::string> secrets{Param("Password")};
+  const std::string connection = Param("ConnectionString");
+  for (size_t p = 0; (p = connection.find("PWD=", p)) != std::string::npos; p += 4) {
+    const size_t start = p + 4;
+    const size_t end = connection[start] == '{' ? connection.find('}', start) + 1
+                                                : connection.find(';', start);
+    secrets.push_back(connection.substr(start, end == std::string::npos ? end : end - start));
+  }
+  return secrets;
 }
 
 void TSociConnection::Close() {

@@ -100,6 +100,7 @@ class TSociConnection : public TSQLConnection {
   TSession& Session() const;
   void BeforeStatement();
   void AfterWrite();
+  std::vector<std::string> Secrets() const;
   TSociBackend FBackend;
   bool FInTransaction = false;
   TConnectString FConnectString;

@@ -119,8 +119,12 @@ class TOracleKind : public TClientApiTransactions {
   }
 };
 
+// A database path from a connection section may be written with "\\".
 std::string SqliteConnectString(const TSQLConnection& aConnection) {
-  return "dbname=" + SociQuote(aConnection.Param("Database"));
+  std::string file = aConnection.Param("Database");
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  return "dbname=" + SociQuote(file);
 }
 
 // SQLite takes the transaction statements as they are.

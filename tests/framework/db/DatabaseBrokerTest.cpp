@@ -414,3 +414,18 @@ TEST_F(BrokerOnSqlite, RefusesPlaceholderValuesThatChangeTheStatement) {
       << "a list of quoted flags";
   EXPECT_EQ(Count(broker, "SELECT COUNT(*) FROM STAT_CROP"), 2);
 }
+
+// The first line of a query file is dropped when it begins with "--": a placeholder there is
+// never filled (its value would be refused), while the same placeholder in the statement is.
+TEST_F(BrokerOnSqlite, DropsTheCommentLineBeforeFillingPlaceholders) {
+  WriteQueryFile("CommentedCrops.sql",
+                 "-- crops; #Filter# stands in this line only\n"
+                 "SELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c");
+  WriteQueryFile("UncommentedCrops.sql",
+                 "SELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c -- #Filter#");
+  TDatabaseBroker& broker = Activate(FDb);
+  const TStringList filter = Lines({"Filter=1 OR 1=1"});
+  EXPECT_EQ(broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\CommentedCrops.sql", &filter)->size(), 2);
+  EXPECT_THROW(broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\UncommentedCrops.sql", &filter),
+               std::runtime_error);
+}
