@@ -8,7 +8,11 @@
 
 #include "../framework/db/DbTestSupport.h"
 #include "ResultsTestSupport.h"
+#include "UArrayManager.h"
+#include "UModelFitter.h"
 #include "UResultsManager.h"
+#include "UStatsManager.h"
+#include "platform/PlatformFolders.h"
 #include "USettings.h"
 
 namespace fs = std::filesystem;
@@ -368,4 +372,111 @@ TEST_P(ResultsManagerOnKind, ModelDescriptionIsStoredAsTypedAndNeedsABroker) {
   Manager().UpdateModelDescription(1, value);
   EXPECT_EQ(Of("SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID=1 AND DESCRIPTION='Description'"), Strings{value});
   EXPECT_EQ(Of("SELECT COUNT(*) FROM RUN"), Strings{"1"});
+}
+
+// The whole road on the demo database: the array manager's data of one selection, a regression
+// on the trend and two indicators fitted by the library, the record built by the statistics
+// manager, saved with its settings and read back through the records.
+TEST(DemoDatabase, ARegressionRunFittedOnTheDemoDatabaseIsSavedAndReadBackWhole) {
+  const fs::path demo = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
+  if (!fs::exists(demo)) GTEST_SKIP() << "the demo database was not built";
+  dbtest::TTempFolder folder;
+  fs::copy_file(demo, folder.Path() / "demo.db");
+  TResultsManager::FreeInstance();
+  TArrayManager::FreeInstance();
+  TDatabaseBroker::FreeInstance();
+  TDatabaseBroker& broker = TDatabaseBroker::Instance((folder.Path() / "demo.db").string(), "", "", "Sqlite", false);
+
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetNutsCode(3);
+  arrays.SetStatCropNo(1);
+  arrays.SetDecade(15);
+  arrays.SetStartYear(1990);
+  arrays.SetEndYear(2019);
+  arrays.SetTargetYear(2020);
+  arrays.SetExcludedYears("1995");
+  arrays.SetIncludedIndicators("RAIN,TAVG");
+  TYearArray years = arrays.GetCropYears();
+  TYieldArray yields = arrays.GetYields();
+  auto indicators = std::make_unique<TIndicatorMatrix>(arrays.GetIndicatorData());
+  std::int32_t n = arrays.NumObservations();
+  ASSERT_EQ(n, 30) << "29 years with statistics and the appended target year";
+
+  platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
+  TModelFitter fitter;
+  platform::SetProgramFolderForTesting(dbtest::ProgramFolder());
+  ASSERT_TRUE(fitter.RoutineBound());
+  std::int32_t ld = 45, numInd = 30, trend = 1, orth = 0, numIncl = 2, numEst = 4, ldCoef = 33, ldVcov = 33, status = 0;
+  double rms = MissingValue, offset = 1990, missing = MissingValue;
+  TIndicatorArray included{};
+  included[1] = 1;  // 01 RAIN
+  included[2] = 2;  // 02 TAVG
+  TStatisticsArray stats{};
+  auto coefficients = std::make_unique<TCoefficientsMatrix>();
+  auto varCov = std::make_unique<TVarCovMatrix>();
+  auto cases = std::make_unique<TCaseStatsMatrix>();
+  TLimitsArray limits{};
+  fitter.RunModelProc(n, yields, years, *indicators, ld, numInd, trend, rms, orth, offset, missing, numIncl,
+                      included, numEst, ldCoef, ldVcov, stats, *coefficients, *varCov, *cases, limits, status);
+  ASSERT_LE(status, 0);
+
+  auto model = TStatsManager::Instance().GetIndicatifs(n, trend, numIncl, offset, included, stats, *coefficients);
+  // The save form of the lists: code=value per indicator.
+  TStringList *numbers = nullptr, *t = nullptr, *p = nullptr;
+  model->GetIncludedIndicators(numbers, t, p);
+  std::string coef, tv, pv;
+  for (int k = 0; k < 2; ++k) {
+    const std::string code = arrays.GetIndicatorCode(std::stoi(numbers->Get(k)));
+    coef += (k ? "," : "") + code + "=" + FloatToStrGeneral((*coefficients)(trend + 2 + k, 1));
+    tv += (k ? "," : "") + code + "=" + t->Get(k);
+    pv += (k ? "," : "") + code + "=" + p->Get(k);
+  }
+  model->SetIncludedIndicators(coef);
+  model->SetIndicatorTValues(tv);
+  model->SetIndicatorPValues(pv);
+  model->SetRUN_ID(500);
+  model->SetSTART_YEAR(1990);
+  model->SetEND_YEAR(2019);
+  model->SetExcludedYears("1995");
+  TForecastRun run;
+  run.SetRUN_ID(500);
+  run.SetNUTS_CODE(3);
+  run.SetSTAT_CROP_NO(1);
+  run.SetDECADE(15);
+  run.SetANALYSIS("R");
+  run.SetTARGET_YEAR(2020);
+  run.SetRUN_CODE(TSQLTimeStamp{2026, 12, 21, 9, 0, 0, 0});
+  TForecastedNutsYield forecast;
+  forecast.SetRUN_ID(500);
+  forecast.SetFORECASTED_YIELD(fitter.PRED());
+  TRegressionSettings settings;
+  settings.SetRUN_ID(500);
+  settings.SetDescription("demo  run");
+  TResultsManager::Instance().SaveResults(forecast, *model, run, &settings);
+
+  TAggregationList params;
+  params.add(new TSqlParameter("RunId", "500", "Integer"));
+  auto back = broker.GetObjects(TRegressionIndicatifs::ClassType(), ".\\Queries\\ModelRegrIndicatifs.sql", &params);
+  ASSERT_EQ(back->size(), 1);
+  auto* r = back->getItemAs<TRegressionIndicatifs>(1);
+  EXPECT_EQ(r->GetNUMBER_OF_YEARS(), 30);
+  EXPECT_DOUBLE_EQ(r->GetRSQ(), stats[11]);
+  EXPECT_DOUBLE_EQ(r->GetRSQ_ADJ(), stats[12]);
+  EXPECT_DOUBLE_EQ(r->GetSTD_ERR_PRED_NEW(), stats[19]);
+  EXPECT_DOUBLE_EQ(r->GetCONST_COEF(), (*coefficients)(1, 1));
+  EXPECT_DOUBLE_EQ(r->GetTIMETREND_LIN(), (*coefficients)(2, 1));
+  EXPECT_EQ(r->GetExcludedYears().ToVector(), Strings{"1995"});
+  TStringList* codes = nullptr;
+  r->GetIncludedIndicators(codes);
+  EXPECT_EQ(codes->ToVector(), (Strings{"RAIN", "TAVG"}));
+  EXPECT_EQ(Rows(broker, "SELECT MODEL_COEF FROM MODEL_INCL_INDICATORS WHERE RUN_ID=500 AND INDICATOR_CODE='TAVG'"),
+            Strings{FloatToStrGeneral((*coefficients)(4, 1))});
+  EXPECT_EQ(Rows(broker, "SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID=500"),
+            Strings{FloatToStrGeneral(fitter.PRED())});
+  EXPECT_EQ(Rows(broker, "SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID=500 AND DESCRIPTION='Description'"),
+            Strings{"demo run"});
+
+  TResultsManager::FreeInstance();
+  TArrayManager::FreeInstance();
+  TDatabaseBroker::FreeInstance();
 }
