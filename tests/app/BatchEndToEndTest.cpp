@@ -145,6 +145,16 @@ class BatchEndToEnd : public ::testing::Test {
     sqlite3_close(db);
     return value;
   }
+  void Execute(const std::string& aSql) const {
+    sqlite3* db = nullptr;
+    sqlite3_open(Database.c_str(), &db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, aSql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error(message);
+  }
   int Count(const std::string& aTable, const std::string& aWhere = "1=1") const {
     return std::stoi(Query("SELECT COUNT(*) FROM " + aTable + " WHERE " + aWhere));
   }
@@ -292,6 +302,32 @@ TEST_F(BatchEndToEnd, APlantedLinkAtTheLogIsNotFollowed) {
   EXPECT_EQ(ReadFile(target), "keep");
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;  // the run itself goes on
   EXPECT_EQ(Count("RUN"), 1);
+}
+
+TEST_F(BatchEndToEnd, AFailedSaveIsAFailureOfItsItemAndLeavesNothing) {
+  // The run row of region 8 cannot be written: its whole save rolls back.
+  Execute("CREATE TRIGGER refuse BEFORE INSERT ON RUN WHEN NEW.NUTS_CODE = 8 "
+          "BEGIN SELECT RAISE(ABORT, 'run refused'); END");
+  const TRun run = Batch({kGood, {10, 2, 20, {}}});
+  EXPECT_EQ(run.ExitCode, 1) << run.Log;
+  EXPECT_EQ(run.Log.find("FRegMapId=8"), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("run refused for area 8, crop 1 and dekad 15.\n"), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("- [100.00%] ForecastRun( FRegMapId=10, FStatCropNo=2, FTargetYear=2020, FDecade=20, FRunId="),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(Count("RUN"), 1);
+  for (const char* table : {"MODEL_REGR_INDICATIFS", "FOREYIELD_HIS_REGION", "MODEL_SETTINGS"})
+    EXPECT_EQ(Count(table, "RUN_ID NOT IN (SELECT RUN_ID FROM RUN)"), 0) << table;
+}
+
+TEST_F(BatchEndToEnd, TheIndicatorRenumberingIsLoggedInsteadOfAsked) {
+  Execute("UPDATE INDICATORS SET INDICATOR_NAME = '09 Cumulated rainfall' WHERE INDICATOR_CODE = 'RAIN'");
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Log.find("About to renumber column INDICATOR_NAME"), std::string::npos) << run.Log;
+  EXPECT_NE(run.Errors.find("About to renumber column INDICATOR_NAME"), std::string::npos) << run.Errors;
+  EXPECT_EQ(Query("SELECT SUBSTR(INDICATOR_NAME, 1, 2) FROM INDICATORS WHERE INDICATOR_CODE = 'RAIN'"), "08");
+  EXPECT_EQ(Count("RUN"), 0);
 }
 
 TEST_F(BatchEndToEnd, DebugLevelDumpsTheLibraryInputs) {

@@ -96,6 +96,19 @@ TEST_F(ModelChoice, MallowsCpTenPercentRule) {
   EXPECT_EQ(Choose(5), 1);
 }
 
+TEST_F(ModelChoice, SingleFreeRowsAreModelsOfOneIndicator) {
+  // Statistic 2 holds the number of the row's free indicator; option 7 stays 0 for this search.
+  Fill({{0, 50, 10, 2, 1, 0}, {7, 70, 8.5, 1.5, 1, 0}, {12, 60, 8.0, 1.2, 1, 0}});
+  FResults.Options[7] = 0;
+  const auto choose = [&](int c, bool single) {
+    return TBatchModelChoice(FResults, c, c == 4, 0, 5, single).SelectBestModel(20, 1, 3);
+  };
+  EXPECT_EQ(choose(4, true), 2);
+  EXPECT_EQ(choose(6, true), 3);
+  EXPECT_EQ(choose(5, true), 3);   // both in the group of size 1: the smaller corrected Cp
+  EXPECT_EQ(choose(4, false), 1);  // read as subset sizes 7 and 12, option 7 would admit none
+}
+
 TEST_F(ModelChoice, MallowsCpCorrection) {
   EXPECT_DOUBLE_EQ(TBatchModelChoice::CorrectMallowsCp(20, 6, 3, 10), 10 - 2.0 * 4 / 11);
   EXPECT_DOUBLE_EQ(TBatchModelChoice::CorrectMallowsCp(8, 6, 3, 10), 10 - 2.0 * 4 / -1);
