@@ -80,8 +80,9 @@ TEST_F(MovingAverageModel, TheWindowTableOfTheExample) {
   for (const auto& r : table) {
     const int s = r.Predicted - 2000 + 1;
     EXPECT_DOUBLE_EQ(fitted[s], MeanOfPowers(r.First, r.Last)) << r.Predicted;
-    if (r.Predicted < 2011)
+    if (r.Predicted < 2011) {
       EXPECT_DOUBLE_EQ(residuals[s], fitted[s] - std::pow(2.0, r.Predicted - 2000)) << r.Predicted;
+    }
   }
   for (int s = 1; s <= 3; ++s) {
     EXPECT_EQ(fitted[s], MissingValue);
