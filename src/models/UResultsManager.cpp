@@ -155,7 +155,8 @@ void TResultsManager::FreeInstance() { Holder().reset(); }
 TResultsManager::~TResultsManager() {
   if (DatabaseBroker == nullptr) return;
   try {
-    DatabaseBroker->InActivate();
+    // Only the broker that still lives (an inactive or freed one answers with an error here).
+    if (&TDatabaseBroker::Instance() == DatabaseBroker) DatabaseBroker->InActivate();
   } catch (...) {
     // the broker reports its own failures; the manager goes in any case
   }
