@@ -1,0 +1,153 @@
+#include "UBatchMovingAvgItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "UBatchRunner.h"
+#include "UBatchTrendFit.h"
+#include "UModelFitter.h"
+#include "UModelIndicatifs.h"
+#include "UMovingAverageModel.h"
+#include "UResultsManager.h"
+#include "framework/UArrayManager.h"
+#include "framework/UEntities.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsManager.h"
+
+namespace {
+
+std::string RunCodeText(const TSQLTimeStamp& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  return buf;
+}
+
+}  // namespace
+
+bool UseMovingAverage(int aNumWindowsUsed, int aMinNumWindows, double aModelRmse, double aTrendRmse,
+                      bool aForced) {
+  return aNumWindowsUsed > aMinNumWindows && (aModelRmse <= aTrendRmse || aForced);
+}
+
+int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
+  auto* settings = dynamic_cast<TMovingAvgSettings*>(&aSettings);
+  if (settings == nullptr) return -1;
+
+  // 2. Selection.
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetStartYear(settings->AsStartYear());
+  arrays.SetEndYear(settings->AsEndYear());
+  arrays.SetStatCropNo(settings->GetSTAT_CROP_NO());
+  arrays.SetNutsCode(settings->GetNUTS_CODE());
+  arrays.SetTargetYear(settings->GetTARGET_YEAR());
+  arrays.SetDecade(settings->GetDECADE());
+  arrays.SetExcludedYears(settings->GetExcludedYears());
+  arrays.SetIncludedIndicators(settings->GetIncludedIndicators());  // none: no indicator is read
+  TBatchTrendFit trend;
+  trend.Years = arrays.GetCropYears();
+  trend.Yields = arrays.GetYields();
+  trend.NumObs = arrays.NumObservations();
+  const int nObs = trend.NumObs;
+  if (nObs == 0) return -1;
+
+  // 3. Trend.
+  TransformBatchYears(*settings, nObs, trend.Years, trend.YearOffset);
+  if (!FitBatchTrend(aRunner, *settings, trend)) return -1;
+
+  // 4. Record.
+  TMovingAvgIndicatifs record;
+  record.SetDirty(false);
+  record.SetSTART_YEAR(settings->AsStartYear());
+  record.SetEND_YEAR(settings->AsEndYear());
+  record.SetNUMBER_OF_YEARS(std::min(settings->AsNumInclYears(), nObs));
+  record.SetYEAR_OFFSET(settings->AsYearOffset());
+  record.SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(settings->AsTransformType()));
+
+  // 5. Moving average.
+  bool useMovingAverage = false;
+  double forecast = 0;
+  {
+    TSimpleMovingAverageModel model;
+    model.SetDebugLevel(aRunner.DebugLevel());
+    model.SetTargetYear(settings->GetTARGET_YEAR());
+    model.SetWindowSize(settings->AsWindowSize());
+    model.SetMinWindowSize(settings->AsMinNumYearsWithData());
+    model.SetMinNumWindows(settings->AsMinNumWindows());
+    model.Activate();
+    // The windows before the target year, as Activate counts them; CalcModelStats recounts them.
+    const int windows = model.NumWindowsUsed();
+    if (windows > model.MinNumWindows()) {
+      try {
+        model.CalcModelStats();
+      } catch (const std::exception& e) {
+        aRunner.AddLogLine(std::string(e.what()) + " for area " + std::to_string(settings->GetNUTS_CODE()) +
+                           ", crop " + std::to_string(settings->GetSTAT_CROP_NO()) + " and dekad " +
+                           std::to_string(settings->GetDECADE()) + ".");
+        return 0;
+      }
+      useMovingAverage =
+          UseMovingAverage(windows, model.MinNumWindows(), model.RMSQ_ERR_PRED(), trend.RMSE,
+                           TIniObject::Instance().getValue("ForceMovingAvgModel") == "Y");
+    }
+    // 6. With the moving average.
+    if (useMovingAverage) {
+      record.SetORDER_OF_TIMETREND(0);
+      record.SetCONST_COEF(0);
+      record.SetTIMETREND_LIN(0);
+      record.SetTIMETREND_QUAD(0);
+      record.SetRMSQ_ERR_PRED(model.RMSQ_ERR_PRED());
+      record.SetSTD_ERR_PRED_NEW(model.STD_ERR_PRED_NEW());
+      record.SetWINDOW_SIZE(model.WindowSize());
+      record.SetMIN_NUM_YRS_WITH_DATA(model.MinWindowSizeUsed());
+      record.SetMIN_NUM_WINDOWS(model.MinNumWindows());
+      forecast = model.PRED();
+    }
+  }
+
+  // 7. Without it: the plain trend.
+  if (!useMovingAverage) {
+    record.SetORDER_OF_TIMETREND(trend.TrendOrder);
+    TModelFitter fitter;
+    if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
+    fitter.CalculatePlainTimetrend(trend.TrendOrder, settings->AsTransformType(),
+                                   static_cast<int>(std::lround(SettingsYearOffset(*settings))));
+    record.SetCONST_COEF(fitter.GetConstCoeff());
+    record.SetTIMETREND_LIN(fitter.GetLinearCoeff());
+    record.SetTIMETREND_QUAD(fitter.GetQuadCoeff());
+    record.SetRMSQ_ERR_PRED(fitter.RMSQ_ERR_PRED());
+    record.SetSTD_ERR_PRED_NEW(fitter.STD_ERR_PRED_NEW());
+    record.SetWINDOW_SIZE(0);
+    record.SetMIN_NUM_YRS_WITH_DATA(0);
+    record.SetMIN_NUM_WINDOWS(0);
+    forecast = trend.Fitted[nObs];
+  }
+
+  // 8. Rows; the forecast is saved whatever SaveForecastedYield says.
+  TSettingsManager& manager = TSettingsManager::Instance();
+  manager.SetBusy(false);
+  const int runId = manager.GetRunId();
+  record.SetRUN_ID(runId);
+  record.SetExcludedYears(settings->GetExcludedYears());
+  TForecastedNutsYield forecastRow;
+  forecastRow.SetRUN_ID(runId);
+  forecastRow.SetFORECASTED_YIELD(forecast);
+  TForecastRun run;
+  run.SetNUTS_CODE(settings->GetNUTS_CODE());
+  run.SetSTAT_CROP_NO(settings->GetSTAT_CROP_NO());
+  run.SetDECADE(settings->GetDECADE());
+  run.SetANALYSIS(settings->GetANALYSIS());
+  run.SetTARGET_YEAR(settings->GetTARGET_YEAR());
+  run.SetRUN_ID(runId);
+  run.SetRUN_CODE(TSettingsManager::GetRunCode());
+
+  // 9, 10. Settings, saved with the run in one transaction.
+  settings->SetTimestamp(RunCodeText(run.GetRUN_CODE()));
+  settings->SetDescription("Generated by batch mode");
+  settings->CheckUserName();
+  settings->SetRUN_ID(runId);
+  TResultsManager::Instance().SaveResultsBatch(run, record, forecastRow, settings);
+  return runId;
+}

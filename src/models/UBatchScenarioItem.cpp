@@ -1,0 +1,242 @@
+#include "UBatchScenarioItem.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "UBatchMovingAvgItem.h"
+#include "UBatchRunner.h"
+#include "UBatchTrendFit.h"
+#include "UModelFitter.h"
+#include "UModelIndicatifs.h"
+#include "UResultsManager.h"
+#include "UScenarioModel.h"
+#include "UYearStatistics.h"
+#include "framework/UArrayManager.h"
+#include "framework/UEntities.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsManager.h"
+
+namespace {
+
+// The indicator number of a code: the first two characters of its name; 0 when unknown.
+int NumberOfCode(const std::string& aCode) {
+  long long number = 0;
+  const std::string name = TArrayManager::CodeToName(aCode);
+  return name.size() >= 2 && TryStrToIntFixed(name.substr(0, 2), number) ? static_cast<int>(number) : 0;
+}
+
+// An unknown code takes no entry, so that the list does not end before the codes behind it.
+TIndicatorArray IndicatorNumbersFromCodes(const TStringList& aCodes) {
+  TIndicatorArray numbers{};
+  int next = 1;
+  for (int i = 0; i < aCodes.Count() && next <= kMaxIndicators; ++i) {
+    const int number = NumberOfCode(aCodes[i]);
+    if (number >= 1 && number <= kMaxIndicators) numbers[next++] = number;
+  }
+  return numbers;
+}
+
+std::string RunCodeText(const TSQLTimeStamp& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  return buf;
+}
+
+// The principal components are stored once per process: they go when the item ends, however.
+struct TComponentsGuard {
+  TScenarioModel& model;
+  ~TComponentsGuard() { model.FreeMemory(); }
+};
+
+}  // namespace
+
+int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
+  auto* settings = dynamic_cast<TScenarioSettings*>(&aSettings);
+  if (settings == nullptr) return -1;
+
+  // 1. Selection and thresholds.
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetStartYear(settings->AsStartYear());
+  arrays.SetEndYear(settings->AsEndYear());
+  arrays.SetStatCropNo(settings->GetSTAT_CROP_NO());
+  arrays.SetNutsCode(settings->GetNUTS_CODE());
+  arrays.SetTargetYear(settings->GetTARGET_YEAR());
+  arrays.SetDecade(settings->GetDECADE());
+  arrays.SetExcludedYears(settings->GetExcludedYears());
+  arrays.SetIncludedIndicators(settings->GetIncludedIndicators());
+  const int minSimYears = settings->AsMinSimYears();
+  TParamMatrix cutoff{};
+  cutoff[1] = cutoff[2] = settings->AsCutOffD1() * settings->AsCutOffD1();
+  TBatchTrendFit trend;
+  trend.Years = arrays.GetCropYears();
+  trend.Yields = arrays.GetYields();
+  const TIndicatorMatrix values = arrays.GetIndicatorData();
+  const int nObs = arrays.NumObservations();
+  trend.NumObs = nObs;
+  const int n = nObs - 1;
+
+  // 2. Enough observations.
+  if (nObs == 0) return -1;
+  if (nObs < 2) throw std::runtime_error("Scenario analysis is not possible with less than 2 observations!");
+  if (nObs < settings->AsMinObs()) throw std::runtime_error("Less than the minimum required number of observations found");
+
+  // 3. Components and distances between the years.
+  TScenarioModel& model = TScenarioModel::Instance();
+  TComponentsGuard guard{model};
+  model.Reset();
+  model.SetDebugLevel(aRunner.DebugLevel());
+  const TIndicatorArray indicators = IndicatorNumbersFromCodes(settings->IncludedIndicatorList());
+  const int numIncluded = settings->IncludedIndicatorList().Count();
+  int components = settings->AsMinPCompCount();
+  const TMatrix D = model.GetDistanceMatrix(values, indicators, nObs, settings->AsMinExplVariance(), components);
+  double explainedPercent = 0;
+  if (model.EigenValuesAvailable())
+    explainedPercent = 100 * TScenarioModel::CalcTotalExplVariance(numIncluded, components, model.EigenValues());
+
+  // 4, 5. Trend.
+  TransformBatchYears(*settings, nObs, trend.Years, trend.YearOffset);
+  if (!FitBatchTrend(aRunner, *settings, trend)) return -1;
+  const int trendDf = n - 1 - trend.TrendOrder;
+  if (trendDf <= 0)
+    throw std::runtime_error("Too few observations for the residual standard deviation of the trend (" +
+                             std::to_string(n) + " years, trend order " + std::to_string(trend.TrendOrder) + ")");
+  const double s = std::sqrt(trend.SS / trendDf);
+
+  // 6, 7. Similar years of the target and the model type.
+  double maxDistance = 0;
+  const TIndexArray similar = model.PickSimilarYears(&D, cutoff, nObs, nObs, maxDistance);
+  const int m = CountIndexEntries(similar);
+  TScenarioModelType type = smNone;
+  double t = 0, plainSSE = 0, weightedSSE = 0, plainRMSE = 0, weightedRMSE = 0;
+  double plainForecast = 0, weightedForecast = 0;
+  TYieldArray similarResiduals{};
+  if (m >= minSimYears) {
+    TScenarioYearData data;
+    data.Years = trend.Years;
+    data.Yields = trend.Yields;
+    data.Trend = trend.Fitted;
+    data.MaxWeight = TSettingsManager::Instance().GetMaxWeight();
+    // A past year whose weights sum to 0 keeps its trend value.
+    TYieldArray plain = trend.Fitted, weighted = trend.Fitted;
+    t = model.GetFittedValues(D, cutoff, minSimYears, plain, weighted, data);
+    for (int i = 1; i <= n; ++i) {
+      plainSSE += (trend.Yields[i] - plain[i]) * (trend.Yields[i] - plain[i]);
+      weightedSSE += (trend.Yields[i] - weighted[i]) * (trend.Yields[i] - weighted[i]);
+    }
+    plainRMSE = std::sqrt(plainSSE / n);
+    weightedRMSE = std::sqrt(weightedSSE / n);
+    for (int j = 1; j <= m; ++j)
+      model.AddSimilarYear(j, static_cast<int>(std::lround(trend.Years[similar[j]])));
+    GetResidualsOfYears(similar, trend.Yields, trend.Fitted, similarResiduals);
+    if (trend.RMSE > plainRMSE || trend.RMSE > weightedRMSE) type = plainRMSE < weightedRMSE ? smPlain : smWeighed;
+    // Without similar years, or weights to average them by, there is no forecast to save.
+    if (type != smNone && m == 0)
+      throw std::runtime_error("No similar year of the target year lies within the cut-off distance");
+    if (type == smPlain) plainForecast = CalcMean(similarResiduals, m) + trend.Fitted[nObs];
+    if (type == smWeighed) {
+      TYieldArray weights{};
+      GetInverseDistanceWeights(D, similar, nObs, data.MaxWeight, weights);
+      const double W = CalcDotProduct(similarResiduals, weights, m);
+      const double w = CalcSum(weights, m);
+      if (w == 0) throw std::runtime_error("The weights of the similar years sum to 0 (MaxWeight " +
+                                           FloatToStrGeneral(data.MaxWeight) + ")");
+      weightedForecast = W / w + trend.Fitted[nObs];
+    }
+  }
+
+  // 8. The model record.
+  TScenarioIndicatifs record;
+  record.SetDirty(false);
+  record.SetSTART_YEAR(settings->AsStartYear());
+  record.SetEND_YEAR(settings->AsEndYear());
+  record.SetNUMBER_OF_YEARS(std::min(settings->AsNumInclYears(), nObs));
+  record.SetYEAR_OFFSET(settings->AsYearOffset());
+  record.SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(settings->AsTransformType()));
+  record.SetORDER_OF_TIMETREND(trend.TrendOrder);
+  record.SetRES_STD_DEV(s);
+  record.SetSCEN_MODEL_TYPE(TScenarioModelHelper::ModelTypeToStr(type));
+  double u = 0;
+  if (type != smNone) {
+    record.SetPERC_EXPL_VARIANCE(explainedPercent);
+    record.SetCUTOFFD(std::max(maxDistance, t));
+    record.SetPCOMP_COUNT(components);
+    u = CalcResidualStdDev(similar, trend.Yields, trend.Fitted);
+  }
+
+  // 9. The plain trend's coefficients and its standard error of the fitted mean.
+  double e = 0;
+  {
+    TModelFitter fitter;
+    if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
+    fitter.CalculatePlainTimetrend(trend.TrendOrder, settings->AsTransformType(),
+                                   static_cast<int>(std::lround(SettingsYearOffset(*settings))));
+    record.SetCONST_COEF(fitter.GetConstCoeff());
+    record.SetTIMETREND_LIN(fitter.GetLinearCoeff());
+    record.SetTIMETREND_QUAD(fitter.GetQuadCoeff());
+    e = fitter.STD_ERR_PRED_MEAN();
+  }
+  // A trend fit that computed nothing leaves no error of prediction to combine.
+  const bool eMissing = std::fabs(e - MissingValue) < 0.001 || !std::isfinite(e);
+
+  // 10. Forecast and prediction statistics; sqrt(s^2 + e^2) is s * sqrt((e / s)^2 + 1) without
+  // the division, so a perfect trend fit (s = 0) gives e rather than no number.
+  double forecast = trend.Fitted[nObs];
+  double rmse = trend.RMSE, sse = trend.SS, spread = s;
+  if (type == smPlain) {
+    forecast = plainForecast;
+    rmse = plainRMSE;
+    sse = plainSSE;
+    spread = u;
+  } else if (type == smWeighed) {
+    forecast = weightedForecast;
+    rmse = weightedRMSE;
+    sse = weightedSSE;
+    spread = u;
+  }
+  record.SetRMSQ_ERR_PRED(rmse);
+  record.SetSTD_ERR_PRED_NEW(eMissing ? MissingValue : std::sqrt(spread * spread + e * e));
+  if (trend.TSS > DBL_MIN) record.SetRSQ(100 - sse * 100 / trend.TSS);
+
+  // 11. Rows.
+  TSettingsManager& manager = TSettingsManager::Instance();
+  manager.SetBusy(false);
+  const int runId = manager.GetRunId();
+  record.SetRUN_ID(runId);
+  TForecastedNutsYield forecastRow;
+  forecastRow.SetRUN_ID(runId);
+  forecastRow.SetFORECASTED_YIELD(TIniObject::Instance().getValue("SaveForecastedYield") == "Y" ? forecast
+                                                                                                : MissingValue);
+  record.SetExcludedYears(settings->GetExcludedYears());
+  if (type != smNone) {
+    record.SetSimilarYears(model.GetSimilarYears());
+    std::string distances;
+    for (int j = 1; j <= m; ++j) distances += (j > 1 ? ";" : "") + FloatToStrGeneral(D.GetVal(nObs, similar[j]));
+    record.SetDistances(distances);
+  }
+  TForecastRun run;
+  run.SetNUTS_CODE(settings->GetNUTS_CODE());
+  run.SetSTAT_CROP_NO(settings->GetSTAT_CROP_NO());
+  run.SetDECADE(settings->GetDECADE());
+  run.SetTARGET_YEAR(settings->GetTARGET_YEAR());
+  run.SetANALYSIS(settings->GetANALYSIS());
+  run.SetRUN_ID(runId);
+  run.SetRUN_CODE(TSettingsManager::GetRunCode());
+
+  // 12, 13. Settings, saved with the run in one transaction.
+  settings->SetTimestamp(RunCodeText(run.GetRUN_CODE()));
+  settings->SetDescription("Generated by batch mode");
+  settings->CheckUserName();
+  settings->SetRUN_ID(runId);
+  TResultsManager::Instance().SaveResultsBatch(run, record, forecastRow, settings);
+  return runId;
+}
+
+void RegisterBatchItemProcs(TBatchRunner& aRunner) {
+  aRunner.SetItemProc(atScenario, RunScenProc);
+  aRunner.SetItemProc(atMovingAverage, RunMavgProc);
+}
