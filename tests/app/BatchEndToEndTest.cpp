@@ -4,80 +4,20 @@
 // exit code and the rows the run left in the database.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BatchTestSupport.h"
+
 namespace fs = std::filesystem;
+using namespace batchtest;
 
 namespace {
-
-std::string ReadFile(const fs::path& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& aFile, const std::string& aText) {
-  fs::create_directories(aFile.parent_path());
-  std::ofstream(aFile, std::ios::binary) << aText;
-}
-
-std::vector<std::string> SplitLines(const std::string& aText) {
-  std::vector<std::string> lines;
-  std::stringstream s(aText);
-  for (std::string line; std::getline(s, line);) lines.push_back(line);
-  return lines;
-}
-
-// One regression item of a settings file: the 30 rows of a set, with overrides by name.
-struct TItem {
-  int Nuts, Crop, Dekad;
-  std::map<std::string, std::string> Values;
-};
-
-std::string SettingsFile(const std::vector<TItem>& aItems) {
-  static const char* const kNames[] = {
-      "TargetYear", "StartYear", "EndYear", "ExcludedYears", "TrendModelType",
-      "TimetrendSignificanceLevel", "TransformType", "YearOffset", "OrderOfTimetrend", "NumInclYears",
-      "Username", "Description", "Timestamp", "FreeIndicators", "ForcedIndicators", "ModelingMethod",
-      "ModelOrdering", "BestModelSelection", "DisplayFilterSign", "DisplayFilterSignificance",
-      "TermSignificanceLevel", "StatsToDisplay", "MaxVifMeasure", "MaxNumFreeIndicators",
-      "MaxNumModelsInSubset", "SignsOfIndicators", "RanksOfIndicators", "NumberOfFreeIndicators",
-      "NumberOfForcedIndicators", "CalibrationMode"};
-  std::string text = "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
-  for (const TItem& item : aItems) {
-    std::map<std::string, std::string> v = {
-        {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"TrendModelType", "Linear"},
-        {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"}, {"YearOffset", "1980"},
-        {"OrderOfTimetrend", "1"}, {"NumInclYears", "30"}, {"Description", "test"},
-        {"FreeIndicators", "RAIN,TAVG,CWB"}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
-        {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"},
-        {"DisplayFilterSignificance", "Highlight"}, {"TermSignificanceLevel", "0.1"},
-        {"StatsToDisplay", "RSQ,PRED"}, {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "2"},
-        {"MaxNumModelsInSubset", "5"}, {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#012"},
-        {"NumberOfFreeIndicators", "3"}, {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
-    for (const auto& [name, value] : item.Values) v[name] = value;
-    for (const char* name : kNames)
-      text += "\"" + std::to_string(item.Nuts) + "\",\"" + std::to_string(item.Crop) + "\",\"" +
-              std::to_string(item.Dekad) + "\",\"R\",\"" + name + "\",\"" + v[name] + "\"\r\n";
-  }
-  return text;
-}
-
-struct TRun {
-  int ExitCode = -1;
-  std::string Log;
-  std::string Errors;
-  std::vector<std::string> Lines() const { return SplitLines(Log); }
-};
 
 class BatchEndToEnd : public ::testing::Test {
  protected:
@@ -97,34 +37,11 @@ class BatchEndToEnd : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(Root);
   }
 
-  // Replaces the value of an INI key; an empty aValue with aRemove drops the line.
   void SetIni(const std::string& aKey, const std::string& aValue, bool aRemove = false) {
-    std::string out;
-    for (const std::string& line : SplitLines(Ini))
-      if (line.rfind(aKey + "=", 0) == 0) {
-        if (!aRemove) out += aKey + "=" + aValue + "\n";
-      } else {
-        out += line + "\n";
-      }
-    Ini = out;
+    Ini = WithIniValue(Ini, aKey, aValue, aRemove);
   }
-
   TRun Batch(const std::vector<std::string>& aArguments, const fs::path& aStartFolder) {
-    WriteFile(Root / "common" / "Moswick" / "korvana" / "korvana.ini", Ini);
-    std::string command = "cd '" + aStartFolder.string() + "' && env QT_QPA_PLATFORM=offscreen" +
-                          " KORVANA_DOCUMENTS='" + (Root / "documents").string() + "'" +
-                          " KORVANA_COMMON_DOCUMENTS='" + (Root / "common").string() + "'" +
-                          " KORVANA_APPDATA='" + (Root / "appdata").string() + "'" +
-                          " KORVANA_COMMON_APPDATA='" + (Root / "commonappdata").string() + "'" +
-                          " TMP='" + (Root / "tmp").string() + "' TEMP= TMPDIR= '" KORVANA_BIN_DIR "/korvana'";
-    for (const std::string& a : aArguments) command += " '" + a + "'";
-    command += " >'" + (Root / "stdout.txt").string() + "' 2>'" + (Root / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    TRun run;
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Log = ReadFile(Root / "tmp" / "Korvana_batch.log");
-    run.Errors = ReadFile(Root / "stderr.txt");
-    return run;
+    return RunKorvana(Root, Ini, aArguments, aStartFolder);
   }
   TRun Batch(const std::vector<TItem>& aItems) {
     WriteFile(Root / "start" / "s.csv", SettingsFile(aItems));

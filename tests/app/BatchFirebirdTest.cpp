@@ -1,0 +1,98 @@
+// One headless batch run against the Firebird test server (scripts/test-services): a regression
+// item on yields and indicator values taken from the demo database, saved through the Firebird
+// kind with its run-number sequence and transactions. Skips without the server, except in CI.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BatchTestSupport.h"
+#include "DbTestSupport.h"
+#include "UDbConnection.h"
+#include "UDbmsKinds.h"
+#include "UPersistentObject.h"
+
+namespace fs = std::filesystem;
+using namespace batchtest;
+
+namespace {
+
+// INSERT statements for the rows of region 8, crop 1 of the demo database, moved to region 3 of
+// the fixture: the yields and the values of RAIN and TAVG at dekad 15.
+std::vector<std::string> DemoRows() {
+  std::vector<std::string> statements;
+  sqlite3* db = nullptr;
+  const fs::path file = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const auto collect = [&](const char* aSql, const char* aPrefix) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, aSql, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      statements.push_back(std::string(aPrefix) + reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) + ")");
+    sqlite3_finalize(stmt);
+  };
+  collect("SELECT CROP_YEAR || ', 1, 100, ' || printf('%.6f', OFFICIAL_YIELD) FROM STAT_REGION "
+          "WHERE REG_MAP_ID = 8 AND STAT_CROP_NO = 1 AND OFFICIAL_YIELD IS NOT NULL",
+          "INSERT INTO STAT_REGION VALUES (3, 1, ");
+  collect("SELECT '''' || INDICATOR_CODE || ''', 15, ' || IND_YEAR || ', 1, ' || printf('%.6f', INDICATOR_VALUE) "
+          "FROM INDICATOR_DATA WHERE REG_MAP_ID = 8 AND DECADE = 15 AND INDICATOR_CODE IN ('RAIN', 'TAVG')",
+          "INSERT INTO INDICATOR_DATA VALUES (3, ");
+  sqlite3_close(db);
+  return statements;
+}
+
+TEST(BatchFirebird, ARegressionItemIsSavedWithTheSequencesRunNumber) {
+  if (!fs::exists(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db")) GTEST_SKIP() << "the demo database was not built";
+  const auto server = dbtest::FirebirdServer();
+  if (!server) {
+    if (dbtest::InCi()) FAIL() << "The Firebird test server is not running (CI=true)";
+    GTEST_SKIP() << "The Firebird test server is not running";
+  }
+  const dbtest::TTempFolder folder;
+  const dbtest::TFixtureDb fixture = dbtest::BuildFixture(TDbmsType::Firebird, folder.Path());
+  std::vector<std::string> statements;
+  for (const char* table : {"STAT_REGION", "INDICATOR_DATA", "CROP_INDICATOR_DATA", "MODEL_SETTINGS",
+                            "MODEL_EXCL_YEARS", "MODEL_INCL_INDICATORS", "MODEL_REGR_INDICATIFS",
+                            "FOREYIELD_HIS_REGION", "RUN"})
+    statements.push_back(std::string("DELETE FROM ") + table);
+  for (const std::string& s : DemoRows()) statements.push_back(s);
+  dbtest::ExecOnFixture(fixture, statements);
+
+  std::string ini = ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini");
+  ini = WithIniValue(ini, "DbQualifier", fixture.Provider);
+  ini = WithIniValue(ini, "TempDbms", "Firebird");
+  ini = WithIniValue(ini, "TempUsername", fixture.User);
+  ini = WithIniValue(ini, "TempPassword", fixture.Password);
+  const fs::path root = folder.Path() / "run";
+  WriteFile(root / "s.csv", SettingsFile({{3, 1, 15,
+                                           {{"FreeIndicators", "RAIN,TAVG"}, {"RanksOfIndicators", "#01"},
+                                            {"NumberOfFreeIndicators", "2"}, {"SignsOfIndicators", "S+-+"}}}}));
+  const TRun run = RunKorvana(root, ini, {"/batch", "s.csv"}, root);
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_NE(run.Log.find("- [100.00%] ForecastRun( FRegMapId=3, FStatCropNo=1, FTargetYear=2020, FDecade=15, FRunId=1 )"),
+            std::string::npos)
+      << run.Log;
+
+  auto connection = DbmsKind(TDbmsType::Firebird).CreateConnection();
+  connection->SetParam("Database", "localhost:" + fixture.File.string());
+  connection->SetParam("User_Name", fixture.User);
+  connection->SetParam("Password", fixture.Password);
+  connection->SetParam("ServerCharSet", "ISO8859_1");
+  connection->Open();
+  const auto scalar = [&](const std::string& aSql) {
+    auto command = connection->Prepare(aSql);
+    command->Open();
+    TDataRow row;
+    return command->Fetch(row) ? FieldValueToStr(row.Values.at(0)) : std::string("<no row>");
+  };
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM RUN WHERE RUN_ID = 1 AND NUTS_CODE = 3 AND ANALYSIS = 'R'"), "1");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = 1 AND RSQ > 0"), "1");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = 1 AND FORECASTED_YIELD > 0"), "1");
+  EXPECT_EQ(scalar("SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID = 1 AND DESCRIPTION = 'Description'"),
+            "Generated by batch mode");
+  connection->Close();
+}
+
+}  // namespace
