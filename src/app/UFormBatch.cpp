@@ -11,6 +11,10 @@
 #include <QVBoxLayout>
 #include <QThread>
 
+#include "models/UBatchScenarioItem.h"
+
+#include "models/UBatchScenarioItem.h"
+
 TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
   setWindowTitle("Ferrow Statistical Tool - Batch mode");
   auto* layout = new QVBoxLayout(this);
@@ -30,6 +34,7 @@ TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
           [this](const QPoint& aPos) { LogMemoPopupMenu->popup(mmBatch->mapToGlobal(aPos)); });
 
   FRunner = std::make_unique<TBatchRunner>(*this);
+  RegisterBatchItemProcs(*FRunner);
   FRunner->FormCreate();
 }
 

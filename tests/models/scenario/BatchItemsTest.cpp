@@ -148,6 +148,21 @@ class BatchItemsTest : public ::testing::Test {
     TSettingsManager::FreeInstance();
   }
 
+  // Runs a settings file; answers the log lines.
+  static std::vector<std::string> RunFile(const fs::path& aFile) {
+    TLines sink;
+    {
+      TBatchRunner runner(sink);
+      RegisterBatchItemProcs(runner);
+      runner.FormCreate();
+      EXPECT_TRUE(runner.SetSettingsFileName(aFile.string()));
+      runner.Run();
+    }
+    TResultsManager::FreeInstance();
+    TDatabaseBroker::FreeInstance();
+    return sink.Lines;
+  }
+
   // Runs the items as one settings file; answers the log lines.
   std::vector<std::string> RunItems(const std::vector<TItem>& aItems) {
     const fs::path file = Root() / "items.csv";
@@ -159,17 +174,7 @@ class BatchItemsTest : public ::testing::Test {
           out << '"' << item.region << "\",\"" << item.crop << "\",\"" << item.dekad << "\",\"" << item.analysis
               << "\",\"" << name << "\",\"" << value << "\"\r\n";
     }
-    TLines sink;
-    {
-      TBatchRunner runner(sink);
-      RegisterBatchItemProcs(runner);
-      runner.FormCreate();
-      EXPECT_TRUE(runner.SetSettingsFileName(file.string()));
-      runner.Run();
-    }
-    TResultsManager::FreeInstance();
-    TDatabaseBroker::FreeInstance();
-    return sink.Lines;
+    return RunFile(file);
   }
 
   // The rows of a query on the database, "|" between the columns.
@@ -368,4 +373,19 @@ TEST_F(BatchItemsTest, LogarithmicTransformIsModelled) {
   EXPECT_NEAR(Number("SELECT f.FORECASTED_YIELD FROM FOREYIELD_HIS_REGION f JOIN RUN r ON r.RUN_ID = f.RUN_ID "
                      "WHERE r.ANALYSIS = 'M'"),
               constant + slope * std::log(2020.0 - 1980.0), 1e-9);
+}
+
+// The demo settings file: its scenario items save their similar years, its first moving-average
+// item its record, and its second, whose moving average cannot be computed, a regression model.
+TEST_F(BatchItemsTest, DemoSettingsFile) {
+  const std::vector<std::string> lines = RunFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "DemoBatch.csv");
+  EXPECT_TRUE(Logged(lines, "Number of scenario settings read: 2.")) << Joined(lines);
+  EXPECT_TRUE(Logged(lines, "Less than the required number of windows found! for area 10, crop 2 and dekad 20."))
+      << Joined(lines);
+  EXPECT_EQ(One("SELECT COUNT(*) FROM MODEL_SCEN_INDICATIFS WHERE SCEN_MODEL_TYPE <> 'None'"), "2");
+  EXPECT_EQ(One("SELECT COUNT(DISTINCT RUN_ID) FROM MODEL_SCEN_SIM_YEARS"), "2");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM MODEL_MAVG_INDICATIFS m JOIN RUN r ON r.RUN_ID = m.RUN_ID "
+                "WHERE r.NUTS_CODE = 8 AND r.ANALYSIS = 'M'"),
+            "1");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM RUN WHERE NUTS_CODE = 10 AND ANALYSIS = 'R'"), "2") << Joined(lines);
 }
