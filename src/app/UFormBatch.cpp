@@ -13,8 +13,6 @@
 
 #include "models/UBatchScenarioItem.h"
 
-#include "models/UBatchScenarioItem.h"
-
 TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
   setWindowTitle("Ferrow Statistical Tool - Batch mode");
   auto* layout = new QVBoxLayout(this);
