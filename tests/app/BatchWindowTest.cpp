@@ -1,0 +1,72 @@
+// The batch window over its runner, headless: caption, the read-only log and its popup.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <cstdlib>
+#include <filesystem>
+
+#include "UFormBatch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private folder tree (no INI file in it: the window is made without a database) and the
+// application object the widgets need.
+class TWindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("korvana_batch_window_" + std::to_string(::getpid()));
+    for (const char* d : {"documents", "common", "appdata", "commonappdata", "tmp"}) fs::create_directories(Root / d);
+    setenv("KORVANA_DOCUMENTS", (Root / "documents").c_str(), 1);
+    setenv("KORVANA_COMMON_DOCUMENTS", (Root / "common").c_str(), 1);
+    setenv("KORVANA_APPDATA", (Root / "appdata").c_str(), 1);
+    setenv("KORVANA_COMMON_APPDATA", (Root / "commonappdata").c_str(), 1);
+    setenv("TMP", (Root / "tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "app_batch_window_tests";
+    static char* argv[] = {name, nullptr};
+    App = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete App;
+    fs::remove_all(Root);
+  }
+  fs::path Root;
+  QApplication* App = nullptr;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+
+QAction* ActionNamed(TFormBatch& aForm, const QString& aText) {
+  for (QMenu* menu : aForm.findChildren<QMenu*>())
+    for (QAction* action : menu->actions())
+      if (action->text() == aText) return action;
+  return nullptr;
+}
+
+TEST(BatchWindow, CaptionMemoAndPopup) {
+  TFormBatch form;
+  EXPECT_EQ(form.windowTitle(), "Ferrow Statistical Tool - Batch mode");
+  EXPECT_TRUE(form.Memo()->isReadOnly());
+  EXPECT_EQ(form.Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_NE(ActionNamed(form, "Cle&ar"), nullptr);
+  EXPECT_NE(ActionNamed(form, "&Copy"), nullptr);
+  // Without an INI file the creation is logged, not asked.
+  EXPECT_NE(form.Memo()->toPlainText().indexOf("Started at: "), -1);
+}
+
+TEST(BatchWindow, ClearEmptiesTheMemoButNotTheLog) {
+  TFormBatch form;
+  form.Runner().AddLogLine("a line of the run");
+  EXPECT_NE(form.Memo()->toPlainText().indexOf("a line of the run"), -1);
+  ActionNamed(form, "Cle&ar")->trigger();
+  EXPECT_TRUE(form.Memo()->toPlainText().isEmpty());
+  EXPECT_EQ(form.Runner().LogLines().back(), "a line of the run");
+}
+
+}  // namespace
