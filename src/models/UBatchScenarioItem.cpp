@@ -133,7 +133,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
     for (int j = 1; j <= m; ++j)
       model.AddSimilarYear(j, static_cast<int>(std::lround(trend.Years[similar[j]])));
     GetResidualsOfYears(similar, trend.Yields, trend.Fitted, similarResiduals);
-    if (trend.RMSE > plainRMSE || trend.RMSE > weightedRMSE) type = plainRMSE < weightedRMSE ? smPlain : smWeighed;
+    type = ChooseScenarioModelType(trend.RMSE, plainRMSE, weightedRMSE);
     // Without similar years, or weights to average them by, there is no forecast to save.
     if (type != smNone && m == 0)
       throw std::runtime_error("No similar year of the target year lies within the cut-off distance");
@@ -234,6 +234,11 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
   settings->SetRUN_ID(runId);
   TResultsManager::Instance().SaveResultsBatch(run, record, forecastRow, settings);
   return runId;
+}
+
+TScenarioModelType ChooseScenarioModelType(double aTrendRmse, double aPlainRmse, double aWeightedRmse) {
+  if (!(aTrendRmse > aPlainRmse || aTrendRmse > aWeightedRmse)) return smNone;
+  return aPlainRmse < aWeightedRmse ? smPlain : smWeighed;
 }
 
 void RegisterBatchItemProcs(TBatchRunner& aRunner) {

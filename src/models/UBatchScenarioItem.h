@@ -6,6 +6,7 @@
 // variant hindcasts the past years better, and saves the run row, the model record, the forecast
 // row and the settings.
 
+#include "UScenarioModel.h"
 #include "framework/USettings.h"
 
 class TBatchRunner;
@@ -14,6 +15,10 @@ class TBatchRunner;
 // logged), otherwise the run identifier of the saved model. Checks that fail, and failures of
 // the computation or the save, are raised; the runner logs them for the item and goes on.
 int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings);
+
+// The model an item keeps by the hindcast errors: a scenario variant only when the trend's error
+// is larger than one of theirs, then the plain one when its error is smaller, else the weighed.
+TScenarioModelType ChooseScenarioModelType(double aTrendRmse, double aPlainRmse, double aWeightedRmse);
 
 // Hands the scenario and moving-average procedures to the runner.
 void RegisterBatchItemProcs(TBatchRunner& aRunner);

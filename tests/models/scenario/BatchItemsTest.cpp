@@ -218,6 +218,24 @@ constexpr const char* kRunLine = "- [100.00%] ForecastRun( FRegMapId=8, FStatCro
 
 }  // namespace
 
+TEST(BatchScenarioChoiceTest, ChooseScenarioModelType) {
+  struct Case {
+    double trend, plain, weighted;
+    TScenarioModelType expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2.0, 1.0, 1.5, smPlain, "plain smallest"},
+      {2.0, 1.5, 1.0, smWeighed, "weighted smallest"},
+      {2.0, 1.0, 1.0, smWeighed, "equal variants, both below the trend: weighed"},
+      {2.0, 1.0, 3.0, smPlain, "one variant beating the trend is enough"},
+      {2.0, 3.0, 2.5, smNone, "neither beats the trend"},
+      {2.0, 2.0, 2.0, smNone, "equal to the trend is not better"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseScenarioModelType(c.trend, c.plain, c.weighted), c.expected) << c.why;
+}
+
 TEST(BatchMovingAverageChoiceTest, UseMovingAverage) {
   struct Case {
     int windows, minWindows;
