@@ -7,12 +7,15 @@
 // the inverse), so one swept matrix gives the sums of every model one variable smaller.
 //
 // The search is a tree of nodes (fixed variables, candidates): every model holding the fixed
-// variables and some of the candidates. A forward pass enters the candidates one by one. When the
-// node's full model is admissible, so is every one of its subsets (a variable's tolerance can only
-// grow when others leave), and the deletion tree below it (LANDB) enumerates them, skipping every
-// branch whose bound, the residual sum of squares of its largest model, cannot improve the best
-// list of any size the branch holds. Otherwise the node splits on the candidate that broke the
-// limit: the models without it, and the models with it when that much is admissible.
+// variables and some of the candidates. A forward pass enters the candidates one by one, and the
+// deletion tree below the node's full model (LANDB) enumerates its subsets, skipping every branch
+// whose bound, the residual sum of squares of its largest model, cannot improve the best list of
+// any size the branch holds. Admissibility is monotone: a variable's tolerance can only grow when
+// others leave, so below an admissible model every model is admissible, and a branch whose fixed
+// variables break the limit holds no admissible model at all; the tree checks the limit on the
+// way down only until it reaches admissible models. A candidate too collinear to be swept in at
+// all splits the node instead: the models without it, and the models with it when that much is
+// admissible.
 #include "SubsetSearch.h"
 
 #include <algorithm>
@@ -24,8 +27,8 @@ namespace quenlib {
 namespace {
 
 constexpr int L = kSearchLd;
-// Open frames at most: two per node of the forward tree (one per candidate at most) plus the
-// deletion tree below one of them (one per candidate at most).
+// Open frames at most: two per node of the forward tree (one per candidate at most) plus two per
+// level of the deletion tree below one of them (one level per candidate at most).
 constexpr int kMaxFrames = 4 * L + 8;
 
 // A swept cross-products matrix over local variables 0..n-1 and the dependent variable at n.

@@ -304,6 +304,18 @@ TEST(BestSubset, ResidualMeanSquareOfTheFullModel) {
   EXPECT_EQ(FitModel(flat, {}, flat.rms).err, 15) << "not 4: the value written back is usable";
 }
 
+// A fit too close to perfect for the search to rank its models, yet not perfect for FITMODEL:
+// the search fails, only the forced model comes back.
+TEST(BestSubset, SearchFailsOnANearlyPerfectFit) {
+  Call c = MakeCall(32, 20);
+  for (int i = 1; i <= 19; ++i) c.y[i - 1] = 3.0 + c.X(i, 1) + 1e-5 * std::cos(7.0 * i);
+  c.Free({1, 2, 3});
+  EXPECT_EQ(c.BestSubset(), -17);
+  EXPECT_EQ(c.numTValues, 3) << "nothing dropped";
+  EXPECT_EQ(c.numModels, 1);
+  EXPECT_EQ(c.T(2, 1), kMiss);
+}
+
 TEST(BestSubset, NoModelsPerSize) {
   Call c = MakeCall(30, 20);
   c.Free({1, 2, 3});
