@@ -527,11 +527,20 @@ void TBatchRegressionItem::BruteForceSearch() {
   search.FNumTValues = all->Count();
   TIntegerList indicatorList;
   for (const std::int32_t number : all->Values()) indicatorList.Add(number);
-  search.FNumBestModels = TStatsManager::Instance().GetStatistics(&groups, indicatorList, search.Options, FSigns,
+  search.FNumBestModels = TStatsManager::Instance().GetStatistics(&groups, indicatorList, search.Options,
+                                                                 ColumnSigns(all->Values(), FSigns),
                                                                  search.SummaryStats, search.TValues,
                                                                  search.TCodes);
   FIncluded = TCombiner::ConvertToArray(*all);
   FBruteForce = true;
+}
+
+TIndicatorPropArray TBatchRegressionItem::ColumnSigns(const std::vector<std::int32_t>& aColumns,
+                                                     const TIndicatorPropArray& aSigns) {
+  TIndicatorPropArray result{};
+  for (std::size_t p = 0; p < aColumns.size() && p < static_cast<std::size_t>(kMaxIndicators); ++p)
+    if (aColumns[p] >= 1 && aColumns[p] <= kMaxIndicators) result[static_cast<int>(p) + 1] = aSigns[aColumns[p]];
+  return result;
 }
 
 int TBatchRegressionItem::ChooseModel() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UModelIndicatifs.h"
 #include "framework/UEntities.h"
@@ -43,6 +44,10 @@ class TBatchRegressionItem {
   // The excluded years saved with the model: every year of the period that no fitting row holds
   // or that the settings exclude, when the period is longer than the fitting years or the
   // transform is logarithmic; otherwise the settings' excluded years.
+  // The desired signs by t-value column of the brute-force results (column p holds the p-th
+  // indicator number of aColumns) from the signs by indicator number.
+  static TIndicatorPropArray ColumnSigns(const std::vector<std::int32_t>& aColumns,
+                                         const TIndicatorPropArray& aSigns);
   static std::string ModelExcludedYears(int aStartYear, int aEndYear, const TYearArray& aYears, int n,
                                         bool aLogarithmic, const std::string& aSettingsExcluded);
 

@@ -56,6 +56,19 @@ TEST(BatchRegressionItem, EachIndicatorGetsItsOwnSign) {
     EXPECT_EQ(TBatchRegressionItem::CoefficientSign(c.signs, c.number), c.sign) << c.signs << " " << c.number;
 }
 
+TEST(BatchRegressionItem, BruteForceSignsFollowTheirColumnsIndicator) {
+  TIndicatorPropArray byNumber{};
+  byNumber[1] = -1;
+  byNumber[2] = -1;
+  byNumber[4] = 1;
+  byNumber[8] = 1;
+  // Columns 1 and 2 hold indicators 4 and 8: their own signs, not those of indicators 1 and 2.
+  const TIndicatorPropArray byColumn = TBatchRegressionItem::ColumnSigns({4, 8}, byNumber);
+  EXPECT_EQ(byColumn[1], 1);
+  EXPECT_EQ(byColumn[2], 1);
+  EXPECT_EQ(byColumn[3], 0);
+}
+
 TEST(BatchRegressionItem, IndicatorValuePairsReadTheRowsAfterTheTrendTerms) {
   TCoefficientsMatrix coefficients;
   coefficients(3, 1) = 0.5;      // trend order 1: the first indicator is row 3
