@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "NumKit.h"
 #include "Quenlib.h"
+#include "StandHelpers.h"
 #include "SubsetSearch.h"
 
 namespace {
@@ -149,8 +151,60 @@ void Single30(benchmark::State& state) {
   state.counters["status"] = r.err;
 }
 
+// The search alone, on the design BESTSUBSET hands it (free indicators, trend terms, yields,
+// standardised over the fitting years), for comparison with regsubsets' search.
+void SearchOnly(benchmark::State& state, const Data& d, int numFree, double tol) {
+  const int m = d.n - 1, T = d.trend, p = numFree + T;
+  static double design[kObs * 34], trend[2][kObs], t[kObs], means[34];
+  static double store[quenlib::kSearchLd * 3 * quenlib::kSearchLd];
+  static double dwork[quenlib::kSearchDoubleWork];
+  static std::int32_t iwork[quenlib::kSearchIntWork];
+  static std::vector<double> tvalues(kRows * kCols);
+  for (int i = 0; i < d.n; ++i) t[i] = d.years[i];
+  quenlib::kit::OrthogonalPolynomials(d.n, m, t, trend[0], trend[1]);
+  for (int j = 0; j <= p; ++j) {
+    const double* from = j < numFree ? d.x + j * kObs : j < p ? trend[j - numFree] : d.y;
+    double* column = design + j * kObs;
+    std::copy(from, from + m, column);
+    double mean, sd;
+    quenlib::STANDCOL(m, column, mean, sd, column);
+  }
+  quenlib::kit::CrossProducts(m, p + 1, design, kObs, means, store, quenlib::kSearchLd);
+  const int nv = p + 1, one = 1, best = 40, ld = quenlib::kSearchLd;
+  const int ni = quenlib::kSearchIntWork, nd = quenlib::kSearchDoubleWork;
+  std::int32_t count = 0, status = 0;
+  for (auto _ : state) {
+    double copy[quenlib::kSearchLd * 3 * quenlib::kSearchLd];
+    std::copy(store, store + quenlib::kSearchLd * quenlib::kSearchLd, copy);
+    int k = 0;
+    for (int j = 1; j <= T; ++j) iwork[k++] = numFree + j;
+    for (int j = 1; j <= numFree; ++j) iwork[k++] = j;
+    iwork[k] = p + 1;
+    count = 1;
+    quenlib::SCREEN(nv, copy, one, p, T, m, one, best, iwork, ld, ni, dwork, nd, tol, count,
+                    tvalues.data(), kRows, status);
+    benchmark::DoNotOptimize(tvalues.data());
+  }
+  state.counters["visits"] = static_cast<double>(quenlib::LastSearchVisits());
+  state.counters["rows"] = count;
+  state.counters["status"] = status;
+}
+
+void SearchOnlyNoise(benchmark::State& state) { SearchOnly(state, MakeData(1, false), 30, 0.0); }
+void SearchOnlyCorrelatedMaxVif10(benchmark::State& state) {
+  SearchOnly(state, MakeData(2, true), 30, 0.1);
+}
+void SearchOnlyTypical12(benchmark::State& state) {
+  Data d = MakeData(3, false);
+  d.trend = 1;
+  SearchOnly(state, d, 12, 0.0);
+}
+
 }  // namespace
 
+BENCHMARK(SearchOnlyNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchOnlyCorrelatedMaxVif10)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchOnlyTypical12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BestSubsetNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BestSubsetCorrelatedMaxVif10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BestSubsetTypical12)->Unit(benchmark::kMillisecond);

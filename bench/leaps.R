@@ -18,12 +18,14 @@ run <- function(file, numIndicators, trend) {
   trendTerms <- poly(d$year, trend)
   colnames(trendTerms) <- paste0("t", seq_len(trend))
   design <- cbind(trendTerms, x)
-  fit <- NULL
-  times <- replicate(3, system.time(
-    fit <<- regsubsets(design, d$yield, method = "exhaustive", nbest = 40,
-                       nvmax = ncol(design), force.in = seq_len(trend), really.big = TRUE)
-  )["elapsed"])
-  cat(sprintf("%-28s %3d indicators  trend %d  best of 3: %8.1f ms  (%d models)\n", file,
+  search <- function() regsubsets(design, d$yield, method = "exhaustive", nbest = 40,
+                                  nvmax = ncol(design), force.in = seq_len(trend),
+                                  really.big = TRUE)
+  fit <- search()
+  # Calls per timing: enough for half a second, so that fast cases time above the clock's step.
+  calls <- max(1, ceiling(0.5 / max(system.time(search())["elapsed"], 0.001)))
+  times <- replicate(3, system.time(for (k in seq_len(calls)) search())["elapsed"] / calls)
+  cat(sprintf("%-28s %3d indicators  trend %d  best of 3: %9.2f ms  (%d models)\n", file,
               numIndicators, trend, 1000 * min(times), nrow(summary(fit)$which)))
 }
 
