@@ -99,6 +99,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
     explainedPercent = 100 * TScenarioModel::CalcTotalExplVariance(numIncluded, components, model.EigenValues());
 
   // 4, 5. Trend.
+  const TYearArray cropYears = trend.Years;
   TransformBatchYears(*settings, nObs, trend.Years, trend.YearOffset);
   if (!FitBatchTrend(aRunner, *settings, trend)) return -1;
   const int trendDf = n - 1 - trend.TrendOrder;
@@ -117,7 +118,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
   TYieldArray similarResiduals{};
   if (m >= minSimYears) {
     TScenarioYearData data;
-    data.Years = trend.Years;
+    data.Years = cropYears;
     data.Yields = trend.Yields;
     data.Trend = trend.Fitted;
     data.MaxWeight = TSettingsManager::Instance().GetMaxWeight();
@@ -130,8 +131,9 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
     }
     plainRMSE = std::sqrt(plainSSE / n);
     weightedRMSE = std::sqrt(weightedSSE / n);
+    // The crop years themselves: after a logarithmic transform the fitted years are logarithms.
     for (int j = 1; j <= m; ++j)
-      model.AddSimilarYear(j, static_cast<int>(std::lround(trend.Years[similar[j]])));
+      model.AddSimilarYear(j, static_cast<int>(std::lround(cropYears[similar[j]])));
     GetResidualsOfYears(similar, trend.Yields, trend.Fitted, similarResiduals);
     type = ChooseScenarioModelType(trend.RMSE, plainRMSE, weightedRMSE);
     // Without similar years, or weights to average them by, there is no forecast to save.

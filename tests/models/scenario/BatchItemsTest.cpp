@@ -379,13 +379,17 @@ TEST_F(BatchItemsTest, ScenarioChecksEndTheItemOnly) {
   }
 }
 
-// With the logarithmic transform the trend is fitted on ln(year - offset) and the item is saved.
+// With the logarithmic transform the trend is fitted on ln(year - offset) and the item is saved;
+// the similar years are saved as the crop years they are, not as their logarithms.
 TEST_F(BatchItemsTest, LogarithmicTransformIsModelled) {
   const std::vector<std::string> lines = RunItems(
       {{8, 1, 15, 'S', ScenarioRows({{"TransformType", "Logarithmic"}, {"YearOffset", "1980"}})},
        {8, 1, 15, 'M', MovingAverageRows({{"TransformType", "Logarithmic"}, {"MinNumWindows", "30"}})}});
   ASSERT_TRUE(Logged(lines, kRunLine)) << Joined(lines);
   EXPECT_EQ(One("SELECT TRANSFORM_YEARS, YEAR_OFFSET FROM MODEL_SCEN_INDICATIFS"), "Logarithmic|1980");
+  EXPECT_EQ(One("SELECT COUNT(*), COUNT(DISTINCT SIMILAR_YEAR) FROM MODEL_SCEN_SIM_YEARS "
+                "WHERE SIMILAR_YEAR BETWEEN 1990 AND 2019"),
+            "11|11");
   const double constant = Number("SELECT CONST_COEF FROM MODEL_MAVG_INDICATIFS");
   const double slope = Number("SELECT TIMETREND_LIN FROM MODEL_MAVG_INDICATIFS");
   EXPECT_NEAR(Number("SELECT f.FORECASTED_YIELD FROM FOREYIELD_HIS_REGION f JOIN RUN r ON r.RUN_ID = f.RUN_ID "
