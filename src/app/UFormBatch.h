@@ -1,6 +1,7 @@
 #pragma once
 // The batch window: a read-only log over the batch runner, with a popup to copy or clear it.
-// The run starts once the window is shown; while it is under way the window cannot be closed.
+// The run starts once the window is shown (exec() runs the whole batch and answers its exit
+// code); while it is under way the window cannot be closed.
 
 #include <QDialog>
 #include <memory>
