@@ -4,6 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "framework/UArrayManager.h"
+#include "framework/USettingsManager.h"
+
 namespace {
 
 void Require(bool aCondition, const char* aMessage) {
@@ -83,4 +86,14 @@ double CalcResidualStdDev(const TIndexArray& aIndexList, const TYieldArray& aYie
   double ss = 0;
   for (int i = 0; i < count; ++i) ss += (residuals[i] - mean) * (residuals[i] - mean);
   return std::sqrt(ss / (count - 1));
+}
+
+double CalcPredMeanFactor(int aYear, int aStartYr, int aEndYr, int aOffset, int aTrendOrder) {
+  return CalcPredMeanFactor(TArrayManager::Instance().GetCropYears(), aYear, aStartYr, aEndYr, aOffset,
+                            aTrendOrder);
+}
+
+double CalcResidualStdDev(const TIndexArray& aIndexList) {
+  return CalcResidualStdDev(aIndexList, TArrayManager::Instance().GetYields(),
+                            TSettingsManager::Instance().GetFittedTrend());
 }

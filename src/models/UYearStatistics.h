@@ -37,8 +37,12 @@ double CalcDotProduct(const TYieldArray& a, const TYieldArray& b, int n);
 // sqrt(1/m) without.
 double CalcPredMeanFactor(const TYearArray& aCropYears, int aYear, int aStartYr, int aEndYr,
                           int aOffset, int aTrendOrder);
+// The same over the array manager's crop years of the current selection.
+double CalcPredMeanFactor(int aYear, int aStartYr, int aEndYr, int aOffset, int aTrendOrder);
 
 // Sample standard deviation of yield - fitted trend over the observations listed in aIndexList
 // (observation numbers from 1, ended by the first entry that is not above 0); 0 for an empty list.
 double CalcResidualStdDev(const TIndexArray& aIndexList, const TYieldArray& aYields,
                           const TYieldArray& aFittedTrend);
+// The same with the array manager's yields and the settings manager's fitted trend.
+double CalcResidualStdDev(const TIndexArray& aIndexList);
