@@ -160,6 +160,28 @@ TEST_F(ScenarioComponentsTest, ConstantIndicatorAddsAComponentThatMovesNoYear) {
   }
 }
 
+// Indicators that are sums or multiples of others leave eigenvalues of 0, which the decomposition
+// may give as tiny negative numbers: their deviations are 0, never the root of a negative number.
+TEST_F(ScenarioComponentsTest, CollinearIndicatorsGiveFiniteDeviationsAndShares) {
+  TReferenceSelection s;
+  for (int r = 1; r <= ref::kRows; ++r) {
+    s.data(r, 21) = 2 * s.data(r, 3);
+    s.data(r, 22) = s.data(r, 3) + 2 * s.data(r, 12);  // its decomposition gives -6e-16
+  }
+  s.indicators[5] = 21;
+  s.indicators[6] = 22;
+  int components = 6;
+  const TMatrix D = model().GetDistanceMatrix(s.data, s.indicators, ref::kRows, 0.95, components);
+  for (int k = 1; k <= 6; ++k) {
+    const double deviation = model().EigenValues().GetVal(k, k);
+    EXPECT_TRUE(std::isfinite(deviation) && deviation >= 0) << k;
+  }
+  EXPECT_EQ(model().EigenValues().GetVal(6, 6), 0.0);
+  EXPECT_NEAR(TScenarioModel::CalcTotalExplVariance(6, 6, model().EigenValues()), 1.0, 1e-12);
+  for (int a = 1; a <= ref::kRows; ++a)
+    for (int b = 1; b <= ref::kRows; ++b) EXPECT_TRUE(std::isfinite(D.GetVal(a, b)));
+}
+
 // The eigenvalues exist only between a component analysis and FreeMemory; an analysis that cannot
 // be made raises instead of leaving earlier or empty results to be used.
 TEST_F(ScenarioComponentsTest, MissingOrFailedComponentAnalysisRaises) {
