@@ -22,6 +22,12 @@
 namespace fs = std::filesystem;
 using namespace batchtest;
 
+// The Firebird client keeps allocations for the life of the process; the leak checker of the
+// sanitizer build is told so.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfbclient.so\nleak:libtommath.so\n";
+}
+
 namespace {
 
 // The statements of a schema file: comment lines dropped, split at semicolons that end a line.
