@@ -192,6 +192,10 @@ class BatchItemsTest : public ::testing::Test {
     }
     return rows;
   }
+  static void Execute(const std::string& aSql) {
+    IniDatabaseBroker().GetSQLConnection()->ExecuteDirect(aSql);
+    TDatabaseBroker::FreeInstance();
+  }
   static std::string One(const std::string& aSql) {
     const std::vector<std::string> rows = Query(aSql);
     return rows.size() == 1 ? rows[0] : "(" + std::to_string(rows.size()) + " rows)";
@@ -410,4 +414,17 @@ TEST_F(BatchItemsTest, DemoSettingsFile) {
                 "WHERE r.NUTS_CODE = 8 AND r.ANALYSIS = 'M'"),
             "1");
   EXPECT_EQ(One("SELECT COUNT(*) FROM RUN WHERE NUTS_CODE = 10 AND ANALYSIS = 'R'"), "2") << Joined(lines);
+}
+
+// Yields exactly on a line: the trend's residual deviation is 0 and the trend fit gives no error
+// of its mean; the error of prediction is saved as the missing value, never as no number.
+TEST_F(BatchItemsTest, PerfectTrendFitGivesAnErrorOfPrediction) {
+  Execute("UPDATE STAT_REGION SET OFFICIAL_YIELD = 3 + 0.125 * (CROP_YEAR - 1990) WHERE REG_MAP_ID = 8 AND STAT_CROP_NO = 1");
+  const std::vector<std::string> lines = RunItems({{8, 1, 15, 'S', ScenarioRows()}});
+  ASSERT_TRUE(Logged(lines, kRunLine)) << Joined(lines);
+  EXPECT_TRUE(Logged(lines, "a perfect fit was obtained with a linear model")) << Joined(lines);
+  EXPECT_EQ(One("SELECT SCEN_MODEL_TYPE FROM MODEL_SCEN_INDICATIFS"), "None");
+  EXPECT_EQ(Number("SELECT STD_ERR_PRED_NEW FROM MODEL_SCEN_INDICATIFS"), MissingValue) << Joined(lines);
+  EXPECT_NEAR(Number("SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS"), 0.0, 1e-9);
+  EXPECT_NEAR(Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION"), 3 + 0.125 * 30, 1e-9);
 }
