@@ -211,6 +211,15 @@ TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
   EXPECT_EQ(Batch({kGood}).ExitCode, 1);
 }
 
+TEST_F(BatchEndToEnd, WithoutADatabaseTheRunDoesNotStart) {
+  SetIni("DbQualifier", (Root / "no-such-folder" / "Korvana.db").string());
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(run.ExitCode, 1) << run.Log;
+  EXPECT_EQ(run.Log.find("Run batchmode from"), std::string::npos) << run.Log;
+  EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
+  EXPECT_FALSE(run.Errors.empty());
+}
+
 TEST_F(BatchEndToEnd, APlantedLinkAtTheLogIsNotFollowed) {
   const fs::path target = Root / "victim.txt";
   WriteFile(target, "keep");
