@@ -21,7 +21,6 @@ namespace {
 
 using rows::Matrices;
 
-constexpr int kFreeRankOffset = 100000;  // free indicators rank after every forced one
 constexpr int kMaxListed = kMaxIndicators;
 
 struct Work {
@@ -49,17 +48,20 @@ double* Column(int j) { return w.design + static_cast<long>(j) * kMaxObs; }
 // nothing to estimate, that indicator and every later one. Returns -4 in that case, else 0.
 // The dropped ones go to `excluded` in the order of dropping.
 int DependenceCheck(const rows::Call& c, std::int32_t* excluded, int& numExcluded) {
+  // Ranking order: the forced indicators by ascending order value, then the free ones (each
+  // group sorted on its own, so that no order value can move a free indicator before a forced
+  // one or overflow a combined key).
   const int listed = c.numForced + c.numFree;
-  for (int j = 0; j < listed; ++j) {
-    const bool isFree = j >= c.numForced;
-    const std::int32_t indicator = isFree ? c.free[j - c.numForced] : c.forced[j];
-    w.ranked[j] = indicator;
-    w.keys[j] = c.order[indicator - 1] + (isFree ? kFreeRankOffset : 0);
-    w.perm[j] = j + 1;
-  }
-  kit::SortIntegersWithPermutation(listed, w.keys, w.perm);
-  for (int j = 0; j < listed; ++j) w.included[j] = w.ranked[w.perm[j] - 1];
-  std::copy(w.included, w.included + listed, w.ranked);
+  auto rank = [&](int first, int count, const std::int32_t* list) {
+    for (int j = 0; j < count; ++j) {
+      w.keys[j] = c.order[list[j] - 1];
+      w.perm[j] = j + 1;
+    }
+    kit::SortIntegersWithPermutation(count, w.keys, w.perm);
+    for (int j = 0; j < count; ++j) w.ranked[first + j] = list[w.perm[j] - 1];
+  };
+  rank(0, c.numForced, c.forced);
+  rank(c.numForced, c.numFree, c.free);
   std::fill(std::begin(w.dropped), std::end(w.dropped), false);
 
   numExcluded = 0;

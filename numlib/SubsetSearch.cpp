@@ -460,7 +460,7 @@ void FORWD(int NV, double* store, int intercept, int NOBS, const std::int32_t* l
     }
     listed[v] = true;
     const double d = store[(v - 1) + static_cast<long>(v - 1) * LD];
-    if (!(d > 0.0)) {
+    if (!(d > 0.0) || !std::isfinite(d)) {
       g.status = kSearchZeroSquares;
       return;
     }

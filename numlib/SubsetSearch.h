@@ -15,7 +15,7 @@ inline constexpr int kSearchDoubleWork = 2 * (4 * kSearchLd + kSearchMaxSlots); 
 
 // Search statuses (0 success).
 inline constexpr int kSearchBadVariable = 2;    // variable outside 1..NV or listed twice
-inline constexpr int kSearchZeroSquares = 3;    // a listed variable's sum of squares <= 0
+inline constexpr int kSearchZeroSquares = 3;    // a listed variable's sum of squares <= 0 (or not finite)
 inline constexpr int kSearchBadArgument = 4;    // an argument or work size out of range
 inline constexpr int kSearchForcedVif = 5;      // the forced model breaks the tolerance limit
 inline constexpr int kSearchPerfectFit = 7;     // a model fits perfectly

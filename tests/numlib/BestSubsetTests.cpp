@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "SearchCalls.h"
@@ -212,6 +213,19 @@ TEST(BestSubset, DependenceCheck) {
     EXPECT_EQ(c.numModels, 8);
   }
   {
+    SCOPED_TRACE("forced indicators rank before free ones whatever their order values");
+    Call c = MakeCall(33, 20);
+    for (int i = 1; i <= 20; ++i) c.X(i, 6) = 2.0 * c.X(i, 5);
+    c.order[4] = 200000;
+    c.order[5] = 2147483000;
+    c.order[0] = 40;
+    c.Forced({5});
+    c.Free({6, 1});
+    ASSERT_EQ(c.BestSubset(), 0);
+    EXPECT_EQ(c.excludedInd[0], 6);
+    EXPECT_EQ(c.numTValues, 2);
+  }
+  {
     SCOPED_TRACE("an indicator completing a perfect fit: it and every later one go");
     Call c = MakeCall(25, 20);
     for (int i = 1; i <= 19; ++i) c.y[i - 1] = 3.0 + c.X(i, 1) - 0.5 * c.X(i, 2);
@@ -314,6 +328,26 @@ TEST(BestSubset, SearchFailsOnANearlyPerfectFit) {
   EXPECT_EQ(c.numTValues, 3) << "nothing dropped";
   EXPECT_EQ(c.numModels, 1);
   EXPECT_EQ(c.T(2, 1), kMiss);
+}
+
+// Values that are not finite (not the missing code) neither crash nor come back as such.
+TEST(BestSubset, NonFiniteValues) {
+  for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    for (const bool inYield : {false, true}) {
+      SCOPED_TRACE(inYield ? "yield" : "indicator");
+      Call c = MakeCall(34, 20);
+      (inYield ? c.y[5] : c.X(6, 2)) = bad;
+      c.trend = 1;
+      c.Free({1, 2, 3});
+      c.BestSubset();
+      ASSERT_GE(c.numModels, 1);
+      for (int r = 1; r <= c.numModels; ++r)
+        for (int col = 1; col <= 13; ++col) EXPECT_TRUE(std::isfinite(c.S(r, col))) << r << "," << col;
+      c.Single();
+      for (int r = 1; r <= 4; ++r)
+        for (int col = 1; col <= 12; ++col) EXPECT_TRUE(std::isfinite(c.S(r, col))) << r << "," << col;
+    }
+  }
 }
 
 TEST(BestSubset, NoModelsPerSize) {
