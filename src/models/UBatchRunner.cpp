@@ -226,6 +226,8 @@ bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind) {
     if (broker.LoadSettings(WithSlashes(FSettingsFileName))) {
       FAllSettings = broker.RetrieveAll(static_cast<int>(aKind));
       if (FAllSettings) count = FAllSettings->size();
+    } else {
+      FFailed = true;  // the broker has logged why; no item of the file can run
     }
   } catch (const std::exception& e) {
     ReportUnattended(e.what());
