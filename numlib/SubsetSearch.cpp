@@ -280,8 +280,24 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
     const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
     if (!admissible[t] && t > entered) continue;  // its fixed variables break the limit
     if (lo <= hi && !Leap(r[t], lo, hi)) {
-      if (!admissible[t])
+      if (!admissible[t]) {
         for (; entered > t; --entered) Leave(*G, D[entered - 1]);
+        // A deletable variable that breaks the limit with the branch's fixed variables alone is
+        // in none of its admissible models: each such one lowers the largest admissible size.
+        // Worth counting only when the bound would leap the sizes below the first it cannot.
+        int open = lo;
+        while (open <= hi && !(r[t] < g.worst[open])) ++open;
+        const int needed = m - open;  // clashes that put every admissible size below `open`
+        if (open > lo && needed <= rest) {
+          int clash = 0;
+          for (int u = t + 1; u < nD && clash < needed; ++u) {
+            double tolK;
+            const double smallest = TEST(*G, D[u], tolK);
+            if (!(tolK >= g.pivotFloor) || !(smallest >= g.tol)) ++clash;
+          }
+          if (clash >= needed) continue;
+        }
+      }
       Frame* C = Push();
       if (C == nullptr) return;
       const int d = D[t];
