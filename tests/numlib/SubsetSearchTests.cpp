@@ -25,7 +25,7 @@ struct Data {
   Eigen::MatrixXd x;
   Eigen::VectorXd y;
 };
-Data MakeData(unsigned seed, int m, int p) {
+Data MakeData(unsigned seed, int m, int p, double factor = 1.5) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> z(0.0, 1.0);
   Data d{Eigen::MatrixXd(m, p), Eigen::VectorXd(m)};
@@ -33,7 +33,7 @@ Data MakeData(unsigned seed, int m, int p) {
   for (int i = 0; i < m; ++i)
     for (int k = 0; k < 3; ++k) factors(i, k) = z(rng);
   for (int j = 0; j < p; ++j)
-    for (int i = 0; i < m; ++i) d.x(i, j) = z(rng) + (j % 4 == 0 ? 0.0 : 1.5 * factors(i, j % 3));
+    for (int i = 0; i < m; ++i) d.x(i, j) = z(rng) + (j % 4 == 0 ? 0.0 : factor * factors(i, j % 3));
   for (int i = 0; i < m; ++i)
     d.y(i) = 0.8 * d.x(i, 0) - 0.5 * d.x(i, p / 2) + 0.3 * d.x(i, p - 1) + z(rng);
   return d;
@@ -80,6 +80,7 @@ struct Case {
   int numForced;
   int best;      // B
   double tol;    // tolerance limit handed to the engine (0: none)
+  double factor = 1.5;  // weight of the shared factors: the larger, the more collinear
 };
 
 class EngineAgainstOracle : public ::testing::TestWithParam<Case> {};
@@ -87,7 +88,7 @@ class EngineAgainstOracle : public ::testing::TestWithParam<Case> {};
 TEST_P(EngineAgainstOracle, SameSubsetsInTheSameOrder) {
   const Case& c = GetParam();
   const int p = c.numFree + c.numForced;
-  const Data d = MakeData(c.seed, c.m, p);
+  const Data d = MakeData(c.seed, c.m, p, c.factor);
   // Forced predictors are the last ones; the free ones are listed in a scrambled order.
   std::vector<int> forced, free;
   for (int j = 0; j < c.numForced; ++j) forced.push_back(p - 1 - j);
@@ -125,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A tolerance limit: inadmissible models vanish, their admissible subsets remain.
         Case{7, 40, 10, 0, 4, 0.5}, Case{8, 40, 10, 2, 4, 0.4}, Case{9, 44, 14, 0, 3, 0.6},
         Case{10, 35, 9, 1, 40, 0.7},
+        // Strongly collinear groups under a strict limit: deep in the tree whole branches hold
+        // no admissible model of the sizes their bound cannot leap.
+        Case{1, 44, 14, 0, 10, 0.4, 1.5}, Case{2, 44, 14, 0, 40, 0.2, 3.0},
+        Case{3, 44, 14, 0, 10, 0.4, 3.0}, Case{4, 44, 13, 1, 40, 0.2, 3.0},
         // Few observations: p + 2 of them.
         Case{11, 12, 10, 0, 2, 0.0}));
 
