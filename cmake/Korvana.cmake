@@ -33,10 +33,12 @@ function(korvana_test name)
   endif()
   # Every test program takes the locale of its environment, as the window program does, so that
   # the run under a comma-decimal locale reaches every number the code writes or reads.
-  list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp)
+  list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/support/TestFolders.cpp)
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/src)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} korvana_platform GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KORVANA_BIN_DIR="${KORVANA_BIN_DIR}"
     KORVANA_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -1,4 +1,5 @@
 #include "ResultsTestSupport.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,24 +19,16 @@ namespace results_test {
 namespace {
 
 const fs::path& Root() {
-  static const fs::path root = fs::temp_directory_path() / ("korvana-models-tests-" + std::to_string(getpid()));
+  static const fs::path root = testfolders::ProcessRoot("korvana-models-tests");
   return root;
 }
 
-fs::path IniFile() {
-  const std::string app = platform::ProgramFile().filename().string();
-  const std::string shortName = app.substr(0, app.find('.'));
-  return Root() / "common" / "Moswick" / shortName / (shortName + ".ini");
-}
+fs::path IniFile() { return testfolders::IniFileUnder(Root()); }
 
 class TEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    fs::create_directories(Root() / "documents");
-    setenv("KORVANA_DOCUMENTS", (Root() / "documents").c_str(), 1);
-    setenv("KORVANA_COMMON_DOCUMENTS", (Root() / "common").c_str(), 1);
-    setenv("KORVANA_APPDATA", (Root() / "appdata").c_str(), 1);
-    setenv("KORVANA_COMMON_APPDATA", (Root() / "commonappdata").c_str(), 1);
+    testfolders::PointFoldersAt(Root());
     // The query files and the statistics names, as the program folder holds them.
     dbtest::SetUpProgramFolder();
     fs::copy(fs::path(KORVANA_SOURCE_DIR) / "resources", dbtest::ProgramFolder() / "resources",

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -60,13 +61,8 @@ INSERT INTO REGION VALUES (96, 'KV9', 'Écija del Río', 1, 'KV');
 class TSettingsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    fs::create_directories(TestRoot());
-    setenv("KORVANA_DOCUMENTS", (TestRoot() / "documents").c_str(), 1);
-    setenv("KORVANA_COMMON_DOCUMENTS", (TestRoot() / "common").c_str(), 1);
-    setenv("KORVANA_APPDATA", (TestRoot() / "appdata").c_str(), 1);
-    setenv("KORVANA_COMMON_APPDATA", (TestRoot() / "commonappdata").c_str(), 1);
+    testfolders::PointFoldersAt(TestRoot());
     unsetenv("Home");
-    fs::create_directories(TestRoot() / "documents");
     const fs::path program = ProgramFolder();
     fs::create_directories(program);
     fs::copy(fs::path(KORVANA_SOURCE_DIR) / "resources", program / "resources",
@@ -74,9 +70,7 @@ class TSettingsEnvironment : public ::testing::Environment {
     fs::copy(fs::path(KORVANA_SOURCE_DIR) / "Queries", program / "Queries",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform::SetProgramFolderForTesting(program);
-    const std::string app = platform::ProgramFile().filename().string();
-    const std::string shortName = app.substr(0, app.find('.'));
-    WriteFile(TestRoot() / "common" / "Moswick" / shortName / (shortName + ".ini"), IniText());
+    WriteFile(testfolders::IniFileUnder(TestRoot()), IniText());
     if (!DemoDatabase().empty()) {
       fs::copy_file(DemoDatabase(), TestDatabase(), fs::copy_options::overwrite_existing);
       Exec(kFixtureRows);
@@ -94,8 +88,7 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TSettin
 }  // namespace
 
 const fs::path& TestRoot() {
-  static const fs::path root =
-      fs::temp_directory_path() / ("korvana-settings-tests-" + std::to_string(getpid()));
+  static const fs::path root = testfolders::ProcessRoot("korvana-settings-tests");
   return root;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "UBatchMovingAvgItem.h"
+#include "TestFolders.h"
 #include "UBatchRunner.h"
 #include "UBatchScenarioItem.h"
 #include "UResultsManager.h"
@@ -31,24 +32,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path& Root() {
-  static const fs::path root = fs::temp_directory_path() / ("korvana-batch-items-" + std::to_string(getpid()));
+  static const fs::path root = testfolders::ProcessRoot("korvana-batch-items");
   return root;
 }
 
-fs::path IniFile() {
-  const std::string app = platform::ProgramFile().filename().string();
-  const std::string shortName = app.substr(0, app.find('.'));
-  return Root() / "common" / "Moswick" / shortName / (shortName + ".ini");
-}
+fs::path IniFile() { return testfolders::IniFileUnder(Root()); }
 
 class TEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     fs::create_directories(Root() / "tmp");
-    setenv("KORVANA_DOCUMENTS", (Root() / "documents").c_str(), 1);
-    setenv("KORVANA_COMMON_DOCUMENTS", (Root() / "common").c_str(), 1);
-    setenv("KORVANA_APPDATA", (Root() / "appdata").c_str(), 1);
-    setenv("KORVANA_COMMON_APPDATA", (Root() / "commonappdata").c_str(), 1);
+    testfolders::PointFoldersAt(Root());
     setenv("TMP", (Root() / "tmp").c_str(), 1);
     // The program folder of the build: the library, the query files and the demo database.
     platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
