@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 #include "UIniDatabase.h"
 #include "UUserMessage.h"
@@ -238,6 +239,26 @@ void TResultsManager::ReconnectWhenAccess() {
 }
 
 template <class F>
+auto TResultsManager::ThenReconnectWhenAccess(F&& aWrite) {
+  try {
+    if constexpr (std::is_void_v<decltype(aWrite())>) {
+      aWrite();
+      ReconnectWhenAccess();
+    } else {
+      auto result = aWrite();
+      ReconnectWhenAccess();
+      return result;
+    }
+  } catch (...) {
+    try {
+      ReconnectWhenAccess();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+template <class F>
 void TResultsManager::InTransaction(F&& aWrites) {
   if (DatabaseBroker == nullptr) throw std::runtime_error(kConnectionLost);
   DatabaseBroker->BeginTran();
@@ -260,7 +281,7 @@ void TResultsManager::InTransaction(F&& aWrites) {
 void TResultsManager::SaveSavable(const TSavable& aObject) {
   if (DatabaseBroker == nullptr) throw std::runtime_error(kConnectionLost);
   const std::string& table = CheckedTable(aObject.GetTableName());
-  try {
+  ThenReconnectWhenAccess([&] {
     if (FUpdateFlag || FDeleteFlag)
       Execute({"DELETE FROM " + table + " WHERE RUN_ID=:RUN_ID",
                {{"RUN_ID", TBoundValue::TKind::Integer, aObject.GetRUN_ID(), 0, ""}}});
@@ -268,14 +289,7 @@ void TResultsManager::SaveSavable(const TSavable& aObject) {
       if (Execute(BuildInsertStatement(aObject)) != 1)
         Warn("Unexpected code returned after inserting a record into " + table);
     }
-  } catch (...) {
-    try {
-      ReconnectWhenAccess();
-    } catch (...) {
-    }
-    throw;
-  }
-  ReconnectWhenAccess();
+  });
 }
 
 void TResultsManager::SaveIndicatifsDetails(TModelIndicatifs& aRecord) {
@@ -412,21 +426,18 @@ void TResultsManager::SaveResultsBatch(TForecastRun& aResult1, TModelIndicatifs&
   FUpdateFlag = true;
   if (aSettings != nullptr) aSettings->SetDescription(CollapseDoubleBlanks(aSettings->GetDescription()));
   try {
-    InTransaction([&] {
-      SaveSavable(aResult1);
-      SaveIndicatifsDetails(aResult2);
-      SaveSavable(aResult3);
-      if (aSettings != nullptr) WriteSettings(*aSettings);
+    ThenReconnectWhenAccess([&] {
+      InTransaction([&] {
+        SaveSavable(aResult1);
+        SaveIndicatifsDetails(aResult2);
+        SaveSavable(aResult3);
+        if (aSettings != nullptr) WriteSettings(*aSettings);
+      });
     });
   } catch (...) {
     FUpdateFlag = false;
-    try {
-      ReconnectWhenAccess();
-    } catch (...) {
-    }
     throw;
   }
-  ReconnectWhenAccess();
 }
 
 void TResultsManager::SaveSettings(TSettings& ASettings) {
@@ -462,18 +473,10 @@ void TResultsManager::DeleteRun(int aRunId, const std::vector<std::string>& aTab
   std::vector<std::string> emptied;
   InTransaction([&] {
     for (const std::string& table : aTables) {
-      long long rows = 0;
-      try {
-        rows = Execute({"DELETE FROM " + CheckedTable(table) + " WHERE RUN_ID=:RUN_ID",
+      const long long rows = ThenReconnectWhenAccess([&] {
+        return Execute({"DELETE FROM " + CheckedTable(table) + " WHERE RUN_ID=:RUN_ID",
                         {{"RUN_ID", TBoundValue::TKind::Integer, aRunId, 0, ""}}});
-      } catch (...) {
-        try {
-          ReconnectWhenAccess();
-        } catch (...) {
-        }
-        throw;
-      }
-      ReconnectWhenAccess();
+      });
       if (rows > 0) emptied.push_back(table);
     }
   });

@@ -72,6 +72,10 @@ class TResultsManager : public TObject {
   long long Execute(const TStatement& aStatement);
   bool IsAccess() const;
   void ReconnectWhenAccess();
+  // Runs aWrite and then reopens the connection on the Access kind, also when aWrite raised (its
+  // error goes on; a failure to reopen then does not hide it). Answers what aWrite answers.
+  template <class F>
+  auto ThenReconnectWhenAccess(F&& aWrite);
 
   void SaveSavable(const TSavable& aObject);
   void SaveIndicatifsDetails(TModelIndicatifs& aRecord);
