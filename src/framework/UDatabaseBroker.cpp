@@ -78,6 +78,19 @@ void TSQLDataSet::Close() {
 
 namespace {
 
+// Runs a clean-up when the scope ends, however it ends; a failing clean-up is dropped so that it
+// never hides the error that ended the scope.
+template <class F>
+struct TOnScopeExit {
+  F Fn;
+  ~TOnScopeExit() {
+    try {
+      Fn();
+    } catch (...) {
+    }
+  }
+};
+
 std::unique_ptr<TDatabaseBroker>& TheBroker() {
   static std::unique_ptr<TDatabaseBroker> broker;
   return broker;
@@ -829,15 +842,7 @@ long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
 }
 
 long long TDatabaseBroker::UseParams(const std::string& aFilename, const TStringList* aParams) {
-  struct TAccessReconnect {
-    TDatabaseBroker& Broker;
-    ~TAccessReconnect() {
-      try {
-        Broker.ReconnectWhenAccess();
-      } catch (...) {
-      }
-    }
-  } reconnect{*this};
+  const TOnScopeExit reconnect{[this] { ReconnectWhenAccess(); }};
   const std::string shown = GetAppDir() + aFilename;
   if (!FindFile(LocalPath(shown))) return 0;
   std::string text = ReadStatement(aFilename, true);
@@ -881,15 +886,7 @@ void TDatabaseBroker::ReconnectWhenAccess() {
 }
 
 long long TDatabaseBroker::DeleteRecord(const std::string& aSqlStr) {
-  struct TAccessReconnect {
-    TDatabaseBroker& Broker;
-    ~TAccessReconnect() {
-      try {
-        Broker.ReconnectWhenAccess();
-      } catch (...) {
-      }
-    }
-  } reconnect{*this};
+  const TOnScopeExit reconnect{[this] { ReconnectWhenAccess(); }};
   if (FDatabase == nullptr || !FDatabase->Connected()) return -1;
   return FDatabase->ExecuteDirect(aSqlStr);
 }
