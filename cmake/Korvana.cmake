@@ -34,7 +34,8 @@ function(korvana_test name)
   # Every test program takes the locale of its environment, as the window program does, so that
   # the run under a comma-decimal locale reaches every number the code writes or reads.
   list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/support/TestFolders.cpp)
+                      ${CMAKE_SOURCE_DIR}/tests/support/TestFolders.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/support/TestFiles.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/src)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

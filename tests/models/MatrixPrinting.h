@@ -1,5 +1,7 @@
 #pragma once
-// Readable failure messages for the matrix and vector classes: rows on separate lines.
+// Test helpers for the matrix and vector classes: matrices written row by row, and readable
+// failure messages with rows on separate lines.
+#include <initializer_list>
 #include <ostream>
 
 #include "platform/UMatrix.h"
@@ -24,3 +26,17 @@ inline void PrintTo(const TMatrix& aMatrix, std::ostream* aOut) { PrintTo<double
 inline void PrintTo(const TIntMatrix& aMatrix, std::ostream* aOut) { PrintTo<int>(aMatrix, aOut); }
 inline void PrintTo(const TVector& aVector, std::ostream* aOut) { PrintTo<double>(aVector, aOut); }
 inline void PrintTo(const TIntVector& aVector, std::ostream* aOut) { PrintTo<int>(aVector, aOut); }
+
+// Builds a matrix from rows written as they read.
+inline TMatrix FromRows(std::initializer_list<std::initializer_list<double>> aRows) {
+  const int rows = static_cast<int>(aRows.size());
+  const int columns = rows ? static_cast<int>(aRows.begin()->size()) : 0;
+  TMatrix m(columns, rows);
+  int r = 1;
+  for (const auto& row : aRows) {
+    int c = 1;
+    for (double v : row) m.SetVal(c++, r, v);
+    ++r;
+  }
+  return m;
+}

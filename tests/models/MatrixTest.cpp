@@ -10,19 +10,6 @@
 
 namespace {
 
-// Builds a matrix from rows written as they read.
-TMatrix FromRows(std::initializer_list<std::initializer_list<double>> aRows) {
-  const int rows = static_cast<int>(aRows.size());
-  const int columns = rows ? static_cast<int>(aRows.begin()->size()) : 0;
-  TMatrix m(columns, rows);
-  int r = 1;
-  for (const auto& row : aRows) {
-    int c = 1;
-    for (double v : row) m.SetVal(c++, r, v);
-    ++r;
-  }
-  return m;
-}
 
 TEST(Matrix, AddressesColumnThenRowAndReadsZeroOutside) {
   TMatrix m(2, 3);  // 2 columns, 3 rows

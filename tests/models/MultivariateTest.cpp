@@ -19,18 +19,6 @@ namespace {
 
 namespace ref = stats_reference;
 
-TMatrix FromRows(std::initializer_list<std::initializer_list<double>> aRows) {
-  const int rows = static_cast<int>(aRows.size());
-  const int columns = rows ? static_cast<int>(aRows.begin()->size()) : 0;
-  TMatrix m(columns, rows);
-  int r = 1;
-  for (const auto& row : aRows) {
-    int c = 1;
-    for (double v : row) m.SetVal(c++, r, v);
-    ++r;
-  }
-  return m;
-}
 
 TMatrix FromRowMajor(const double* aValues, int aColumns, int aRows) {
   TMatrix m(aColumns, aRows);

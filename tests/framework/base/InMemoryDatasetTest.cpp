@@ -15,21 +15,14 @@
 #include "framework/UIniObject.h"
 #include "framework/UUserMessage.h"
 
+#include "TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& aFile, const std::string& aText) {
-  fs::create_directories(aFile.parent_path());
-  std::ofstream(aFile, std::ios::binary) << aText;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // The columns of the table come from the INI file of this test program, which lies below a
 // fresh common documents folder.
@@ -40,7 +33,7 @@ class InMemoryDatasetTest : public testing::Test {
     fs::remove_all(root_);
     if (const char* old = std::getenv("KORVANA_COMMON_DOCUMENTS")) saved_ = old;
     setenv("KORVANA_COMMON_DOCUMENTS", root_.c_str(), 1);
-    Write(root_ / "Moswick" / "framework_base_tests" / "framework_base_tests.ini",
+    WriteFile(root_ / "Moswick" / "framework_base_tests" / "framework_base_tests.ini",
           "[Settings]\nFields=REG_MAP_ID,ANALYSIS,SETTING_NAME,VALUE,WEIGHT\nFieldSizes=\n"
           "FieldTypes=Integer,String,String,String,Float\n");
     TIniObject::FreeInstance();
@@ -97,7 +90,7 @@ TEST_F(InMemoryDatasetTest, RoundTripKeepsQuotesCommasAndEmptyTexts) {
   table.SaveToCSVFile(csv_);
   std::setlocale(LC_ALL, oldLocale.c_str());
 
-  EXPECT_EQ(Read(csv_),
+  EXPECT_EQ(ReadFile(csv_),
             "\"REG_MAP_ID\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\",\"WEIGHT\"\r\n"
             "\"5\",\"R\",\"Note\",\"say \"\"hi\"\", then go\",\"0.123\"\r\n"
             "\"7\",\"S\",\"Empty\",\"\",\"-2.000\"\r\n"
@@ -113,15 +106,15 @@ TEST_F(InMemoryDatasetTest, RoundTripKeepsQuotesCommasAndEmptyTexts) {
 TEST_F(InMemoryDatasetTest, LoadMatchesColumnsByNameAndConvertsByTheFieldsType) {
   // Another column order than the INI's; an old file's unescaped inner quotes read as before;
   // a blank line in the middle and blank lines at the end are skipped.
-  Write(csv_,
+  WriteFile(csv_,
         "\xEF\xBB\xBF\"WEIGHT\", \"value\",\"SETTING_NAME\",\"REG_MAP_ID\",\"ANALYSIS\"\r\n"
         "\"0.5\",\"12\",\"MaxVif\",\"3\",\"R\"\r\n"
         "\r\n"
-        "\"x\",\"a \"b\" c\",\"Note\",\"4.7\",\"S\"\r\n"
+        "\"-1.25\",\"a \"b\" c\",\"Note\",\"4\",\"S\"\r\n"
         "\r\n  \r\n");
   TInMemoryDataset table;
   table.LoadFromCSVFile(csv_);
-  EXPECT_EQ(Rows(table), (std::vector<std::string>{"3|R|MaxVif|12|0.5", "0|S|Note|a \"b\" c|0"}));
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"3|R|MaxVif|12|0.5", "4|S|Note|a \"b\" c|-1.25"}));
 }
 
 TEST_F(InMemoryDatasetTest, BrokenFilesRaiseAndLeaveNoPartialTable) {
@@ -138,7 +131,7 @@ TEST_F(InMemoryDatasetTest, BrokenFilesRaiseAndLeaveNoPartialTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    Write(csv_, row.content);
+    WriteFile(csv_, row.content);
     TInMemoryDataset table;
     try {
       table.LoadFromCSVFile(csv_);
@@ -151,16 +144,52 @@ TEST_F(InMemoryDatasetTest, BrokenFilesRaiseAndLeaveNoPartialTable) {
   }
 }
 
+TEST_F(InMemoryDatasetTest, ANumberFieldTakesOnlyNumbers) {
+  // Line 2 is good; line 3 holds the case. A value that is no number of its field fails the whole
+  // file: read as 0, a region would move its row to another set.
+  struct Row {
+    const char* why;
+    std::string line;
+    std::string rowOrMessage;  // the row of line 3, or the error
+  };
+  const std::string at = "Line 3 of file " + csv_ + ": ";
+  const Row rows[] = {
+      {"text in an integer field", "\"abc\",\"v\",\"1\"", at + "'abc' is not a valid integer value for field REG_MAP_ID"},
+      {"a fraction is no integer", "\"12.5\",\"v\",\"1\"", at + "'12.5' is not a valid integer value for field REG_MAP_ID"},
+      {"beyond 32 bits it would wrap", "\"4294967304\",\"v\",\"1\"",
+       at + "'4294967304' is not a valid integer value for field REG_MAP_ID"},
+      {"text in a float field", "\"3\",\"v\",\"x\"", at + "'x' is not a valid floating point value for field WEIGHT"},
+      {"a comma decimal is no float", "\"3\",\"v\",\"0,5\"", at + "'0,5' is not a valid floating point value for field WEIGHT"},
+      {"empty numbers count 0", "\"\",\"\",\"\"", "0||||0"},
+      {"blanks around numbers are allowed", "\" 7 \",\"v\",\" -2.5 \"", "7|||v|-2.5"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(csv_, "\"REG_MAP_ID\",\"VALUE\",\"WEIGHT\"\r\n\"1\",\"a\",\"2\"\r\n" + row.line + "\r\n");
+    TInMemoryDataset table;
+    try {
+      table.LoadFromCSVFile(csv_);
+      EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|||a|2", row.rowOrMessage}));
+    } catch (const ECSVFileError& e) {
+      EXPECT_EQ(e.what(), row.rowOrMessage);
+      EXPECT_EQ(table.RecordCount(), 0);
+    }
+  }
+}
+
 TEST_F(InMemoryDatasetTest, AddLinesAppendsAllOrNothing) {
   TInMemoryDataset table;
   table.DefineStructure("CODE,VALUE", "", "Integer,Float");
   TStringList lines;
-  lines.SetText("CODE,VALUE\n1,2.5\nx,y\n");
+  lines.SetText("CODE,VALUE\n1,2.5\n\"\",\"\"\n");
   const std::vector<TField*> index{&table.Fields(0), &table.Fields(1)};
   table.AddLines(lines, index);
-  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|2.5", "0|0"}));  // unreadable numbers: 0
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|2.5", "0|0"}));  // empty numbers: 0
   lines.SetText("CODE,VALUE\n3,1\n4\n");
   EXPECT_THROW(table.AddLines(lines, index, "zelta.csv"), ECSVFileError);
+  EXPECT_EQ(table.RecordCount(), 2);
+  lines.SetText("CODE,VALUE\n3,1\nx,y\n");
+  EXPECT_THROW(table.AddLines(lines, index), ECSVFileError);
   EXPECT_EQ(table.RecordCount(), 2);
 }
 

@@ -13,21 +13,14 @@
 #include "framework/UIniObject.h"
 #include "framework/UUserMessage.h"
 
+#include "TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& aFile, const std::string& aText) {
-  fs::create_directories(aFile.parent_path());
-  std::ofstream(aFile, std::ios::binary) << aText;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 class TRecordingReceiver : public TUserMessageReceiver {
  public:
@@ -82,7 +75,7 @@ class IniObjectTest : public testing::Test {
 }  // namespace
 
 TEST_F(IniObjectTest, KeysOfAllSectionsReadAsOneListAndTheFirstOccurrenceWins) {
-  Write(file_, kMainIni);
+  WriteFile(file_, kMainIni);
   EXPECT_EQ(TIniObject::getIniName(), "framework_base_tests.ini");
   EXPECT_EQ(TIniObject::getIniDir("framework_base_tests.ini"), folder_.string() + "/");
   const TIniObject& ini = TIniObject::Instance();
@@ -111,13 +104,13 @@ TEST_F(IniObjectTest, MissingFileAsksToEndAndRaisesInsteadOfReadingEmptyKeys) {
   EXPECT_EQ(Boxes[0], "Ini-file not found! Check common documents folder ...");
   EXPECT_EQ(Boxes[1], "Fatal error! Ini-file could not be located in folder " + folder_.string() + "/");
   // Once the file is there, the next call reads it.
-  Write(file_, kMainIni);
+  WriteFile(file_, kMainIni);
   EXPECT_EQ(TIniObject::Instance().getValue("DbQualifier"), "/data/demo.db");
 }
 
 TEST_F(IniObjectTest, RewriteChangesExistingKeysKeepsOrderAndMakesABackup) {
-  Write(file_, kMainIni);
-  Write(folder_ / "framework_base_tests.tmp", std::string(4096, 'x'));  // stale, longer than the result
+  WriteFile(file_, kMainIni);
+  WriteFile(folder_ / "framework_base_tests.tmp", std::string(4096, 'x'));  // stale, longer than the result
   TIniObject& ini = TIniObject::Instance();
 
   // Numbers under a comma-decimal locale, when the machine has one.
@@ -134,31 +127,31 @@ TEST_F(IniObjectTest, RewriteChangesExistingKeysKeepsOrderAndMakesABackup) {
   std::setlocale(LC_ALL, oldLocale.c_str());
 
   ASSERT_TRUE(written);
-  EXPECT_EQ(Read(file_),
+  EXPECT_EQ(ReadFile(file_),
             "[Database]\nUseDps=N\nDbQualifier=/data/demo.db\nPassword=\n\n"
             "[Analysis]\nMaxWeight=0.5\nUseDps=N\nDebugLevel=12\n\n");
-  EXPECT_EQ(Read(folder_ / "framework_base_tests.bak"), kMainIni);
+  EXPECT_EQ(ReadFile(folder_ / "framework_base_tests.bak"), kMainIni);
   EXPECT_FALSE(fs::exists(folder_ / "framework_base_tests.tmp"));
   EXPECT_EQ(ini.getValue("UseDps"), "Y");  // takes effect at the next start
   EXPECT_TRUE(ini.updateFile(nullptr));
 }
 
 TEST_F(IniObjectTest, FailedRewriteReportsAndLeavesTheFileAsItWas) {
-  Write(file_, kMainIni);
+  WriteFile(file_, kMainIni);
   fs::create_directories(folder_ / "framework_base_tests.tmp");  // the temporary file cannot be written
   TStringList values;
   values.Add("UseDps=N");
   EXPECT_FALSE(TIniObject::Instance().updateFile(&values));
-  EXPECT_EQ(Read(file_), kMainIni);
+  EXPECT_EQ(ReadFile(file_), kMainIni);
   EXPECT_EQ(Receiver.Lines, (std::vector<std::string>{"Writing of ini-file failed. Please check whether it is intact"}));
 }
 
 TEST_F(IniObjectTest, SectionRewriteTouchesOnlyThatSectionAndReopensTheFile) {
-  Write(file_, kMainIni);
+  WriteFile(file_, kMainIni);
   TIniObject& ini = TIniObject::Instance();
   const fs::path cookie = root_ / "user" / "Cookie.ini";
-  Write(cookie, "[LeftFrame]\nRegMapId=7\nDekadNo=3\n[FormMain]\nDekadNo=5\n[leftframe2]\nDekadNo=1\n");
-  Write(root_ / "user" / "Cookie.tmp", std::string(2048, 'x'));
+  WriteFile(cookie, "[LeftFrame]\nRegMapId=7\nDekadNo=3\n[FormMain]\nDekadNo=5\n[leftframe2]\nDekadNo=1\n");
+  WriteFile(root_ / "user" / "Cookie.tmp", std::string(2048, 'x'));
   auto file = std::make_unique<TIniFile>(cookie);
 
   TStringList values;
@@ -172,12 +165,12 @@ TEST_F(IniObjectTest, SectionRewriteTouchesOnlyThatSectionAndReopensTheFile) {
   EXPECT_EQ(TIniObject::getSetting(*file, "FormMain", "DekadNo"), "5");
   EXPECT_EQ(TIniObject::getSetting(*file, "leftframe", "DekadNo"), "");  // section name with case
   EXPECT_EQ(TIniObject::getSetting(*file, "LeftFrame", "Missing"), "");
-  EXPECT_EQ(Read(cookie), "[LeftFrame]\nRegMapId=7\nDekadNo=12\n\n[FormMain]\nDekadNo=5\n\n[leftframe2]\nDekadNo=1\n\n");
+  EXPECT_EQ(ReadFile(cookie), "[LeftFrame]\nRegMapId=7\nDekadNo=12\n\n[FormMain]\nDekadNo=5\n\n[leftframe2]\nDekadNo=1\n\n");
   EXPECT_TRUE(fs::exists(root_ / "user" / "Cookie.bak"));
 }
 
 TEST_F(IniObjectTest, SectionRewriteCreatesAMissingFolder) {
-  Write(file_, kMainIni);
+  WriteFile(file_, kMainIni);
   const fs::path cookie = root_ / "new" / "deeper" / "Cookie.ini";
   auto file = std::make_unique<TIniFile>(cookie);
   TStringList values;
@@ -187,7 +180,7 @@ TEST_F(IniObjectTest, SectionRewriteCreatesAMissingFolder) {
   EXPECT_TRUE(fs::exists(cookie));
   EXPECT_TRUE(file->Sections().empty());
 
-  Write(root_ / "blocked", "a file where a folder is needed");
+  WriteFile(root_ / "blocked", "a file where a folder is needed");
   auto blocked = std::make_unique<TIniFile>(root_ / "blocked" / "Cookie.ini");
   try {
     TIniObject::Instance().updateFile("LeftFrame", &values, blocked);
@@ -200,7 +193,7 @@ TEST_F(IniObjectTest, SectionRewriteCreatesAMissingFolder) {
 
 TEST(IniFileTest, ParsesSectionsKeysAndComments) {
   const fs::path file = fs::temp_directory_path() / ("korvana-inifile-" + std::to_string(getpid()) + ".ini");
-  Write(file, "\xEF\xBB\xBFstray=1\r\n[ A ]\r\n; note\r\n k = v w \r\nK=second\r\nnoequals\r\n"
+  WriteFile(file, "\xEF\xBB\xBFstray=1\r\n[ A ]\r\n; note\r\n k = v w \r\nK=second\r\nnoequals\r\n"
               "[B]\r\n[a]\r\nz=3\r\nq1=\" x \"\r\nq2='y'\r\nq3=\"z\r\n");
   const TIniFile ini(file);
   fs::remove(file);

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -150,18 +151,9 @@ std::string QueryText(const std::string& aSql) {
   return value;
 }
 
-void WriteFile(const fs::path& aPath, const std::string& aText) {
-  fs::create_directories(aPath.parent_path());
-  std::ofstream out(aPath, std::ios::binary | std::ios::trunc);
-  out << aText;
-}
+void WriteFile(const fs::path& aPath, const std::string& aText) { testfiles::WriteFile(aPath, aText); }
 
-std::string ReadFile(const fs::path& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const fs::path& aPath) { return testfiles::ReadFile(aPath); }
 
 TFixedClock::TFixedClock(int aYear, int aMonth, int aDay) {
   TDateTime moment;
