@@ -83,6 +83,33 @@ bool StartsWithNoCase(std::string_view aText, std::size_t aAt, std::string_view 
   return SameText(aText.substr(aAt, aWord.size()), aWord);
 }
 
+// "Line <n> of file <name>" (or "of the list" without a name): where a fault of a line lies.
+std::string LineOf(int aLine, const std::string& aSourceName) {
+  return "Line " + std::to_string(aLine) + " of " +
+         (aSourceName.empty() ? std::string("the list") : "file " + aSourceName);
+}
+
+// A word of a line as the value of a field of type aType. Text stays as it is; numbers are read
+// with '.' and may stand between blanks, an empty word counting 0. With aStrict an ftInteger holds
+// 32 bits and an unreadable number gives false; else it is 0. Null for the types not converted.
+bool FromWord(TFieldType aType, const std::string& aWord, bool aStrict, TFieldValue& aValue) {
+  aValue = TFieldValue{};
+  const bool empty = Trim(aWord).empty();
+  if (IsText(aType)) {
+    aValue = aWord;
+  } else if (IsWhole(aType)) {
+    long long value = 0;  // left so by a word that does not read
+    if (!TryStrToIntFixed(aWord, value) && aStrict && !empty) return false;
+    if (aStrict && aType == ftInteger && (value < INT_MIN || value > INT_MAX)) return false;
+    aValue = value;
+  } else if (IsReal(aType)) {
+    double value = 0;  // left so by a word that does not read
+    if (!TryStrToFloatFixed(aWord, value) && aStrict && !empty) return false;
+    aValue = value;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FieldTypeName(TFieldType aType) {
@@ -496,7 +523,7 @@ void TInMemoryDataset::LoadFromCSVFile(const std::string& aFileName) {
   const std::vector<TField*> index = FieldIndexOfHeader(header, aFileName);
   while (lines.Count() > 1 && Trim(lines[lines.Count() - 1]).empty()) lines.Delete(lines.Count() - 1);
   try {
-    AddLines(lines, index, aFileName);
+    AddLines(lines, index, aFileName, TUnreadableNumber::Refused);
   } catch (...) {
     EmptyTable();
     throw;
@@ -504,7 +531,7 @@ void TInMemoryDataset::LoadFromCSVFile(const std::string& aFileName) {
 }
 
 void TInMemoryDataset::AddLines(const TStringList& aList, const std::vector<TField*>& aFieldIndex,
-                                const std::string& aSourceName) {
+                                const std::string& aSourceName, TUnreadableNumber aUnreadable) {
   CheckActive();
   PostPending();
   const std::size_t rowsBefore = FRows.size();
@@ -514,23 +541,18 @@ void TInMemoryDataset::AddLines(const TStringList& aList, const std::vector<TFie
       if (Trim(aList[n]).empty()) continue;
       parser.SetLine(aList[n]);
       if (parser.Count() < static_cast<int>(aFieldIndex.size()))
-        throw ECSVFileError("Line " + std::to_string(n + 1) + " of " +
-                            (aSourceName.empty() ? std::string("the list") : "file " + aSourceName) + " has " +
-                            std::to_string(parser.Count()) + " values where " +
-                            std::to_string(aFieldIndex.size()) + " are expected");
+        throw ECSVFileError(LineOf(n + 1, aSourceName) + " has " + std::to_string(parser.Count()) +
+                            " values where " + std::to_string(aFieldIndex.size()) + " are expected");
       Append();
       for (std::size_t i = 0; i < aFieldIndex.size(); ++i) {
         TField& field = *aFieldIndex[i];
         const std::string word = Unquoted(parser.GetWord(static_cast<int>(i)));
-        if (IsText(field.DataType())) {
-          field.SetValue(word);
-        } else if (IsWhole(field.DataType())) {
-          long long value = 0;
-          field.SetValue(TryStrToIntFixed(word, value) ? value : 0LL);
-        } else if (IsReal(field.DataType())) {
-          double value = 0;
-          field.SetValue(TryStrToFloatFixed(word, value) ? value : 0.0);
-        }
+        TFieldValue value;
+        if (!FromWord(field.DataType(), word, aUnreadable == TUnreadableNumber::Refused, value))
+          throw ECSVFileError(LineOf(n + 1, aSourceName) + ": '" + word + "' is not a valid " +
+                              (IsReal(field.DataType()) ? "floating point" : "integer") + " value for field " +
+                              field.FieldName());
+        if (!::IsNull(value)) field.SetValue(value);
       }
       Post();
     }

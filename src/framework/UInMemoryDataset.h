@@ -38,8 +38,9 @@ class EInMemoryDatasetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A CSV file that cannot be loaded as a whole: an unknown column name, or a line with fewer
-// values than the header has columns (the message names the file and the line).
+// A CSV file that cannot be loaded as a whole: an unknown column name, a line with fewer values
+// than the header has columns, or a value that is no number of its number field (the message
+// names the file and the line, and for a value the field).
 class ECSVFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -145,8 +146,9 @@ class TInMemoryDataset : public TObject {
   // --- CSV
   // Empties the table, defines it from the INI keys Fields, FieldSizes and FieldTypes, and loads
   // the file (a missing or empty file loads no row). Columns are matched to fields by the
-  // header's names. Raises ECSVFileError for an unknown column or a short line; the table is
-  // then empty, so that no caller saves a part of the file over the whole.
+  // header's names. Raises ECSVFileError for an unknown column, a short line or a value that is no
+  // number of its field; the table is then empty, so that no caller saves a part of the file over
+  // the whole.
   void LoadFromCSVFile(const std::string& aFileName);
   // Writes a header and one line per row (all rows, whatever the filter), CR LF line ends: every
   // value in double quotes with inner quotes doubled; text without trailing blanks, integers in
@@ -157,12 +159,17 @@ class TInMemoryDataset : public TObject {
   // "invalid column name (<name>) in file <file>" for a name that is no field.
   std::vector<TField*> FieldIndexOfHeader(const std::vector<std::string>& aHeader,
                                           const std::string& aFileName) const;
+  // What AddLines does with a word that is no number of its number field: store 0 (the lists of
+  // outside data rely on it), or refuse the lines (a settings file, whose keys are numbers).
+  enum class TUnreadableNumber { AsZero, Refused };
   // Appends one row per non-blank line from the second on (the first is the header): word i goes
-  // into aFieldIndex[i], converted by that field's type (unreadable numbers become 0). A line
-  // with fewer words than aFieldIndex raises ECSVFileError naming aSourceName and the line; the
-  // rows this call appended are then removed.
+  // into aFieldIndex[i], converted by that field's type (numbers with '.', an empty word as 0).
+  // A line with fewer words than aFieldIndex raises ECSVFileError naming aSourceName and the line;
+  // with Refused, so does a word that is no number of its field (or, for an ftInteger, lies
+  // beyond 32 bits), naming the field as well. The rows this call appended are then removed.
   void AddLines(const TStringList& aList, const std::vector<TField*>& aFieldIndex,
-                const std::string& aSourceName = "");
+                const std::string& aSourceName = "",
+                TUnreadableNumber aUnreadable = TUnreadableNumber::AsZero);
   // Splits a comma text: items may stand in double quotes; blanks outside quotes also separate.
   static std::vector<std::string> StrToStringArray(const std::string& S);
   // Sizes of a comma list: each entry as an integer, 110 for one that is no integer.

@@ -361,7 +361,8 @@ void TSettingsBroker::AddFromCSVFile(const std::string& aFileName) {
     if (!SameText(header[i], FMemTable->Fields(i).FieldName())) throw std::runtime_error("Field names do not match!");
     fields.push_back(&FMemTable->Fields(i));
   }
-  FMemTable->AddLines(lines, fields, aFileName);
+  // A key that is no number would put its row into another set.
+  FMemTable->AddLines(lines, fields, aFileName, TInMemoryDataset::TUnreadableNumber::Refused);
   FDirty = false;
 }
 

@@ -154,12 +154,15 @@ TEST_F(InMemoryDatasetTest, ANumberFieldTakesOnlyNumbers) {
   };
   const std::string at = "Line 3 of file " + csv_ + ": ";
   const Row rows[] = {
-      {"text in an integer field", "\"abc\",\"v\",\"1\"", at + "'abc' is not a valid integer value for field REG_MAP_ID"},
-      {"a fraction is no integer", "\"12.5\",\"v\",\"1\"", at + "'12.5' is not a valid integer value for field REG_MAP_ID"},
+      {"text in an integer field", "\"abc\",\"v\",\"1\"",
+       at + "'abc' is not a valid integer value for field REG_MAP_ID"},
+      {"a fraction is no integer", "\"12.5\",\"v\",\"1\"",
+       at + "'12.5' is not a valid integer value for field REG_MAP_ID"},
       {"beyond 32 bits it would wrap", "\"4294967304\",\"v\",\"1\"",
        at + "'4294967304' is not a valid integer value for field REG_MAP_ID"},
       {"text in a float field", "\"3\",\"v\",\"x\"", at + "'x' is not a valid floating point value for field WEIGHT"},
-      {"a comma decimal is no float", "\"3\",\"v\",\"0,5\"", at + "'0,5' is not a valid floating point value for field WEIGHT"},
+      {"a comma decimal is no float", "\"3\",\"v\",\"0,5\"",
+       at + "'0,5' is not a valid floating point value for field WEIGHT"},
       {"empty numbers count 0", "\"\",\"\",\"\"", "0||||0"},
       {"blanks around numbers are allowed", "\" 7 \",\"v\",\" -2.5 \"", "7|||v|-2.5"},
   };
@@ -181,15 +184,16 @@ TEST_F(InMemoryDatasetTest, AddLinesAppendsAllOrNothing) {
   TInMemoryDataset table;
   table.DefineStructure("CODE,VALUE", "", "Integer,Float");
   TStringList lines;
-  lines.SetText("CODE,VALUE\n1,2.5\n\"\",\"\"\n");
+  lines.SetText("CODE,VALUE\n1,2.5\nx,y\n");
   const std::vector<TField*> index{&table.Fields(0), &table.Fields(1)};
   table.AddLines(lines, index);
-  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|2.5", "0|0"}));  // empty numbers: 0
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|2.5", "0|0"}));  // unreadable numbers: 0
   lines.SetText("CODE,VALUE\n3,1\n4\n");
   EXPECT_THROW(table.AddLines(lines, index, "zelta.csv"), ECSVFileError);
   EXPECT_EQ(table.RecordCount(), 2);
+  // Refused, as for a settings file: the line of the unreadable numbers fails the call.
   lines.SetText("CODE,VALUE\n3,1\nx,y\n");
-  EXPECT_THROW(table.AddLines(lines, index), ECSVFileError);
+  EXPECT_THROW(table.AddLines(lines, index, "", TInMemoryDataset::TUnreadableNumber::Refused), ECSVFileError);
   EXPECT_EQ(table.RecordCount(), 2);
 }
 

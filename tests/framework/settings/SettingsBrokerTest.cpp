@@ -384,6 +384,12 @@ TEST_F(SettingsBrokerTest, AddingAFileNeedsTheSameColumns) {
   Broker.AddFromCSVFile((Folder / "more.csv").string());
   EXPECT_FALSE(Broker.GetDirty());
   EXPECT_TRUE(Broker.SettingsExist('R', 9, 1, 20));
+  // A crop that is no number would start a set of crop 0: nothing of the file is added.
+  const int rows = Broker.MemTable()->RecordCount();
+  WriteFile(Folder / "bad.csv",
+            kHeader + Rows(*ValidRegression(10, 1, 20)) + "\"10\",\"1x\",\"20\",\"R\",\"Username\",\"\"\r\n");
+  EXPECT_THROW(Broker.AddFromCSVFile((Folder / "bad.csv").string()), ECSVFileError);
+  EXPECT_EQ(Broker.MemTable()->RecordCount(), rows);
   WriteFile(Folder / "other.csv", "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"NAME\",\"VALUE\"\r\n");
   try {
     Broker.AddFromCSVFile((Folder / "other.csv").string());
