@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -263,6 +264,74 @@ TEST_F(BatchEndToEnd, DebugLevelDumpsTheLibraryInputs) {
   for (const char* f : {"plv_options.txt", "plv_years.txt", "plv_yields.txt", "plv_indvalues.txt", "plv_indicators.txt"})
     EXPECT_TRUE(fs::exists(Root / "tmp" / f)) << f;
   EXPECT_EQ(ReadFile(Root / "tmp" / "plv_indicators.txt").substr(0, 9), "1\r\n2\r\n4\r\n");
+}
+
+// The lines of the demo settings file that begin with aKey (its set of one item).
+std::string DemoRows(const std::string& aKey) {
+  std::stringstream demo(ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "DemoBatch.csv"));
+  std::string rows;
+  for (std::string line; std::getline(demo, line);)
+    if (line.rfind(aKey, 0) == 0) rows += line + "\n";
+  return rows;
+}
+
+TEST_F(BatchEndToEnd, AScenarioAndAMovingAverageItemOfTheDemoFileAreSaved) {
+  const std::string scenario = DemoRows("\"8\",\"1\",\"15\",\"S\",");
+  const std::string average = DemoRows("\"8\",\"1\",\"15\",\"M\",");
+  ASSERT_EQ(SplitLines(scenario).size(), 19u);
+  ASSERT_EQ(SplitLines(average).size(), 16u);
+  WriteFile(Root / "start" / "s.csv", SplitLines(SettingsFile({}))[0] + "\n" + scenario + average);
+  const TRun run = Batch({"/batch", "s.csv"}, Root / "start");
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  const std::string saved = "- [100.00%] ForecastRun( FRegMapId=8, FStatCropNo=1, FTargetYear=2020, FDecade=15, ";
+  for (const std::string& line : {std::string("Number of regression settings read: 0."),
+                                  std::string("Number of scenario settings read: 1."), saved + "FRunId=1 )",
+                                  std::string("Number of moving average settings read: 1."), saved + "FRunId=2 )"})
+    EXPECT_NE(run.Log.find(line + "\n"), std::string::npos) << line << "\n" << run.Log;
+
+  // The scenario runs first: run 1; the moving average: run 2.
+  EXPECT_EQ(Query("SELECT GROUP_CONCAT(RUN_ID || '/' || ANALYSIS || '/' || NUTS_CODE || '/' || STAT_CROP_NO || '/' || "
+                  "DECADE || '/' || TARGET_YEAR, ' ') FROM (SELECT * FROM RUN ORDER BY RUN_ID)"),
+            "1/S/8/1/15/2020 2/M/8/1/15/2020");
+  EXPECT_EQ(Query("SELECT SCEN_MODEL_TYPE || '/' || PCOMP_COUNT || '/' || START_YEAR || '/' || END_YEAR || '/' || "
+                  "NUMBER_OF_YEARS || '/' || ORDER_OF_TIMETREND FROM MODEL_SCEN_INDICATIFS WHERE RUN_ID=1"),
+            "Plain residuals/3/1990/2019/30/1");
+  // At least MinSimYears similar years, all of them past years within the cut-off distance.
+  EXPECT_GE(Count("MODEL_SCEN_SIM_YEARS", "RUN_ID=1"), 3);
+  EXPECT_EQ(Count("MODEL_SCEN_SIM_YEARS",
+                  "RUN_ID=1 AND NOT (SIMILAR_YEAR BETWEEN 1990 AND 2019 AND EUCLID_DISTANCE < 2.5)"),
+            0);
+  EXPECT_EQ(Count("MODEL_SCEN_SIM_YEARS", "RUN_ID<>1"), 0);
+  EXPECT_EQ(Query("SELECT START_YEAR || '/' || END_YEAR || '/' || NUMBER_OF_YEARS FROM MODEL_MAVG_INDICATIFS "
+                  "WHERE RUN_ID=2"),
+            "1990/2019/30");
+  EXPECT_EQ(Count("MODEL_MAVG_INDICATIFS"), 1);
+  EXPECT_EQ(Count("MODEL_SCEN_INDICATIFS"), 1);
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS"), 0);
+  EXPECT_EQ(Count("FOREYIELD_HIS_REGION", "RUN_ID IN (1, 2) AND FORECASTED_YIELD > 0"), 2);
+  // Each item's own settings, as the file holds them.
+  EXPECT_EQ(Count("MODEL_SETTINGS", "RUN_ID=1"), 19);
+  EXPECT_EQ(Count("MODEL_SETTINGS", "RUN_ID=2"), 16);
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID=1 AND DESCRIPTION='IncludedIndicators'"),
+            "RAIN,TAVG,RAD,CWB,NDVI");
+  EXPECT_EQ(Query("SELECT NUMVALUE FROM MODEL_SETTINGS WHERE RUN_ID=2 AND DESCRIPTION='WindowSize'"), "5.0");
+}
+
+TEST_F(BatchEndToEnd, ASettingsFileWithAKeyThatIsNoNumberRunsNoItem) {
+  // Read as region 0, "abc" would split the set: a run of region 8 with target year 0 was saved.
+  std::string text = SettingsFile({kGood});
+  const std::size_t row = text.find("\"8\",\"1\",\"15\",\"R\",\"TargetYear\"");
+  ASSERT_NE(row, std::string::npos);
+  text.replace(row, 3, "\"abc\"");
+  WriteFile(Root / "start" / "s.csv", text);
+  const TRun run = Batch({"/batch", "s.csv"}, Root / "start");
+  EXPECT_EQ(run.ExitCode, 1) << run.Log;
+  EXPECT_NE(run.Log.find("Line 2 of file " + (Root / "start" / "s.csv").string() +
+                         ": 'abc' is not a valid integer value for field REG_MAP_ID\n"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_NE(run.Log.find("Number of regression settings read: 0.\n"), std::string::npos) << run.Log;
+  EXPECT_EQ(Count("RUN"), 0);
 }
 
 }  // namespace
