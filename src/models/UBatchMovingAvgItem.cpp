@@ -28,14 +28,7 @@ int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
 
   // 2. Selection.
   TArrayManager& arrays = TArrayManager::Instance();
-  arrays.SetStartYear(settings->AsStartYear());
-  arrays.SetEndYear(settings->AsEndYear());
-  arrays.SetStatCropNo(settings->GetSTAT_CROP_NO());
-  arrays.SetNutsCode(settings->GetNUTS_CODE());
-  arrays.SetTargetYear(settings->GetTARGET_YEAR());
-  arrays.SetDecade(settings->GetDECADE());
-  arrays.SetExcludedYears(settings->GetExcludedYears());
-  arrays.SetIncludedIndicators(settings->GetIncludedIndicators());  // none: no indicator is read
+  SelectBatchItemData(*settings, settings->GetIncludedIndicators());  // none: no indicator is read
   TBatchTrendFit trend;
   trend.Years = arrays.GetCropYears();
   trend.Yields = arrays.GetYields();

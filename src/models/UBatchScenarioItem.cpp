@@ -56,14 +56,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
 
   // 1. Selection and thresholds.
   TArrayManager& arrays = TArrayManager::Instance();
-  arrays.SetStartYear(settings->AsStartYear());
-  arrays.SetEndYear(settings->AsEndYear());
-  arrays.SetStatCropNo(settings->GetSTAT_CROP_NO());
-  arrays.SetNutsCode(settings->GetNUTS_CODE());
-  arrays.SetTargetYear(settings->GetTARGET_YEAR());
-  arrays.SetDecade(settings->GetDECADE());
-  arrays.SetExcludedYears(settings->GetExcludedYears());
-  arrays.SetIncludedIndicators(settings->GetIncludedIndicators());
+  SelectBatchItemData(*settings, settings->GetIncludedIndicators());
   const int minSimYears = settings->AsMinSimYears();
   TParamMatrix cutoff{};
   cutoff[1] = cutoff[2] = settings->AsCutOffD1() * settings->AsCutOffD1();

@@ -7,10 +7,23 @@
 #include "UBatchRegressionItem.h"
 #include "UBatchRunner.h"
 #include "UYearStatistics.h"
+#include "framework/UArrayManager.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+
+void SelectBatchItemData(const TSettings& aSettings, const std::string& aIncludedIndicators) {
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetStartYear(aSettings.AsStartYear());
+  arrays.SetEndYear(aSettings.AsEndYear());
+  arrays.SetStatCropNo(aSettings.GetSTAT_CROP_NO());
+  arrays.SetNutsCode(aSettings.GetNUTS_CODE());
+  arrays.SetTargetYear(aSettings.GetTARGET_YEAR());
+  arrays.SetDecade(aSettings.GetDECADE());
+  arrays.SetExcludedYears(aSettings.GetExcludedYears());
+  arrays.SetIncludedIndicators(aIncludedIndicators);
+}
 
 double SettingsYearOffset(const TSettings& aSettings) {
   double offset = 0;

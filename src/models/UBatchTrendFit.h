@@ -25,6 +25,10 @@ struct TBatchTrendFit {
   int PastYears() const { return NumObs - 1; }
 };
 
+// Hands the item's selection to the array manager: start and end year, crop, region, target
+// year, dekad and excluded years of the settings, and the included indicators given.
+void SelectBatchItemData(const TSettings& aSettings, const std::string& aIncludedIndicators);
+
 // The settings' year offset as a real number (the whole-number view when the text is none).
 double SettingsYearOffset(const TSettings& aSettings);
 
