@@ -2,6 +2,8 @@
 // indicators, with its coefficient table, covariance matrix, summary and case statistics and the
 // limits for judging them. All fits are done on standardised variables and reported in the units
 // of the data.
+#include "FitModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,12 +16,291 @@
 static_assert(std::is_same_v<decltype(&FITMODEL), quenlib::TFitModelProc>);
 
 namespace quenlib {
+namespace fitmodel {
 namespace {
 
 using kit::IsMissing;
 using kit::OrMissing;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void StandardiseColumn(int n, const double* source, double* column, double& mean, double& sd) {
+  const int m = n - 1;
+  std::copy(source, source + n, column);
+  STANDCOL(m, column, mean, sd, column);
+  STANDOBS(column[m], mean, sd, column[m]);
+}
+
+}  // namespace
+
+// Design: trend terms, then the included indicators, then the response, all standardised over
+// the fitting years; observation n with the fitting years' means and standard deviations.
+void BuildDesign(int n, const double* y, const double* years, const double* x, int ldObs,
+                 int trend, int orthPol, double offset, int q, const std::int32_t* included,
+                 Design& d) {
+  const int m = n - 1;
+  double trendTerm[2][kMaxObs];
+  for (int i = 0; i < n; ++i) trendTerm[0][i] = years[i] - offset;
+  if (orthPol == 1) {
+    double t[kMaxObs];
+    std::copy(trendTerm[0], trendTerm[0] + n, t);
+    kit::OrthogonalPolynomials(n, m, t, trendTerm[0], trend == 2 ? trendTerm[1] : nullptr);
+  } else if (trend == 2) {
+    for (int i = 0; i < n; ++i) trendTerm[1][i] = trendTerm[0][i] * trendTerm[0][i];
+  }
+  const int k = trend + q;
+  d.n = n;
+  d.k = k;
+  for (int j = 0; j < k; ++j) {
+    const double* source =
+        j < trend ? trendTerm[j] : x + static_cast<long>(included[j - trend] - 1) * ldObs;
+    StandardiseColumn(n, source, d.z + j * kMaxObs, d.mean[j], d.sd[j]);
+    d.orth[j] = j < trend && orthPol == 1;
+  }
+  double* response = d.z + k * kMaxObs;
+  std::copy(y, y + m, response);
+  STANDCOL(m, response, d.ybar, d.sy, response);
+  kit::CrossProducts(m, k + 1, d.z, kMaxObs, d.zmean, d.sscp, kMaxCoef);
+}
+
+void SelectColumns(const Design& all, int k, const int* columns, Design& d) {
+  const int n = all.n;
+  d.n = n;
+  d.k = k;
+  d.ybar = all.ybar;
+  d.sy = all.sy;
+  int from[kMaxCoef + 1];
+  std::copy(columns, columns + k, from);
+  from[k] = all.k;
+  for (int j = 0; j <= k; ++j) {
+    const int a = from[j];
+    std::copy(all.z + a * kMaxObs, all.z + a * kMaxObs + n, d.z + j * kMaxObs);
+    d.zmean[j] = all.zmean[a];
+    if (j < k) {
+      d.mean[j] = all.mean[a];
+      d.sd[j] = all.sd[a];
+      d.orth[j] = all.orth[a];
+    }
+    for (int i = 0; i <= k; ++i) d.sscp[i + j * kMaxCoef] = all.sscp[from[i] + a * kMaxCoef];
+  }
+}
+
+int Solve(const Design& d, Core& core) {
+  const int n = d.n, m = n - 1, k = d.k;
+  kit::LeastSquaresFit& fit = core.fit;
+  if (kit::FitFromCrossProducts(k, d.sscp, kMaxCoef, kFitTolerance, fit) != kit::SweepStatus::Ok)
+    return 13;
+  kit::RefineWithData(m, d.z, kMaxObs, d.zmean, fit);
+
+  core.rank = 1 + fit.numKept;
+  core.dfE = m - core.rank;
+  core.sse = fit.residualSS;
+  if (core.dfE < 1) return 14;
+  if (!(core.sse > 0.0)) return 15;
+
+  // Statistics of the standardised model.
+  const int dfE = core.dfE;
+  core.sst = d.sscp[k + k * kMaxCoef];
+  core.ssr = core.sst - core.sse;
+  core.s2 = core.sse / dfE;
+  core.dfR = core.rank - 1;
+  const double s2 = core.s2;
+  auto cs_ = [&](int i, int j) { return fit.Cs[i + j * kMaxCoef]; };
+  double beta0 = d.zmean[k];
+  for (int j = 0; j < k; ++j) beta0 -= fit.beta[j] * d.zmean[j];
+  core.beta[0] = beta0;
+  for (int j = 0; j < k; ++j) core.beta[j + 1] = fit.beta[j];
+  // V = s²·(XᵀX)⁻¹ with the constant first; the regressors enter through their centred block Cs.
+  {
+    double c00 = 1.0 / m;
+    for (int i = 0; i < k; ++i) {
+      double v = 0.0;
+      for (int j = 0; j < k; ++j) v += cs_(i, j) * d.zmean[j];
+      core.csz[i] = v;
+      c00 += d.zmean[i] * v;
+    }
+    auto V = [&](int i, int j) -> double& { return core.V[i + j * kMaxCoef]; };
+    V(0, 0) = s2 * c00;
+    for (int i = 0; i < k; ++i) {
+      V(i + 1, 0) = V(0, i + 1) = -s2 * core.csz[i];
+      for (int j = 0; j < k; ++j) V(i + 1, j + 1) = s2 * cs_(i, j);
+    }
+  }
+  for (int j = 0; j < k; ++j)
+    core.vif[j + 1] = fit.kept[j] ? d.sscp[j + j * kMaxCoef] * cs_(j, j) : kInf;
+
+  // Fitted values, leverages and PRESS. With W = Zc·R⁻¹ (Zc the centred regressors) the leverage
+  // zcᵀ·Cs·zc is |row of W|² and the cross-leverage with the target year the product of the two
+  // rows; all rows are formed together.
+  double* W = core.W;
+  for (int l = 0; l < k; ++l) std::fill(W + l * kMaxObs, W + l * kMaxObs + n, 0.0);
+  double* fittedZ = core.fittedZ;
+  double* lev = core.lev;
+  double* crossLev = core.crossLev;
+  for (int i = 0; i < n; ++i) fittedZ[i] = d.zmean[k], lev[i] = crossLev[i] = 1.0 / m;
+  for (int a = 0; a < k; ++a) {
+    if (!fit.kept[a]) continue;
+    double* zc = core.zc + a * kMaxObs;
+    const double* za = d.z + a * kMaxObs;
+    for (int i = 0; i < n; ++i) zc[i] = za[i] - d.zmean[a];
+    const double b = fit.beta[a];
+    for (int i = 0; i < n; ++i) fittedZ[i] += b * zc[i];
+    for (int l = a; l < k; ++l) {
+      const double ri = fit.Rinv[a + l * kMaxCoef];
+      double* col = W + l * kMaxObs;
+      for (int i = 0; i < n; ++i) col[i] += zc[i] * ri;
+    }
+  }
+  for (int l = 0; l < k; ++l) {
+    const double* col = W + l * kMaxObs;
+    for (int i = 0; i < n; ++i) {
+      lev[i] += col[i] * col[i];
+      crossLev[i] += col[i] * col[m];
+    }
+  }
+  const double* response = d.z + k * kMaxObs;
+  double press = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const double h = std::min(lev[i], 1.0);
+    const double e = response[i] - fittedZ[i];
+    press += (e / (1.0 - h)) * (e / (1.0 - h));
+  }
+  core.press = press;
+  core.hn = lev[m];
+
+  // B·V·Bᵀ: B(1,1) = s_y, B(j,j) = s_y / s_j and B(1,j) = -s_y·x̄_j / s_j (s_y and 0 for
+  // orthogonal terms). B is a diagonal plus a first row, so the products are formed directly; a
+  // constant indicator (s_j = 0) makes its own and the constant's entries undefined, as they are.
+  const double sy = d.sy;
+  core.bd[0] = sy;
+  core.b1[0] = sy;
+  for (int j = 1; j <= k; ++j) {
+    const bool orth = d.orth[j - 1];
+    core.bd[j] = orth ? sy : sy / d.sd[j - 1];
+    core.b1[j] = orth ? 0.0 : -sy * d.mean[j - 1] / d.sd[j - 1];
+  }
+  for (int b = 0; b <= k; ++b) {
+    double v = 0.0;
+    for (int a = 0; a <= k; ++a) v += core.b1[a] * core.V[a + b * kMaxCoef];
+    core.bv1[b] = v;
+  }
+  return 0;
+}
+
+void WriteFailedFitStats(const Design& d, const Core& core, int status, double miss,
+                         double* stats) {
+  // No residual degrees of freedom (14) or a perfect fit (15): only the sums of squares.
+  auto stat = [&](int slot, double v) { stats[slot - 1] = OrMissing(v, miss); };
+  const int m = d.n - 1, dfE = core.dfE;
+  const double sy2 = d.sy * d.sy;
+  const bool noDf = status == 14;
+  stat(1, noDf ? m - 1 : (m - 1) - dfE);
+  stat(2, noDf ? 0 : dfE);
+  stat(3, m - 1);
+  stat(4, (m - 1) * sy2);
+  stat(5, 0.0);
+  stat(6, (m - 1) * sy2);
+  stat(15, noDf ? 0 : dfE);
+  if (!noDf) stat(14, 0.0);
+}
+
+double Covariance(const Design& d, const Core& core, int i, int l) {
+  const int k = d.k;
+  auto V = [&](int a, int b) { return core.V[a + b * kMaxCoef]; };
+  const double* bd = core.bd;
+  const double* b1 = core.b1;
+  double v;
+  if (i == 0 && l == 0) {
+    v = 0.0;
+    for (int b = 0; b <= k; ++b) v += core.bv1[b] * b1[b];
+  } else if (i == 0) {
+    v = core.bv1[l] * bd[l];
+  } else if (l == 0) {
+    v = 0.0;
+    for (int b = 0; b <= k; ++b) v += bd[i] * V(i, b) * b1[b];
+  } else {
+    v = bd[i] * V(i, l) * bd[l];
+  }
+  return v;
+}
+
+CoefficientRow Coefficient(const Design& d, const Core& core, int j) {
+  double estimate;
+  if (j == 0) {
+    estimate = d.ybar;
+    for (int a = 0; a <= d.k; ++a) estimate += core.b1[a] * core.beta[a];
+  } else {
+    estimate = core.bd[j] * core.beta[j];
+  }
+  const double se = std::sqrt(Covariance(d, core, j, j));
+  const bool estNone = estimate == 0.0 || !std::isfinite(estimate);
+  const bool seNone = se == 0.0 || !std::isfinite(se);
+  CoefficientRow row{estimate, se, false, true};
+  if (estNone && seNone) {
+    row.missing = true;
+    row.hasEstimate = false;
+  } else if (!std::isfinite(se)) {
+    row.missing = true;
+  }
+  return row;
+}
+
+double ReportedVif(const Core& core, int j, double miss) {
+  double vif = core.vif[j];
+  if (vif < 1.0) vif = 1.0;
+  return OrMissing(vif, miss);
+}
+
+int WriteSummaryStats(const Design& d, const Core& core, int trend, double rms, double miss,
+                      double* stats) {
+  auto stat = [&](int slot, double v) { stats[slot - 1] = OrMissing(v, miss); };
+  const int m = d.n - 1, k = d.k, dfE = core.dfE;
+  const double sy = d.sy, sy2 = sy * sy;
+  const double sst = core.sst, ssr = core.ssr, sse = core.sse, s2 = core.s2, dfR = core.dfR;
+
+  int status = 0;
+  double largestVif = -kInf;
+  for (int j = 1; j <= k; ++j) {
+    double vif = core.vif[j];
+    if (vif < 1.0) vif = 1.0;
+    if (std::isfinite(vif) && vif >= kCollinearityLimit) status = -3;
+    const double reported = OrMissing(vif, miss);
+    if (j > trend && !IsMissing(reported, miss)) largestVif = std::max(largestVif, reported);
+  }
+
+  stat(1, dfR);
+  stat(2, dfE);
+  stat(3, m - 1);
+  stat(4, ssr * sy2);
+  stat(5, sse * sy2);
+  stat(6, sst * sy2);
+  stat(7, dfR > 0 ? ssr / dfR * sy2 : miss);
+  stat(8, s2 * sy2);
+  const double f = dfR > 0 ? (ssr / dfR) / s2 : std::nan("");
+  stat(9, f);
+  stat(11, 100.0 * ssr / sst);
+  const double ratio = s2 / (sst / (m - 1));
+  stat(12, ratio > 1.0 ? 0.0 : 100.0 * (1.0 - ratio));
+  stat(13, IsMissing(rms, miss) ? miss : sse * sy2 / rms - (m - 2.0 * (dfR + 1)));
+  stat(14, sy * std::sqrt(s2));
+  stat(15, dfE);
+  stat(16, sy * std::sqrt(core.press / m));
+  stat(17, OrMissing(sy * core.fittedZ[m] + d.ybar, miss));
+  const double s14 = stats[13];
+  const bool haveSe = !IsMissing(s14, miss) && std::isfinite(core.hn);
+  stat(18, haveSe ? std::sqrt(core.hn) * s14 : miss);
+  stat(19, haveSe ? std::sqrt(1.0 + core.hn) * s14 : miss);
+  stat(20, largestVif > -kInf ? largestVif : miss);
+  return status;
+}
+
+}  // namespace fitmodel
+
+namespace {
+
+using kit::IsMissing;
+using kit::OrMissing;
+
 constexpr double kLimitQuantile = 0.975;
 constexpr double kLeverageFactor = 2.0;
 constexpr int kCoefCapacity = kMaxCoef * kNumCoefColumns;
@@ -28,26 +309,12 @@ constexpr int kCaseCapacity = kMaxObs * kNumCaseColumns;
 
 // Work storage of one call (overwritten by every call).
 struct Work {
-  double z[kMaxObs * (kMaxCoef + 1)];  // standardised regressors, then the response; ld kMaxObs
-  double trend[2][kMaxObs];            // trend terms before standardisation
-  double mean[kMaxCoef];               // of each regressor over the fitting years
-  double sd[kMaxCoef];
-  bool orth[kMaxCoef];                 // regressor is an orthogonal-polynomial term
-  double zmean[kMaxCoef + 1];          // of the standardised columns (0 up to rounding)
-  double sscp[kMaxCoef * kMaxCoef];
-  kit::LeastSquaresFit fit;
-  double beta[kMaxCoef];               // standardised estimates, constant first
-  double V[kMaxCoef * kMaxCoef];       // covariance of the standardised estimates
-  double vif[kMaxCoef];
-  double estimate[kMaxCoef];           // reported units
-  double cov[kMaxCoef * kMaxCoef];     // reported units
-  double csz[kMaxCoef];                // Cs · zmean
-  double zc[kMaxObs * kMaxCoef];       // centred regressors, ld kMaxObs
-  double W[kMaxObs * kMaxCoef];        // zc · R⁻¹, ld kMaxObs
+  fitmodel::Design design;
+  fitmodel::Core core;
+  double cov[kMaxCoef * kMaxCoef];  // reported units
 };
 Work w;
 
-double& Z(int row, int col) { return w.z[row + col * kMaxObs]; }
 double& Cov(int i, int j) { return w.cov[i + j * kMaxCoef]; }
 
 // Sets every output to the missing code, never writing past the callers' capacities.
@@ -88,35 +355,6 @@ int Check(int n, const double* y, const double* years, const double* x, int ldOb
     if (kit::AnyMissing(n, x + static_cast<long>(j) * ldObs, miss)) return 11;
   if (!kit::YearsIncrease(n, years)) return 12;
   return 0;
-}
-
-// Design: trend terms, then the included indicators, then the response, all standardised over
-// the fitting years; observation n with the fitting years' means and standard deviations.
-void BuildDesign(int n, const double* y, const double* years, const double* x, int ldObs,
-                 int trend, int orthPol, double offset, int q, const std::int32_t* included,
-                 double& ybar, double& sy) {
-  const int m = n - 1;
-  for (int i = 0; i < n; ++i) w.trend[0][i] = years[i] - offset;
-  if (orthPol == 1) {
-    double t[kMaxObs];
-    std::copy(w.trend[0], w.trend[0] + n, t);
-    kit::OrthogonalPolynomials(n, m, t, w.trend[0], trend == 2 ? w.trend[1] : nullptr);
-  } else if (trend == 2) {
-    for (int i = 0; i < n; ++i) w.trend[1][i] = w.trend[0][i] * w.trend[0][i];
-  }
-  const int k = trend + q;
-  for (int j = 0; j < k; ++j) {
-    const double* source =
-        j < trend ? w.trend[j] : x + static_cast<long>(included[j - trend] - 1) * ldObs;
-    double* column = &Z(0, j);
-    std::copy(source, source + n, column);
-    STANDCOL(m, column, w.mean[j], w.sd[j], column);
-    STANDOBS(column[m], w.mean[j], w.sd[j], column[m]);
-    w.orth[j] = j < trend && orthPol == 1;
-  }
-  double* response = &Z(0, k);
-  std::copy(y, y + m, response);
-  STANDCOL(m, response, ybar, sy, response);
 }
 
 }  // namespace
@@ -160,106 +398,34 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   const int m = n - 1, k = p - 1;
-  double ybar = 0.0, sy = 0.0;
-  BuildDesign(n, aYieldArray, aCropYears, aIndicatorData, ldObs, T, *aUseOrthPol, *aYearOffset,
-              q, aIncluded, ybar, sy);
-  kit::CrossProducts(m, k + 1, w.z, kMaxObs, w.zmean, w.sscp, kMaxCoef);
-  kit::LeastSquaresFit& fit = w.fit;
-  if (kit::FitFromCrossProducts(k, w.sscp, kMaxCoef, kFitTolerance, fit) != kit::SweepStatus::Ok) {
-    *aErrNum = 13;
-    return;
-  }
-  kit::RefineWithData(m, w.z, kMaxObs, w.zmean, fit);
-
-  const int rank = 1 + fit.numKept;
-  const int dfE = m - rank;
-  const double sy2 = sy * sy;
-  const double sse = fit.residualSS;
-  if (dfE < 1 || !(sse > 0.0)) {
-    // No residual degrees of freedom (14) or a perfect fit (15): only the sums of squares.
-    const bool noDf = dfE < 1;
-    *aErrNum = noDf ? 14 : 15;
-    stat(1, noDf ? m - 1 : (m - 1) - dfE);
-    stat(2, noDf ? 0 : dfE);
-    stat(3, m - 1);
-    stat(4, (m - 1) * sy2);
-    stat(5, 0.0);
-    stat(6, (m - 1) * sy2);
-    stat(15, noDf ? 0 : dfE);
-    if (!noDf) stat(14, 0.0);
+  fitmodel::Design& d = w.design;
+  fitmodel::Core& core = w.core;
+  fitmodel::BuildDesign(n, aYieldArray, aCropYears, aIndicatorData, ldObs, T, *aUseOrthPol,
+                        *aYearOffset, q, aIncluded, d);
+  const int solved = fitmodel::Solve(d, core);
+  if (solved != 0) {
+    *aErrNum = solved;
+    if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, aSummaryStats);
     return;
   }
 
-  // Statistics of the standardised model.
-  const double sst = w.sscp[k + k * kMaxCoef];
-  const double ssr = sst - sse;
-  const double s2 = sse / dfE;
-  const double dfR = rank - 1;
-  auto cs_ = [&](int i, int j) { return fit.Cs[i + j * kMaxCoef]; };
-  double beta0 = w.zmean[k];
-  for (int j = 0; j < k; ++j) beta0 -= fit.beta[j] * w.zmean[j];
-  w.beta[0] = beta0;
-  for (int j = 0; j < k; ++j) w.beta[j + 1] = fit.beta[j];
-  // V = s²·(XᵀX)⁻¹ with the constant first; the regressors enter through their centred block Cs.
-  {
-    double c00 = 1.0 / m;
-    for (int i = 0; i < k; ++i) {
-      double v = 0.0;
-      for (int j = 0; j < k; ++j) v += cs_(i, j) * w.zmean[j];
-      w.csz[i] = v;
-      c00 += w.zmean[i] * v;
-    }
-    auto V = [&](int i, int j) -> double& { return w.V[i + j * kMaxCoef]; };
-    V(0, 0) = s2 * c00;
-    for (int i = 0; i < k; ++i) {
-      V(i + 1, 0) = V(0, i + 1) = -s2 * w.csz[i];
-      for (int j = 0; j < k; ++j) V(i + 1, j + 1) = s2 * cs_(i, j);
-    }
-  }
-  for (int j = 0; j < k; ++j)
-    w.vif[j + 1] = fit.kept[j] ? w.sscp[j + j * kMaxCoef] * cs_(j, j) : kInf;
-
-  // Case statistics, PRESS and the leverage of the target year. With W = Zc·R⁻¹ (Zc the
-  // centred regressors) the leverage zcᵀ·Cs·zc is |row of W|² and the cross-leverage with the
-  // target year the product of the two rows; all rows are formed together.
-  double* W = w.W;
-  std::fill(W, W + kMaxObs * kMaxCoef, 0.0);
-  double fittedZ[kMaxObs], lev[kMaxObs], crossLev[kMaxObs];
-  for (int i = 0; i < n; ++i) fittedZ[i] = w.zmean[k], lev[i] = crossLev[i] = 1.0 / m;
-  for (int a = 0; a < k; ++a) {
-    if (!fit.kept[a]) continue;
-    double* zc = w.zc + a * kMaxObs;
-    for (int i = 0; i < n; ++i) zc[i] = Z(i, a) - w.zmean[a];
-    const double b = fit.beta[a];
-    for (int i = 0; i < n; ++i) fittedZ[i] += b * zc[i];
-    for (int l = a; l < k; ++l) {
-      const double ri = fit.Rinv[a + l * kMaxCoef];
-      double* col = W + l * kMaxObs;
-      for (int i = 0; i < n; ++i) col[i] += zc[i] * ri;
-    }
-  }
-  for (int l = 0; l < k; ++l) {
-    const double* col = W + l * kMaxObs;
-    for (int i = 0; i < n; ++i) {
-      lev[i] += col[i] * col[i];
-      crossLev[i] += col[i] * col[m];
-    }
-  }
-  double press = 0.0;
-  double hn = 0.0;
+  // Case statistics.
+  const double sy = d.sy, sy2 = sy * sy, ybar = d.ybar;
+  const double s2 = core.s2, sse = core.sse;
+  const int dfE = core.dfE, rank = core.rank;
+  const double* response = d.z + k * kMaxObs;
   double sortedStd[kMaxObs];
   for (int i = 0; i < n; ++i) {
-    const double fitted = fittedZ[i], hin = crossLev[i];
-    double h = lev[i];
+    const double fitted = core.fittedZ[i], hin = core.crossLev[i];
+    double h = core.lev[i];
     cs(i + 1, 1, sy * fitted + ybar);
     if (i == m) {
-      hn = h;
       cs(i + 1, 3, h);
       break;
     }
     h = std::min(h, 1.0);
     cs(i + 1, 3, h);
-    const double e = Z(i, k) - fitted;
+    const double e = response[i] - fitted;
     cs(i + 1, 2, sy * e);
     if (s2 > 0.0 && h < 1.0) {
       cs(i + 1, 4, e / std::sqrt(s2 * (1.0 - h)));
@@ -271,113 +437,35 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
       }
     }
     cs(i + 1, 7, kit::NormalInverse((i + 1 - 0.375) / (m + 0.25)));
-    press += (e / (1.0 - h)) * (e / (1.0 - h));
     sortedStd[i] = aCaseStats[i + 3 * ldObs];
   }
   kit::SortDoubles(m, sortedStd, sortedStd);
   for (int i = 0; i < m; ++i) cs(i + 1, 9, sortedStd[i]);
 
-  // Back-transformation to the units of the data: estimates B·β (+ ȳ), covariance B·V·Bᵀ with
-  // B(1,1) = s_y, B(j,j) = s_y / s_j and B(1,j) = -s_y·x̄_j / s_j (s_y and 0 for orthogonal terms).
-  // B is a diagonal plus a first row, so both products are formed directly; a constant indicator
-  // (s_j = 0) makes its own and the constant's entries undefined, as they are.
-  double bd[kMaxCoef], b1[kMaxCoef];
-  bd[0] = sy;
-  b1[0] = sy;
-  for (int j = 1; j <= k; ++j) {
-    const bool orth = w.orth[j - 1];
-    bd[j] = orth ? sy : sy / w.sd[j - 1];
-    b1[j] = orth ? 0.0 : -sy * w.mean[j - 1] / w.sd[j - 1];
-  }
-  auto V = [&](int i, int j) { return w.V[i + j * kMaxCoef]; };
-  double bv1[kMaxCoef];  // row 1 of B·V
-  for (int b = 0; b <= k; ++b) {
-    double v = 0.0;
-    for (int a = 0; a <= k; ++a) v += b1[a] * V(a, b);
-    bv1[b] = v;
-  }
-  w.estimate[0] = ybar;
-  for (int a = 0; a <= k; ++a) w.estimate[0] += b1[a] * w.beta[a];
-  for (int j = 1; j <= k; ++j) w.estimate[j] = bd[j] * w.beta[j];
+  // Covariance matrix and coefficient rows in the units of the data.
   for (int i = 0; i <= k; ++i)
-    for (int l = 0; l <= k; ++l) {
-      double v;
-      if (i == 0 && l == 0) {
-        v = 0.0;
-        for (int b = 0; b <= k; ++b) v += bv1[b] * b1[b];
-      } else if (i == 0) {
-        v = bv1[l] * bd[l];
-      } else if (l == 0) {
-        v = 0.0;
-        for (int b = 0; b <= k; ++b) v += bd[i] * V(i, b) * b1[b];
-      } else {
-        v = bd[i] * V(i, l) * bd[l];
-      }
-      Cov(i, l) = v;
-    }
-
-  // Coefficient rows.
-  int status = 0;
+    for (int l = 0; l <= k; ++l) Cov(i, l) = fitmodel::Covariance(d, core, i, l);
   bool rowMissing[kMaxCoef] = {};
   for (int j = 0; j <= k; ++j) {
-    double vif = w.vif[j];
-    if (j > 0) {
-      if (vif < 1.0) vif = 1.0;
-      if (std::isfinite(vif) && vif >= kCollinearityLimit) status = -3;
-    }
-    coef(j + 1, 5, j == 0 ? miss : vif);
-    const double est = w.estimate[j];
-    const double se = std::sqrt(Cov(j, j));
-    const bool estNone = est == 0.0 || !std::isfinite(est);
-    const bool seNone = se == 0.0 || !std::isfinite(se);
-    if (estNone && seNone) {
-      rowMissing[j] = true;
-    } else if (!std::isfinite(se)) {
-      coef(j + 1, 1, est);
-      rowMissing[j] = true;
-    } else {
-      const double t = est / se;
-      coef(j + 1, 1, est);
-      coef(j + 1, 2, se);
-      coef(j + 1, 3, t);
-      coef(j + 1, 4, 2.0 * kit::StudentTUpperTail(std::fabs(t), dfE));
-    }
+    coef(j + 1, 5, j == 0 ? miss : fitmodel::ReportedVif(core, j, miss));
+    const fitmodel::CoefficientRow row = fitmodel::Coefficient(d, core, j);
+    rowMissing[j] = row.missing;
+    if (row.hasEstimate) coef(j + 1, 1, row.estimate);
+    if (row.missing) continue;
+    const double t = row.estimate / row.se;
+    coef(j + 1, 2, row.se);
+    coef(j + 1, 3, t);
+    coef(j + 1, 4, 2.0 * kit::StudentTUpperTail(std::fabs(t), dfE));
   }
   for (int i = 0; i <= k; ++i)
     for (int l = 0; l <= k; ++l)
       aVarCovMatrix[i + l * ldVarCov] =
           rowMissing[i] || rowMissing[l] ? miss : OrMissing(Cov(i, l), miss);
-  double largestVif = -kInf;
-  for (int j = T + 1; j <= k; ++j) {
-    const double v = aCoefficients[j + 4 * ldCoef];
-    if (!IsMissing(v, miss)) largestVif = std::max(largestVif, v);
-  }
 
   // Summary statistics in the units of the data.
-  stat(1, dfR);
-  stat(2, dfE);
-  stat(3, m - 1);
-  stat(4, ssr * sy2);
-  stat(5, sse * sy2);
-  stat(6, sst * sy2);
-  stat(7, dfR > 0 ? ssr / dfR * sy2 : miss);
-  stat(8, s2 * sy2);
-  const double f = dfR > 0 ? (ssr / dfR) / s2 : std::nan("");
-  stat(9, f);
-  stat(10, kit::FUpperTail(f, dfR, dfE));
-  stat(11, 100.0 * ssr / sst);
-  const double ratio = s2 / (sst / (m - 1));
-  stat(12, ratio > 1.0 ? 0.0 : 100.0 * (1.0 - ratio));
-  stat(13, IsMissing(rms, miss) ? miss : sse * sy2 / rms - (m - 2.0 * (dfR + 1)));
-  stat(14, sy * std::sqrt(s2));
-  stat(15, dfE);
-  stat(16, sy * std::sqrt(press / m));
-  stat(17, aCaseStats[m]);
-  const double s14 = slot(14);
-  const bool haveSe = !IsMissing(s14, miss) && std::isfinite(hn);
-  stat(18, haveSe ? std::sqrt(hn) * s14 : miss);
-  stat(19, haveSe ? std::sqrt(1.0 + hn) * s14 : miss);
-  stat(20, largestVif > -kInf ? largestVif : miss);
+  const int status = fitmodel::WriteSummaryStats(d, core, T, rms, miss, aSummaryStats);
+  const double f = core.dfR > 0 ? (core.ssr / core.dfR) / s2 : std::nan("");
+  stat(10, kit::FUpperTail(f, core.dfR, dfE));
 
   // Limits for the case statistics.
   const double tq = kit::StudentTInverse(kLimitQuantile, dfE);
@@ -386,6 +474,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   limit(3, kLeverageFactor * rank / m);
   limit(4, tq);
   if (dfE > 1) limit(5, kit::StudentTInverse(kLimitQuantile, dfE - 1));
+  const double hn = core.hn;
   limit(6, IsMissing(s8, miss) ? 0.0
                                : kLeverageFactor * std::sqrt(static_cast<double>(rank) / m) *
                                      std::sqrt(hn * s8));

@@ -4,6 +4,14 @@
 #include <algorithm>
 #include <limits>
 
+// Boost.Math 1.74 with C++14 constexpr keeps its factorial table as a local constexpr array,
+// which g++ copies onto the stack on every call: the incomplete beta function, and so every t and
+// F probability, spent most of its time there. Its other form keeps the same table as a static
+// one. Both hold the same constants, so no result changes.
+#include <boost/math/tools/config.hpp>
+#undef BOOST_MATH_HAVE_CONSTEXPR_TABLES
+#undef BOOST_MATH_CONSTEXPR_TABLE_FUNCTION
+#define BOOST_MATH_CONSTEXPR_TABLE_FUNCTION
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
