@@ -24,6 +24,7 @@ using rows::Matrices;
 constexpr int kMaxListed = kMaxIndicators;
 
 struct Work {
+  rows::Prepared prepared;
   rows::FitWork fit;
   std::int32_t ranked[kMaxListed];   // forced, then free indicators, in ranking order
   std::int32_t keys[kMaxListed];
@@ -70,7 +71,7 @@ int DependenceCheck(const rows::Call& c, std::int32_t* excluded, int& numExclude
     excluded[numExcluded++] = indicator;
   };
   for (int mm = 1; mm <= listed; ++mm) {
-    rows::Fit(c, mm, w.ranked, c.rms, w.fit);
+    rows::Fit(c, w.prepared, mm, w.ranked, c.rms, w.fit);
     const int s = w.fit.status;
     if (s == 13 || s == 14 || s == 15) {
       for (int j = mm - 1; j < listed; ++j) drop(w.ranked[j]);
@@ -121,7 +122,7 @@ void Refit(const rows::Call& c, const Matrices& m, int r, int F, int N, double r
       w.included[numFreeIn++] = w.keptFree[j - 1];
     }
   std::copy(w.keptForced, w.keptForced + F, w.included + numFreeIn);
-  rows::Fit(c, numFreeIn + F, w.included, rms, w.fit);
+  rows::Fit(c, w.prepared, numFreeIn + F, w.included, rms, w.fit);
   rows::WriteStats(m, r, numFreeIn, w.fit);
   for (int k = 0; k < numFreeIn; ++k) m.T(r, freeColumn[k]) = w.fit.TValue(2 + T + k);
   for (int t = 1; t <= T; ++t) m.T(r, N + t) = w.fit.TValue(1 + t);
@@ -162,6 +163,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   const int T = c.trend;
   const Matrices m{aSummaryStats, aTValues, aTCodes, c.ldStats, c.numCols};
   rows::ClearTValues(m, miss);
+  rows::Prepare(c, w.prepared);
 
   // Dependence check and the kept indicators, each list in the caller's order.
   int numExcluded = 0;
@@ -185,7 +187,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   if (rms == miss) {
     std::copy(w.keptForced, w.keptForced + F, w.included);
     std::copy(w.keptFree, w.keptFree + N, w.included + F);
-    rows::Fit(c, F + N, w.included, miss, w.fit);
+    rows::Fit(c, w.prepared, F + N, w.included, miss, w.fit);
     rms = w.fit.stats[7];
   }
   if (!(rms > 0.0 && std::isfinite(rms)) || rms == miss) rms = miss;

@@ -97,23 +97,84 @@ int Check(const Call& c, bool bestSubset, Options& opt) {
   return 0;
 }
 
-void Fit(const Call& c, int numIncluded, const std::int32_t* included, double rms, FitWork& w) {
+void Prepare(const Call& c, Prepared& p) {
+  std::int32_t listed[kMaxIndicators];
+  const int count = c.numForced + c.numFree;
+  std::copy(c.forced, c.forced + c.numForced, listed);
+  std::copy(c.free, c.free + c.numFree, listed + c.numForced);
+  std::fill(std::begin(p.columnOf), std::end(p.columnOf), -1);
+  for (int j = 0; j < count; ++j) p.columnOf[listed[j]] = c.trend + j;
+  fitmodel::BuildDesign(c.n, c.y, c.years, c.x, c.ldObs, c.trend, c.orthPol, c.offset, count,
+                        listed, p.all);
+}
+
+namespace {
+
+// FITMODEL itself, for the model without any regressor (the mean-only fit).
+void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* included, double rms,
+                        FitWork& w) {
+  static double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  static double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   const std::int32_t numEstimates = 1 + c.trend + numIncluded, ld = kMaxCoef;
   const std::int32_t n = c.n, ldObs = c.ldObs, numInd = c.numInd, trend = c.trend,
                      orthPol = c.orthPol, q = numIncluded;
   FITMODEL(&n, c.y, c.years, c.x, &ldObs, &numInd, &trend, &rms, &orthPol, &c.offset, &c.miss,
-           &q, included, &numEstimates, &ld, &ld, w.stats, w.coef, w.varcov, w.cases, w.limits,
+           &q, included, &numEstimates, &ld, &ld, w.stats, coef, varcov, cases, limits,
            &w.status);
+  for (int j = 0; j < numEstimates; ++j) w.tvalues[j] = coef[j + 2 * kMaxCoef];
+}
+
+struct LeanWork {
+  fitmodel::Design design;
+  fitmodel::Core core;
+};
+LeanWork lean;
+
+}  // namespace
+
+void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* included,
+         double rms, FitWork& w) {
+  const double miss = c.miss;
+  std::fill(std::begin(w.stats), std::end(w.stats), miss);
+  std::fill(std::begin(w.tvalues), std::end(w.tvalues), miss);
+  const int k = c.trend + numIncluded;
+  if (k == 0) {
+    FitThroughFitModel(c, numIncluded, included, rms, w);
+    return;
+  }
+  // The checks of FITMODEL hold: Check made them for the whole call, and every list is drawn
+  // from the listed indicators without repeats.
+  int columns[kMaxCoef];
+  for (int j = 0; j < c.trend; ++j) columns[j] = j;
+  for (int j = 0; j < numIncluded; ++j) columns[c.trend + j] = p.columnOf[included[j]];
+  fitmodel::Design& d = lean.design;
+  fitmodel::Core& core = lean.core;
+  fitmodel::SelectColumns(p.all, k, columns, d);
+  const int solved = fitmodel::Solve(d, core);
+  if (solved != 0) {
+    w.status = solved;
+    if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, w.stats);
+    return;
+  }
+  w.status = fitmodel::WriteSummaryStats(d, core, c.trend, rms, miss, w.stats);
+  for (int j = 0; j <= k; ++j) {
+    const fitmodel::CoefficientRow row = fitmodel::Coefficient(d, core, j);
+    if (!row.missing) w.tvalues[j] = kit::OrMissing(row.estimate / row.se, miss);
+  }
 }
 
 void FitMeanOnly(const Call& c, FitWork& w) {
+  static double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  static double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   std::fill(std::begin(w.stats), std::end(w.stats), c.miss);
-  std::fill(std::begin(w.coef), std::end(w.coef), c.miss);
-  std::fill(std::begin(w.varcov), std::end(w.varcov), c.miss);
-  std::fill(std::begin(w.cases), std::end(w.cases), c.miss);
-  std::fill(std::begin(w.limits), std::end(w.limits), c.miss);
-  FITMODEL0(c.n, c.y, 1, c.rms, w.stats, w.coef, kMaxCoef, w.varcov, kMaxCoef, w.cases, c.ldObs,
-            w.limits, c.miss);
+  std::fill(std::begin(coef), std::end(coef), c.miss);
+  std::fill(std::begin(varcov), std::end(varcov), c.miss);
+  std::fill(std::begin(cases), std::end(cases), c.miss);
+  std::fill(std::begin(limits), std::end(limits), c.miss);
+  FITMODEL0(c.n, c.y, 1, c.rms, w.stats, coef, kMaxCoef, varcov, kMaxCoef, cases, c.ldObs,
+            limits, c.miss);
+  std::fill(std::begin(w.tvalues), std::end(w.tvalues), c.miss);
+  w.tvalues[0] = coef[2 * kMaxCoef];
   w.status = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "FitModel.h"
 #include "platform/QuenlibApi.h"
 
 namespace quenlib::rows {
@@ -35,19 +36,29 @@ struct Options {
 // (free) list fails with the status of that list's range check.
 int Check(const Call& c, bool bestSubset, Options& opt);
 
-// Work storage of one fit.
+// The standardised design of the trend terms, of every listed indicator (forced, then free) and
+// of the yields, with its cross products, made once per call: each model row's fit takes its
+// columns from it, with the values FITMODEL would build for that model.
+struct Prepared {
+  fitmodel::Design all;
+  int columnOf[kMaxIndicators + 1];  // design column of each listed indicator number
+};
+// The checks of Check passed.
+void Prepare(const Call& c, Prepared& p);
+
+// What a model row takes from its fit, as FITMODEL gives it: the fit's status, the summary
+// statistics (all but 10, the F-test's p-value, which no row uses) and the t-values.
 struct FitWork {
   double stats[kNumSummaryStats];
-  double coef[kMaxCoef * kNumCoefColumns];
-  double varcov[kMaxCoef * kMaxCoef];
-  double cases[kMaxObs * kNumCaseColumns];
-  double limits[kNumLimits];
+  double tvalues[kMaxCoef];
   std::int32_t status = 0;
   // t-value of coefficient `row` (1: the constant, then trend terms and indicators).
-  double TValue(int row) const { return coef[(row - 1) + 2 * kMaxCoef]; }
+  double TValue(int row) const { return tvalues[row - 1]; }
 };
-// FITMODEL of the trend terms and the listed indicators with the residual mean square rms.
-void Fit(const Call& c, int numIncluded, const std::int32_t* included, double rms, FitWork& w);
+// The fit FITMODEL makes of the trend terms and the listed indicators (each listed in the call)
+// with the residual mean square rms, from the prepared design: only what the rows use.
+void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* included,
+         double rms, FitWork& w);
 // The mean-only model (no trend, no indicator).
 void FitMeanOnly(const Call& c, FitWork& w);
 
@@ -78,14 +89,28 @@ double CriticalValue(double significance, double df);
 // bit 1 when the wrong-sign option is on and the desired sign (sign(r, col)) times the t-value
 // is negative; bit 2 when the other option is on, the row has more than 0.5 residual degrees of
 // freedom and |t| is at most the critical value. Missing t-values get no bit.
+// The critical value depends on the degrees of freedom alone, so each is computed once per call.
 template <class SignOf>
 void SetTCodes(const Matrices& m, int numRows, int numTCols, const Options& opt, double miss,
                SignOf sign) {
+  constexpr int kCached = kMaxObs + 1;
+  double cachedDf[kCached], cachedCrit[kCached];
+  int numCached = 0;
+  auto critical = [&](double df) {
+    for (int i = 0; i < numCached; ++i)
+      if (cachedDf[i] == df) return cachedCrit[i];
+    const double crit = CriticalValue(opt.significance, df);
+    if (numCached < kCached) {
+      cachedDf[numCached] = df;
+      cachedCrit[numCached++] = crit;
+    }
+    return crit;
+  };
   for (int r = 1; r <= numRows; ++r) {
     for (int col = 1; col <= m.numCols; ++col) m.C(r, col) = 0;
     const double df = m.S(r, 7);
     const bool testSignif = opt.nonSignif && df != miss && df > 0.5;
-    const double crit = testSignif ? CriticalValue(opt.significance, df) : 0.0;
+    const double crit = testSignif ? critical(df) : 0.0;
     for (int col = 1; col <= numTCols; ++col) {
       const double t = m.T(r, col);
       if (t == miss) continue;

@@ -16,6 +16,7 @@ namespace {
 using rows::Matrices;
 
 struct Work {
+  rows::Prepared prepared;
   rows::FitWork fit;
   std::int32_t sortedForced[kMaxIndicators];  // forced indicators by ascending order value
   std::int32_t perm[kMaxModelRows];           // sorted forced j came from caller position perm(j)
@@ -59,6 +60,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   const int numTCols = 1 + T + F, numRows = N + 1;
   const Matrices m{aSummaryStats, aTValues, aTCodes, c.ldStats, c.numCols};
   rows::ClearTValues(m, miss);
+  rows::Prepare(c, w.prepared);
 
   // Forced indicators in ascending order of their order values.
   for (int j = 0; j < F; ++j) {
@@ -73,7 +75,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   if (T == 0 && F == 0 && N == 0) {
     rows::FitMeanOnly(c, fit);
   } else {
-    rows::Fit(c, F, w.sortedForced, c.rms, fit);
+    rows::Fit(c, w.prepared, F, w.sortedForced, c.rms, fit);
     if (fit.status == 14 || fit.status == 15) *aErrNum = -1;
     else if (fit.status == -3) *aErrNum = -2;
   }
@@ -85,7 +87,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   for (int k = 1; k <= N; ++k) {
     const int indicator = c.free[k - 1];
     w.included[F] = indicator;
-    rows::Fit(c, F + 1, w.included, c.rms, fit);
+    rows::Fit(c, w.prepared, F + 1, w.included, c.rms, fit);
     rows::WriteStats(m, 1 + k, indicator, fit);
     m.T(1 + k, 1) = fit.TValue(2 + T + F);
     for (int col = 2; col <= numTCols; ++col) m.T(1 + k, col) = fit.TValue(col);
