@@ -61,10 +61,16 @@ void BuildDesign(int n, const double* y, const double* years, const double* x, i
   std::copy(y, y + m, response);
   STANDCOL(m, response, d.ybar, d.sy, response);
   kit::CrossProducts(m, k + 1, d.z, kMaxObs, d.zmean, d.sscp, kMaxCoef);
+  for (int j = 0; j <= k; ++j) {
+    const double* column = d.z + j * kMaxObs;
+    double* centred = d.zc + j * kMaxObs;
+    const int rows = j < k ? n : m;
+    for (int i = 0; i < rows; ++i) centred[i] = column[i] - d.zmean[j];
+  }
 }
 
 void SelectColumns(const Design& all, int k, const int* columns, Design& d) {
-  const int n = all.n;
+  const int n = all.n, m = n - 1;
   d.n = n;
   d.k = k;
   d.ybar = all.ybar;
@@ -74,7 +80,8 @@ void SelectColumns(const Design& all, int k, const int* columns, Design& d) {
   from[k] = all.k;
   for (int j = 0; j <= k; ++j) {
     const int a = from[j];
-    std::copy(all.z + a * kMaxObs, all.z + a * kMaxObs + n, d.z + j * kMaxObs);
+    const double* centred = all.zc + a * kMaxObs;
+    std::copy(centred, centred + (j < k ? n : m), d.zc + j * kMaxObs);
     d.zmean[j] = all.zmean[a];
     if (j < k) {
       d.mean[j] = all.mean[a];
@@ -83,14 +90,16 @@ void SelectColumns(const Design& all, int k, const int* columns, Design& d) {
     }
     for (int i = 0; i <= k; ++i) d.sscp[i + j * kMaxCoef] = all.sscp[from[i] + a * kMaxCoef];
   }
+  const double* response = all.z + all.k * kMaxObs;
+  std::copy(response, response + m, d.z + k * kMaxObs);
 }
 
-int Solve(const Design& d, Core& core) {
+int Solve(const Design& d, Core& core, bool withCrossLeverage) {
   const int n = d.n, m = n - 1, k = d.k;
   kit::LeastSquaresFit& fit = core.fit;
   if (kit::FitFromCrossProducts(k, d.sscp, kMaxCoef, kFitTolerance, fit) != kit::SweepStatus::Ok)
     return 13;
-  kit::RefineWithData(m, d.z, kMaxObs, d.zmean, fit);
+  kit::RefineWithCentredData(m, d.zc, kMaxObs, fit);
 
   core.rank = 1 + fit.numKept;
   core.dfE = m - core.rank;
@@ -131,32 +140,29 @@ int Solve(const Design& d, Core& core) {
 
   // Fitted values, leverages and PRESS. With W = Zc·R⁻¹ (Zc the centred regressors) the leverage
   // zcᵀ·Cs·zc is |row of W|² and the cross-leverage with the target year the product of the two
-  // rows; all rows are formed together.
-  double* W = core.W;
-  for (int l = 0; l < k; ++l) std::fill(W + l * kMaxObs, W + l * kMaxObs + n, 0.0);
+  // rows. W is formed a column at a time, each entry summed over the regressors in order.
   double* fittedZ = core.fittedZ;
   double* lev = core.lev;
   double* crossLev = core.crossLev;
   for (int i = 0; i < n; ++i) fittedZ[i] = d.zmean[k], lev[i] = crossLev[i] = 1.0 / m;
   for (int a = 0; a < k; ++a) {
     if (!fit.kept[a]) continue;
-    double* zc = core.zc + a * kMaxObs;
-    const double* za = d.z + a * kMaxObs;
-    for (int i = 0; i < n; ++i) zc[i] = za[i] - d.zmean[a];
+    const double* zc = d.zc + a * kMaxObs;
     const double b = fit.beta[a];
     for (int i = 0; i < n; ++i) fittedZ[i] += b * zc[i];
-    for (int l = a; l < k; ++l) {
-      const double ri = fit.Rinv[a + l * kMaxCoef];
-      double* col = W + l * kMaxObs;
-      for (int i = 0; i < n; ++i) col[i] += zc[i] * ri;
-    }
   }
   for (int l = 0; l < k; ++l) {
-    const double* col = W + l * kMaxObs;
-    for (int i = 0; i < n; ++i) {
-      lev[i] += col[i] * col[i];
-      crossLev[i] += col[i] * col[m];
+    double col[kMaxObs];
+    for (int i = 0; i < n; ++i) col[i] = 0.0;
+    for (int a = 0; a <= l; ++a) {
+      if (!fit.kept[a]) continue;
+      const double ri = fit.Rinv[a + l * kMaxCoef];
+      const double* zc = d.zc + a * kMaxObs;
+      for (int i = 0; i < n; ++i) col[i] += zc[i] * ri;
     }
+    for (int i = 0; i < n; ++i) lev[i] += col[i] * col[i];
+    if (withCrossLeverage)
+      for (int i = 0; i < n; ++i) crossLev[i] += col[i] * col[m];
   }
   const double* response = d.z + k * kMaxObs;
   double press = 0.0;
@@ -402,7 +408,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   fitmodel::Core& core = w.core;
   fitmodel::BuildDesign(n, aYieldArray, aCropYears, aIndicatorData, ldObs, T, *aUseOrthPol,
                         *aYearOffset, q, aIncluded, d);
-  const int solved = fitmodel::Solve(d, core);
+  const int solved = fitmodel::Solve(d, core, true);
   if (solved != 0) {
     *aErrNum = solved;
     if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, aSummaryStats);

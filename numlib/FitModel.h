@@ -15,6 +15,8 @@ struct Design {
   int n = 0;                           // observations, the last one the target year
   int k = 0;                           // regressors
   double z[kMaxObs * (kMaxCoef + 1)];  // regressors, then the response; leading dimension kMaxObs
+  double zc[kMaxObs * (kMaxCoef + 1)]; // the same centred on zmean (the response over the fitting
+                                       // years); the fit reads the regressors only from here
   double mean[kMaxCoef];               // of each regressor over the fitting years
   double sd[kMaxCoef];
   bool orth[kMaxCoef];                 // regressor is an orthogonal-polynomial term
@@ -43,9 +45,7 @@ struct Core {
   double V[kMaxCoef * kMaxCoef];    // covariance of beta, leading dimension kMaxCoef
   double vif[kMaxCoef];             // per regressor, from index 1
   double csz[kMaxCoef];             // Cs · zmean
-  double zc[kMaxObs * kMaxCoef];    // centred regressors, leading dimension kMaxObs
-  double W[kMaxObs * kMaxCoef];     // zc · R⁻¹, leading dimension kMaxObs
-  double fittedZ[kMaxObs], lev[kMaxObs], crossLev[kMaxObs];
+  double fittedZ[kMaxObs], lev[kMaxObs], crossLev[kMaxObs];  // leverages with 1/m
   double press = 0.0;               // sum of squared leave-one-out residuals
   double hn = 0.0;                  // leverage of the target year
   // Back-transformation to the units of the data: B has the diagonal bd and the first row b1.
@@ -53,8 +53,9 @@ struct Core {
 };
 
 // Fits the design: 0, or the status 13 (no factor within tolerance), 14 (no residual degrees of
-// freedom) or 15 (a perfect fit). On 0 every field of `core` is set.
-int Solve(const Design& d, Core& core);
+// freedom) or 15 (a perfect fit). On 0 every field of `core` is set, crossLev only when asked
+// (the case statistics need it, the summary statistics do not).
+int Solve(const Design& d, Core& core, bool withCrossLeverage);
 
 // Summary statistics 1 to 6, 14 and 15 of a fit that ended with status 14 or 15; the other
 // entries of stats keep their values.

@@ -150,7 +150,7 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
   fitmodel::Design& d = lean.design;
   fitmodel::Core& core = lean.core;
   fitmodel::SelectColumns(p.all, k, columns, d);
-  const int solved = fitmodel::Solve(d, core);
+  const int solved = fitmodel::Solve(d, core, false);
   if (solved != 0) {
     w.status = solved;
     if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, w.stats);

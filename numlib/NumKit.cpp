@@ -270,17 +270,18 @@ SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
   return SweepStatus::Ok;
 }
 
-void RefineWithData(int rows, const double* z, int ldz, const double* means,
-                    LeastSquaresFit& fit) {
+void RefineWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit& fit) {
   const int k = fit.numRegressors;
-  const double* y = z + static_cast<long>(k) * ldz;
+  const double* yc = zc + static_cast<long>(k) * ldz;
   double r[kMaxObs];
+  // Column by column, so that the rows vectorise; each residual still takes its terms in order.
   auto residuals = [&] {
-    for (int i = 0; i < rows; ++i) {
-      double v = y[i] - means[k];
-      for (int j = 0; j < k; ++j)
-        if (fit.kept[j]) v -= fit.beta[j] * (z[i + static_cast<long>(j) * ldz] - means[j]);
-      r[i] = v;
+    for (int i = 0; i < rows; ++i) r[i] = yc[i];
+    for (int j = 0; j < k; ++j) {
+      if (!fit.kept[j]) continue;
+      const double* cj = zc + static_cast<long>(j) * ldz;
+      const double b = fit.beta[j];
+      for (int i = 0; i < rows; ++i) r[i] -= b * cj[i];
     }
   };
   if (rows > kMaxObs) return;
@@ -288,8 +289,10 @@ void RefineWithData(int rows, const double* z, int ldz, const double* means,
   double g[kMaxCoef];
   for (int j = 0; j < k; ++j) {
     double v = 0.0;
-    if (fit.kept[j])
-      for (int i = 0; i < rows; ++i) v += (z[i + static_cast<long>(j) * ldz] - means[j]) * r[i];
+    if (fit.kept[j]) {
+      const double* cj = zc + static_cast<long>(j) * ldz;
+      for (int i = 0; i < rows; ++i) v += cj[i] * r[i];
+    }
     g[j] = v;
   }
   for (int j = 0; j < k; ++j) {

@@ -94,12 +94,12 @@ struct LeastSquaresFit {
 SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
                                  LeastSquaresFit& fit);
 
-// Improves a fit from cross products with the data it came from: rows × (k + 1) values z with
-// leading dimension ldz (the k regressors, then the response) and their k + 1 means. The
+// Improves a fit from cross products with the data it came from, centred on their means: rows ×
+// (k + 1) values zc with leading dimension ldz (the k regressors, then the response). The
 // coefficients get one step of iterative refinement from the residuals of the data, and the
 // residual sum of squares is summed from the refined residuals (a perfect fit stays 0). This
 // keeps the digits that forming SSE as a difference of cross products would lose.
-void RefineWithData(int rows, const double* z, int ldz, const double* means, LeastSquaresFit& fit);
+void RefineWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit& fit);
 
 // ---- Polynomial fit ------------------------------------------------------------------------
 // Least-squares polynomial of degree 1 or 2 of y on x over n points (by orthogonalisation of
