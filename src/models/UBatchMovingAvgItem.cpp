@@ -43,11 +43,7 @@ int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
   // 4. Record.
   TMovingAvgIndicatifs record;
   record.SetDirty(false);
-  record.SetSTART_YEAR(settings->AsStartYear());
-  record.SetEND_YEAR(settings->AsEndYear());
-  record.SetNUMBER_OF_YEARS(std::min(settings->AsNumInclYears(), nObs));
-  record.SetYEAR_OFFSET(settings->AsYearOffset());
-  record.SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(settings->AsTransformType()));
+  SetRecordYears(record, *settings, std::min(settings->AsNumInclYears(), nObs));
 
   // 5. Moving average.
   bool useMovingAverage = false;

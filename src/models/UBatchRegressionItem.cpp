@@ -620,11 +620,7 @@ std::unique_ptr<TRegressionIndicatifs> TBatchRegressionItem::BuildRegressionReco
   const TStatisticsMatrix& stats = FRunner.Search().SummaryStats;
   const TCoefficientsMatrix& coefficients = FRunner.Coefficients();
   auto record = std::make_unique<TRegressionIndicatifs>();
-  record->SetSTART_YEAR(FSettings.AsStartYear());
-  record->SetEND_YEAR(FSettings.AsEndYear());
-  record->SetNUMBER_OF_YEARS(FSettings.AsNumInclYears());
-  record->SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(FSettings.AsTransformType()));
-  record->SetYEAR_OFFSET(FSettings.AsYearOffset());
+  SetRecordYears(*record, FSettings, FSettings.AsNumInclYears());
   record->SetORDER_OF_TIMETREND(FTrendOrder);
   if (b >= 1) {
     record->SetRSQ(FiniteOrMissing(stats(b, 3), nullptr));

@@ -4,6 +4,7 @@
 
 #include "UModelIndicatifs.h"
 #include "UResultsManager.h"
+#include "framework/UModelHelpers.h"
 #include "framework/USettingsManager.h"
 
 namespace {
@@ -17,6 +18,14 @@ std::string RunCodeText(const TSQLTimeStamp& t) {
 }
 
 }  // namespace
+
+void SetRecordYears(TModelIndicatifs& aRecord, const TSettings& aSettings, int aNumberOfYears) {
+  aRecord.SetSTART_YEAR(aSettings.AsStartYear());
+  aRecord.SetEND_YEAR(aSettings.AsEndYear());
+  aRecord.SetNUMBER_OF_YEARS(aNumberOfYears);
+  aRecord.SetYEAR_OFFSET(aSettings.AsYearOffset());
+  aRecord.SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(aSettings.AsTransformType()));
+}
 
 TForecastRun BatchForecastRun(const TSettings& aSettings, const std::string& aAnalysis, int aRunId) {
   TForecastRun run;

@@ -9,6 +9,10 @@
 
 class TModelIndicatifs;
 
+// The years part of a saved model: START_YEAR, END_YEAR, YEAR_OFFSET and TRANSFORM_YEARS from the
+// settings, NUMBER_OF_YEARS as given.
+void SetRecordYears(TModelIndicatifs& aRecord, const TSettings& aSettings, int aNumberOfYears);
+
 // The run row of the settings' region, crop, dekad and target year under aAnalysis ("R", "S", "M"),
 // time-stamped now.
 TForecastRun BatchForecastRun(const TSettings& aSettings, const std::string& aAnalysis, int aRunId);

@@ -142,11 +142,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
   // 8. The model record.
   TScenarioIndicatifs record;
   record.SetDirty(false);
-  record.SetSTART_YEAR(settings->AsStartYear());
-  record.SetEND_YEAR(settings->AsEndYear());
-  record.SetNUMBER_OF_YEARS(std::min(settings->AsNumInclYears(), nObs));
-  record.SetYEAR_OFFSET(settings->AsYearOffset());
-  record.SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(settings->AsTransformType()));
+  SetRecordYears(record, *settings, std::min(settings->AsNumInclYears(), nObs));
   record.SetORDER_OF_TIMETREND(trend.TrendOrder);
   record.SetRES_STD_DEV(s);
   record.SetSCEN_MODEL_TYPE(TScenarioModelHelper::ModelTypeToStr(type));
