@@ -10,21 +10,17 @@
 #include <random>
 #include <vector>
 
+#include "QuenlibCalls.h"
 #include "platform/LibraryLoader.h"
 
 namespace search_test {
 
 using std::int32_t;
-inline constexpr double kMiss = -99999999999.0;
-inline constexpr double kSentinel = 777.25;
+using numlib_test::kMiss;
+using numlib_test::kSentinel;
+using numlib_test::Library;
 inline constexpr int32_t kIntSentinel = 7777;
 inline constexpr int kRows = 1201, kCols = 33;
-
-inline const platform::LibraryLoader& Library() {
-  static const platform::LibraryLoader library(std::filesystem::path(KORVANA_BIN_DIR) /
-                                               quenlib::kLibraryFileName);
-  return library;
-}
 
 // Arguments shared by both routines, and their result matrices (filled with sentinels before
 // every call, so that untouched entries show).
