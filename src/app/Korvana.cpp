@@ -1,4 +1,4 @@
-#include "UProgramEntry.h"
+#include "app/UProgramEntry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The Firebird client and the ODBC drivers keep allocations for the life of the process; the leak

@@ -1,4 +1,4 @@
-#include "UFormBatch.h"
+#include "app/UFormBatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QThread>
 
-#include "models/UBatchScenarioItem.h"
+#include "batch/UBatchScenarioItem.h"
 
 TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
   setWindowTitle("Ferrow Statistical Tool - Batch mode");

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "models/UBatchRunner.h"
+#include "batch/UBatchRunner.h"
 
 class QMenu;
 class QPlainTextEdit;

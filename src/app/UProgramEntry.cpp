@@ -1,4 +1,4 @@
-#include "UProgramEntry.h"
+#include "app/UProgramEntry.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "UFormBatch.h"
+#include "app/UFormBatch.h"
 #include "framework/UUserMessage.h"
 #include "models/UModelFitter.h"
 #include "platform/PlatformFolders.h"

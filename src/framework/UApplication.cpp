@@ -1,4 +1,4 @@
-#include "UApplication.h"
+#include "framework/UApplication.h"
 
 #include <atomic>
 #include <mutex>

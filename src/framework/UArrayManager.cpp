@@ -1,17 +1,17 @@
-#include "UArrayManager.h"
+#include "framework/UArrayManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "UCalendar.h"
-#include "UDbmsKinds.h"
-#include "UEntities.h"
-#include "UIniDatabase.h"
-#include "UApplication.h"
-#include "UIniObject.h"
-#include "UPersistentObject.h"
-#include "UUserMessage.h"
+#include "framework/UCalendar.h"
+#include "framework/UDbmsKinds.h"
+#include "framework/UEntities.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UApplication.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "UModelHelpers.h"
-#include "UStringList.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UStringList.h"
 
 class TIndicatorValue;
 

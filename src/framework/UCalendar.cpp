@@ -1,12 +1,12 @@
-#include "UCalendar.h"
+#include "framework/UCalendar.h"
 
 #include <array>
 #include <cctype>
 
-#include "UObject.h"
-#include "UPersistentObject.h"
-#include "UIniDatabase.h"
-#include "UUserMessage.h"
+#include "framework/UObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UCollection.h"
+#include "framework/UCollection.h"
 
 #include <algorithm>
 

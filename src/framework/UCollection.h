@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "UObject.h"
-#include "UStringList.h"
+#include "framework/UObject.h"
+#include "framework/UStringList.h"
 
 class TIterator : public TObject {
  public:

@@ -1,11 +1,11 @@
-#include "UCookieTool.h"
+#include "framework/UCookieTool.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "UDatabaseBroker.h"
-#include "USettingsBroker.h"
-#include "UUserMessage.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/USettingsBroker.h"
+#include "framework/UUserMessage.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "UIniObject.h"
-#include "UObject.h"
-#include "UStringList.h"
+#include "framework/UIniObject.h"
+#include "framework/UObject.h"
+#include "framework/UStringList.h"
 
 class TCookieTool : public TObject {
  public:

@@ -1,4 +1,4 @@
-#include "UDatabaseBroker.h"
+#include "framework/UDatabaseBroker.h"
 
 #include <dlfcn.h>
 #include <sql.h>
@@ -10,10 +10,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "UApplication.h"
-#include "UDbxConnections.h"
-#include "UEntities.h"
-#include "UUserMessage.h"
+#include "framework/UApplication.h"
+#include "framework/UDbxConnections.h"
+#include "framework/UEntities.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

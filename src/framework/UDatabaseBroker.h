@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "UCollection.h"
-#include "UDbConnection.h"
-#include "UDbmsKinds.h"
-#include "UGrep.h"
-#include "UPersistentObject.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UDbConnection.h"
+#include "framework/UDbmsKinds.h"
+#include "framework/UGrep.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UStringList.h"
 
 // A query dataset of the broker's pool: the statement text, its binds and its open result.
 class TSQLDataSet {

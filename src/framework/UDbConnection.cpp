@@ -1,4 +1,4 @@
-#include "UDbConnection.h"
+#include "framework/UDbConnection.h"
 
 #include <soci/firebird/soci-firebird.h>
 #include <soci/odbc/soci-odbc.h>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "UPersistentObject.h"
-#include "UStringList.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UStringList.h"
 
 // A prepared statement. Bind* calls name a parameter as the statement writes it after its colon
 // (compared without regard to case); the names of the statement's parameters are ParamNames.

@@ -1,4 +1,4 @@
-#include "UDbmsKinds.h"
+#include "framework/UDbmsKinds.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "UDbConnection.h"
+#include "framework/UDbConnection.h"
 
 // The configuration names a kind by the member's exact name.
 enum class TDbmsType { Oracle, Access, Sqlite, Firebird };

@@ -1,6 +1,6 @@
-#include "UDbxConnections.h"
+#include "framework/UDbxConnections.h"
 
-#include "UIniObject.h"
+#include "framework/UIniObject.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "UEntities.h"
+#include "framework/UEntities.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "USettingsManagerBase.h"
+#include "framework/USettingsManagerBase.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "UCollection.h"
-#include "UPersistentObject.h"
-#include "USqlTimeStamp.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UStringList.h"
 
 // A region (NUTS area).
 class TNutsArea : public TPersistentObject {

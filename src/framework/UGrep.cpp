@@ -1,4 +1,4 @@
-#include "UGrep.h"
+#include "framework/UGrep.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

@@ -1,4 +1,4 @@
-#include "UInMemoryDataset.h"
+#include "framework/UInMemoryDataset.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "UIniObject.h"
-#include "UTextUtilities.h"
+#include "framework/UIniObject.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 

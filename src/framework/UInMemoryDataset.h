@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "UObject.h"
-#include "UPersistentObject.h"
-#include "UStringList.h"
+#include "framework/UObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UStringList.h"
 
 // The field data types. The table converts and writes ftString, ftInteger and ftFloat; the others
 // can be defined and hold values but are written as text.

@@ -1,6 +1,6 @@
-#include "UIniDatabase.h"
+#include "framework/UIniDatabase.h"
 
-#include "UIniObject.h"
+#include "framework/UIniObject.h"
 
 namespace {
 

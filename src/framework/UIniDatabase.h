@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "UDatabaseBroker.h"
+#include "framework/UDatabaseBroker.h"
 
 TDatabaseBroker& IniDatabaseBroker();
 // The database kind's name that those connection values give (Dbms or TempDbms).

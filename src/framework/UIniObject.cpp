@@ -1,14 +1,14 @@
-#include "UIniObject.h"
+#include "framework/UIniObject.h"
 
 #include <cerrno>
 #include <charconv>
 #include <optional>
 #include <system_error>
 
-#include "UApplication.h"
-#include "UPersistentObject.h"
-#include "USettingsBroker.h"
-#include "UUserMessage.h"
+#include "framework/UApplication.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsBroker.h"
+#include "framework/UUserMessage.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "UObject.h"
-#include "UStringList.h"
+#include "framework/UObject.h"
+#include "framework/UStringList.h"
 #include "platform/IniFile.h"
 
 using platform::TIniFile;

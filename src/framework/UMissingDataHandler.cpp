@@ -1,16 +1,16 @@
-#include "UMissingDataHandler.h"
+#include "framework/UMissingDataHandler.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <vector>
 
-#include "UCalendar.h"
-#include "UEntities.h"
-#include "UIniDatabase.h"
-#include "UPersistentObject.h"
-#include "USettingsManagerBase.h"
-#include "UUserMessage.h"
+#include "framework/UCalendar.h"
+#include "framework/UEntities.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsManagerBase.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

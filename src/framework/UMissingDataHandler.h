@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "UStringList.h"
+#include "framework/UStringList.h"
 
 class TMissingDataHandler : public TObject {
  public:

@@ -1,4 +1,4 @@
-#include "UModelHelpers.h"
+#include "framework/UModelHelpers.h"
 
 #include <charconv>
 #include <limits>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UObject.h"
+#include "framework/UObject.h"
 
 enum TTrendModelType : int { tmNone, tmLinear, tmQuadratic, tmAutoUpToLinear, tmAutoUpToQuadratic };
 enum TTransformType : int { tfNone, tfLogarithmic };

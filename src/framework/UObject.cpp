@@ -1,4 +1,4 @@
-#include "UObject.h"
+#include "framework/UObject.h"
 
 #include <cxxabi.h>
 

@@ -1,10 +1,10 @@
-#include "UPersistentObject.h"
+#include "framework/UPersistentObject.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "UUserMessage.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
-#include "UCollection.h"
-#include "UObject.h"
-#include "USqlTimeStamp.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UObject.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UStringList.h"
 
 // A value of a result column or a property: null, whole number, float, text or time stamp.
 using TFieldValue = std::variant<std::monostate, long long, double, std::string, TSQLTimeStamp>;

@@ -1,13 +1,13 @@
-#include "USettings.h"
+#include "framework/USettings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 
-#include "UIniObject.h"
-#include "UPersistentObject.h"
-#include "USettingsManagerBase.h"
-#include "UUserMessage.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsManagerBase.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace {

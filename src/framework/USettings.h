@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "UCollection.h"
-#include "UEntities.h"
-#include "UModelHelpers.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UEntities.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UStringList.h"
 
 // Texts of the short-text settings are cut to this length; the indicator lists and the excluded
 // years refuse to be read when their comma text is longer.

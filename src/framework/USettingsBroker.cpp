@@ -1,16 +1,16 @@
 // The file side of the settings broker: the settings file and its memory table, and the rows of
 // settings objects in it.
 
-#include "USettingsBroker.h"
+#include "framework/USettingsBroker.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "UInMemoryDataset.h"
-#include "UIniObject.h"
-#include "UUserMessage.h"
+#include "framework/UInMemoryDataset.h"
+#include "framework/UIniObject.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

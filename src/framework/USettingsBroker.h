@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "UCollection.h"
-#include "UPersistentObject.h"
-#include "USettings.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
+#include "framework/UStringList.h"
 
 class TInMemoryDataset;
 

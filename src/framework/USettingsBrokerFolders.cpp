@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "USettingsBroker.h"
-#include "UApplication.h"
-#include "UUserMessage.h"
+#include "framework/USettingsBroker.h"
+#include "framework/UApplication.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

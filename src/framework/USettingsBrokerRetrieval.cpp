@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "UEntities.h"
-#include "UInMemoryDataset.h"
-#include "UIniDatabase.h"
-#include "UIniObject.h"
-#include "USettingsBroker.h"
-#include "UUserMessage.h"
+#include "framework/UEntities.h"
+#include "framework/UInMemoryDataset.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsBroker.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

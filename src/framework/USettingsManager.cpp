@@ -1,9 +1,9 @@
-#include "USettingsManager.h"
+#include "framework/USettingsManager.h"
 
-#include "UEntities.h"
-#include "UIniDatabase.h"
-#include "UIniObject.h"
-#include "UUserMessage.h"
+#include "framework/UEntities.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UIniObject.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

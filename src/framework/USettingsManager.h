@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "UCollection.h"
-#include "UModelHelpers.h"
-#include "UPersistentObject.h"
-#include "USettings.h"
-#include "USettingsManagerBase.h"
+#include "framework/UCollection.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
+#include "framework/USettingsManagerBase.h"
 
 // A region as the region list holds it: the result columns of AllNutsAreas.sql.
 class TIndexedNutsArea : public TPersistentObject {

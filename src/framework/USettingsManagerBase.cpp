@@ -1,6 +1,6 @@
-#include "USettingsManagerBase.h"
+#include "framework/USettingsManagerBase.h"
 
-#include "UPersistentObject.h"
+#include "framework/UPersistentObject.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "USqlTimeStamp.h"
-#include "UUserMessage.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UUserMessage.h"
 
 class TSettingsManagerBase {
  public:

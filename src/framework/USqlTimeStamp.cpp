@@ -1,4 +1,4 @@
-#include "USqlTimeStamp.h"
+#include "framework/USqlTimeStamp.h"
 
 #include <ctime>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "UStringList.h"
+#include "framework/UStringList.h"
 
 #include <algorithm>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UObject.h"
+#include "framework/UObject.h"
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "UObject.h"
+#include "framework/UObject.h"
 
 using T1DIntegerArray = std::vector<std::int32_t>;
 

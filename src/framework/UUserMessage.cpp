@@ -1,4 +1,4 @@
-#include "UUserMessage.h"
+#include "framework/UUserMessage.h"
 
 #include <iostream>
 #include <typeinfo>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "UObject.h"
+#include "framework/UObject.h"
 
 enum TUserMessageType : int { umtInfo, umtWarning, umtError };
 

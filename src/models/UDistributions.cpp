@@ -1,4 +1,4 @@
-#include "UDistributions.h"
+#include "models/UDistributions.h"
 
 #include <algorithm>
 #include <cfloat>

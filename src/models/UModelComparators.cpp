@@ -1,6 +1,6 @@
-#include "UModelComparators.h"
+#include "models/UModelComparators.h"
 
-#include "UModelIndicatifs.h"
+#include "models/UModelIndicatifs.h"
 
 namespace {
 

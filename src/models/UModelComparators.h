@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "UCollection.h"
+#include "framework/UCollection.h"
 
 // compare(object1, object2): the sign of the difference of the criterion's property; both objects
 // must be regression records (else EInvalidCast).

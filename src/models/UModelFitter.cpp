@@ -1,10 +1,10 @@
-#include "UModelFitter.h"
+#include "models/UModelFitter.h"
 
 #include <climits>
 #include <cmath>
 
-#include "UModelSelection.h"
-#include "UUserMessage.h"
+#include "models/UModelSelection.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace {

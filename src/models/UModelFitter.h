@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "UModelHelpers.h"
-#include "UObject.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UObject.h"
 #include "platform/LibraryLoader.h"
 
 class TModelFitter : public TObject {

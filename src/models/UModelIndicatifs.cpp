@@ -1,11 +1,11 @@
-#include "UModelIndicatifs.h"
+#include "models/UModelIndicatifs.h"
 
 #include <cmath>
 #include <locale>
 
-#include "UIniDatabase.h"
-#include "UMovingAverageModel.h"
-#include "UUserMessage.h"
+#include "framework/UIniDatabase.h"
+#include "models/UMovingAverageModel.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "UCollection.h"
-#include "UDatabaseBroker.h"
-#include "UEntities.h"
-#include "UModelHelpers.h"
-#include "UPersistentObject.h"
-#include "UStringList.h"
+#include "framework/UCollection.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UEntities.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UStringList.h"
 
 class TModelIndicatifs : public TSavable {
   KORVANA_PERSISTENT_CLASS(TModelIndicatifs)

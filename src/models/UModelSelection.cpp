@@ -1,6 +1,6 @@
-#include "UModelSelection.h"
+#include "models/UModelSelection.h"
 
-#include "UArrayManager.h"
+#include "framework/UArrayManager.h"
 
 namespace {
 

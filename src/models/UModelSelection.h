@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "UModelHelpers.h"
+#include "framework/UModelHelpers.h"
 
 struct TSelectionData {
   TYearArray CropYears{};

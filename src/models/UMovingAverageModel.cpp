@@ -1,11 +1,11 @@
-#include "UMovingAverageModel.h"
+#include "models/UMovingAverageModel.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "UIniObject.h"
-#include "UModelSelection.h"
-#include "UPersistentObject.h"
+#include "framework/UIniObject.h"
+#include "models/UModelSelection.h"
+#include "framework/UPersistentObject.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "UModelHelpers.h"
-#include "UObject.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UObject.h"
 
 enum TMovingAverageModelType : int { maNone, maSimple };
 

@@ -1,4 +1,4 @@
-#include "UMultivariate.h"
+#include "models/UMultivariate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "URegrStatusTexts.h"
+#include "models/URegrStatusTexts.h"
 
 std::string TRegrStatusTexts::GetErrorMessage(int aErrNum) {
   switch (aErrNum) {

@@ -1,11 +1,11 @@
-#include "UResultsManager.h"
+#include "models/UResultsManager.h"
 
 #include <cmath>
 #include <exception>
 #include <type_traits>
 
-#include "UIniDatabase.h"
-#include "UUserMessage.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "UDatabaseBroker.h"
-#include "UEntities.h"
-#include "UModelIndicatifs.h"
-#include "USettings.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UEntities.h"
+#include "models/UModelIndicatifs.h"
+#include "framework/USettings.h"
 
 // The value that a model fitted in calibration mode carries instead of its forecast and its
 // standard errors of prediction; stored as NULL like the missing value.

@@ -1,13 +1,13 @@
-#include "UScenarioModel.h"
+#include "models/UScenarioModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <strings.h>
 
-#include "UDebugDumps.h"
-#include "UFixedFormat.h"
-#include "UMultivariate.h"
+#include "batch/UDebugDumps.h"
+#include "batch/UFixedFormat.h"
+#include "models/UMultivariate.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"

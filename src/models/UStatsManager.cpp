@@ -1,11 +1,11 @@
-#include "UStatsManager.h"
+#include "models/UStatsManager.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 
-#include "UModelComparators.h"
-#include "UPersistentObject.h"
+#include "models/UModelComparators.h"
+#include "framework/UPersistentObject.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "UModelHelpers.h"
-#include "UModelIndicatifs.h"
-#include "UStringList.h"
-#include "UTextUtilities.h"
+#include "framework/UModelHelpers.h"
+#include "models/UModelIndicatifs.h"
+#include "framework/UStringList.h"
+#include "framework/UTextUtilities.h"
 
 class TStatsManager : public TObject {
  public:

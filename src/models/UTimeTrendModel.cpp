@@ -1,9 +1,9 @@
-#include "UTimeTrendModel.h"
+#include "models/UTimeTrendModel.h"
 
 #include <cmath>
 
-#include "UModelFitter.h"
-#include "UModelSelection.h"
+#include "models/UModelFitter.h"
+#include "models/UModelSelection.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // residuals per calendar year, the prediction for the target year, its standard error, the root
 // mean squared error of prediction and a leave-one-out model efficiency.
 
-#include "UModelHelpers.h"
-#include "UObject.h"
+#include "framework/UModelHelpers.h"
+#include "framework/UObject.h"
 
 class TTimeTrendModel : public TObject {
  public:

@@ -1,4 +1,4 @@
-#include "PlatformFolders.h"
+#include "platform/PlatformFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>

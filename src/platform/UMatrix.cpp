@@ -1,4 +1,4 @@
-#include "UMatrix.h"
+#include "platform/UMatrix.h"
 
 #include <atomic>
 #include <cmath>

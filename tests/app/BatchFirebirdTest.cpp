@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "BatchTestSupport.h"
-#include "UDbConnection.h"
-#include "UDbmsKinds.h"
-#include "UPersistentObject.h"
+#include "framework/UDbConnection.h"
+#include "framework/UDbmsKinds.h"
+#include "framework/UPersistentObject.h"
 
 namespace fs = std::filesystem;
 using namespace batchtest;

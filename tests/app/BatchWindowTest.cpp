@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "UFormBatch.h"
+#include "app/UFormBatch.h"
 
 namespace fs = std::filesystem;
 

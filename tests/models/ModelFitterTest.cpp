@@ -7,8 +7,8 @@
 
 #include "../framework/db/DbTestSupport.h"
 #include "ResultsTestSupport.h"
-#include "UModelFitter.h"
-#include "UModelSelection.h"
+#include "models/UModelFitter.h"
+#include "models/UModelSelection.h"
 #include "platform/PlatformFolders.h"
 
 using results_test::TCapture;

@@ -7,9 +7,9 @@
 #include <clocale>
 
 #include "ResultsTestSupport.h"
-#include "UIniDatabase.h"
-#include "UModelIndicatifs.h"
-#include "UMovingAverageModel.h"
+#include "framework/UIniDatabase.h"
+#include "models/UModelIndicatifs.h"
+#include "models/UMovingAverageModel.h"
 
 using results_test::TCapture;
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "ResultsTestSupport.h"
-#include "UModelSelection.h"
-#include "UMovingAverageModel.h"
+#include "models/UModelSelection.h"
+#include "models/UMovingAverageModel.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "../framework/db/DbTestSupport.h"
 #include "ResultsTestSupport.h"
-#include "UArrayManager.h"
-#include "UModelFitter.h"
-#include "UResultsManager.h"
-#include "UStatsManager.h"
+#include "framework/UArrayManager.h"
+#include "models/UModelFitter.h"
+#include "models/UResultsManager.h"
+#include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
-#include "USettings.h"
+#include "framework/USettings.h"
 
 namespace fs = std::filesystem;
 using results_test::DumpRunTables;

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "../framework/db/DbTestSupport.h"
-#include "UIniObject.h"
-#include "UPersistentObject.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "UDatabaseBroker.h"
-#include "UUserMessage.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UUserMessage.h"
 
 namespace results_test {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "../framework/db/DbTestSupport.h"
-#include "UModelComparators.h"
-#include "UStatsManager.h"
+#include "models/UModelComparators.h"
+#include "models/UStatsManager.h"
 
 namespace fs = std::filesystem;
 

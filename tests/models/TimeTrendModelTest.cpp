@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "../framework/db/DbTestSupport.h"
-#include "UModelFitter.h"
-#include "UModelSelection.h"
-#include "UTimeTrendModel.h"
+#include "models/UModelFitter.h"
+#include "models/UModelSelection.h"
+#include "models/UTimeTrendModel.h"
 #include "platform/PlatformFolders.h"
 
 namespace {

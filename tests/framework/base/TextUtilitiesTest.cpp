@@ -1,4 +1,4 @@
-#include "UTextUtilities.h"
+#include "framework/UTextUtilities.h"
 
 #include <gtest/gtest.h>
 

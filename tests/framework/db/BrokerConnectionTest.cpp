@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "DbTestSupport.h"
-#include "UDbxConnections.h"
-#include "UIniObject.h"
-#include "USettingsBroker.h"
+#include "framework/UDbxConnections.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsBroker.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "DbTestSupport.h"
-#include "UCookieTool.h"
-#include "UIniObject.h"
-#include "USettingsBroker.h"
+#include "framework/UCookieTool.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsBroker.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;

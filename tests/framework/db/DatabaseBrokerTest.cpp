@@ -9,8 +9,8 @@
 #include <regex>
 
 #include "DbTestSupport.h"
-#include "UEntities.h"
-#include "UUserMessage.h"
+#include "framework/UEntities.h"
+#include "framework/UUserMessage.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;

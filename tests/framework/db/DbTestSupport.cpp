@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "UUserMessage.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
 namespace fs = std::filesystem;

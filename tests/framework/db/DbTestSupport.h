@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UDatabaseBroker.h"
+#include "framework/UDatabaseBroker.h"
 
 namespace dbtest {
 

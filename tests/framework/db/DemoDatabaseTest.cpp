@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "DbTestSupport.h"
-#include "UEntities.h"
+#include "framework/UEntities.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;

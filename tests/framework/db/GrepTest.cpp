@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UGrep.h"
+#include "framework/UGrep.h"
 
 TEST(Grep, MatchesFromAStartPosition) {
   TGrep grep;

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "UCalendar.h"
-#include "UObject.h"
+#include "framework/UCalendar.h"
+#include "framework/UObject.h"
 
 namespace {
 

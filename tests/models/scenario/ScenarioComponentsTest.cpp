@@ -15,7 +15,7 @@
 #include <string>
 
 #include "ScenarioReference.h"
-#include "UScenarioModel.h"
+#include "models/UScenarioModel.h"
 
 namespace ref = scenario_reference;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "UScenarioModel.h"
+#include "models/UScenarioModel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UCombiner.h"
+#include "batch/UCombiner.h"
 
 #include <algorithm>
 

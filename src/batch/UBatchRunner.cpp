@@ -1,4 +1,4 @@
-#include "UBatchRunner.h"
+#include "batch/UBatchRunner.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <system_error>
 #include <thread>
 
-#include "UBatchRegressionItem.h"
-#include "UDebugDumps.h"
-#include "UFixedFormat.h"
-#include "UResultsManager.h"
+#include "batch/UBatchRegressionItem.h"
+#include "batch/UDebugDumps.h"
+#include "batch/UFixedFormat.h"
+#include "models/UResultsManager.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
 #include "framework/UIniObject.h"

@@ -6,7 +6,7 @@
 // variant hindcasts the past years better, and saves the run row, the model record, the forecast
 // row and the settings.
 
-#include "UScenarioModel.h"
+#include "models/UScenarioModel.h"
 #include "framework/USettings.h"
 
 class TBatchRunner;

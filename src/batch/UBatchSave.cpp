@@ -1,9 +1,9 @@
-#include "UBatchSave.h"
+#include "batch/UBatchSave.h"
 
 #include <cstdio>
 
-#include "UModelIndicatifs.h"
-#include "UResultsManager.h"
+#include "models/UModelIndicatifs.h"
+#include "models/UResultsManager.h"
 #include "framework/UModelHelpers.h"
 #include "framework/USettingsManager.h"
 

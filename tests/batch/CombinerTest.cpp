@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "models/UCombiner.h"
+#include "batch/UCombiner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UFixedFormat.h"
+#include "batch/UFixedFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,8 +3,8 @@
 // the saved indicators and the excluded years saved with a model.
 #include <gtest/gtest.h>
 
-#include "models/UBatchRegressionItem.h"
-#include "models/UBatchRunner.h"
+#include "batch/UBatchRegressionItem.h"
+#include "batch/UBatchRunner.h"
 
 namespace {
 

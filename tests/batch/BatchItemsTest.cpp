@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "UBatchMovingAvgItem.h"
+#include "batch/UBatchMovingAvgItem.h"
 #include "TestFolders.h"
-#include "UBatchRunner.h"
-#include "UBatchScenarioItem.h"
-#include "UResultsManager.h"
-#include "UScenarioModel.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UBatchScenarioItem.h"
+#include "models/UResultsManager.h"
+#include "models/UScenarioModel.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniDatabase.h"

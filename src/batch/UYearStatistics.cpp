@@ -1,4 +1,4 @@
-#include "UYearStatistics.h"
+#include "batch/UYearStatistics.h"
 
 #include <cmath>
 #include <limits>

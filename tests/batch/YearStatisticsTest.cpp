@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/UYearStatistics.h"
+#include "batch/UYearStatistics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "models/UBatchModelChoice.h"
+#include "batch/UBatchModelChoice.h"
 #include "models/URegrStatusTexts.h"
 
 namespace {

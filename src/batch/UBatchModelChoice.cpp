@@ -1,4 +1,4 @@
-#include "UBatchModelChoice.h"
+#include "batch/UBatchModelChoice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "UBatchScenarioItem.h"
+#include "batch/UBatchScenarioItem.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,15 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "UBatchMovingAvgItem.h"
-#include "UBatchRunner.h"
-#include "UBatchSave.h"
-#include "UBatchTrendFit.h"
-#include "UModelFitter.h"
-#include "UModelIndicatifs.h"
-#include "UResultsManager.h"
-#include "UScenarioModel.h"
-#include "UYearStatistics.h"
+#include "batch/UBatchMovingAvgItem.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UBatchSave.h"
+#include "batch/UBatchTrendFit.h"
+#include "models/UModelFitter.h"
+#include "models/UModelIndicatifs.h"
+#include "models/UResultsManager.h"
+#include "models/UScenarioModel.h"
+#include "batch/UYearStatistics.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
 #include "framework/UIniObject.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "models/UDebugDumps.h"
+#include "batch/UDebugDumps.h"
 
 namespace fs = std::filesystem;
 

@@ -1,17 +1,17 @@
-#include "UBatchMovingAvgItem.h"
+#include "batch/UBatchMovingAvgItem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "UBatchRunner.h"
-#include "UBatchSave.h"
-#include "UBatchTrendFit.h"
-#include "UModelFitter.h"
-#include "UModelIndicatifs.h"
-#include "UMovingAverageModel.h"
-#include "UResultsManager.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UBatchSave.h"
+#include "batch/UBatchTrendFit.h"
+#include "models/UModelFitter.h"
+#include "models/UModelIndicatifs.h"
+#include "models/UMovingAverageModel.h"
+#include "models/UResultsManager.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
 #include "framework/UIniObject.h"

@@ -1,12 +1,12 @@
-#include "UBatchTrendFit.h"
+#include "batch/UBatchTrendFit.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "UBatchRegressionItem.h"
-#include "UBatchRunner.h"
-#include "UYearStatistics.h"
+#include "batch/UBatchRegressionItem.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UYearStatistics.h"
 #include "framework/UArrayManager.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"

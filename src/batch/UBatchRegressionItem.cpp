@@ -1,19 +1,19 @@
-#include "UBatchRegressionItem.h"
+#include "batch/UBatchRegressionItem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <set>
 
-#include "UBatchModelChoice.h"
-#include "UBatchRunner.h"
-#include "UBatchSave.h"
-#include "UCombiner.h"
-#include "UDebugDumps.h"
-#include "UFixedFormat.h"
-#include "URegrStatusTexts.h"
-#include "UResultsManager.h"
-#include "UStatsManager.h"
+#include "batch/UBatchModelChoice.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UBatchSave.h"
+#include "batch/UCombiner.h"
+#include "batch/UDebugDumps.h"
+#include "batch/UFixedFormat.h"
+#include "models/URegrStatusTexts.h"
+#include "models/UResultsManager.h"
+#include "models/UStatsManager.h"
 #include "framework/UArrayManager.h"
 #include "framework/UIniObject.h"
 #include "framework/UMissingDataHandler.h"

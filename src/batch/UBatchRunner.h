@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "UBatchModelChoice.h"
+#include "batch/UBatchModelChoice.h"
 #include "framework/USettings.h"
 #include "framework/USqlTimeStamp.h"
 #include "framework/UUserMessage.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "UModelIndicatifs.h"
+#include "models/UModelIndicatifs.h"
 #include "framework/UEntities.h"
 #include "framework/UModelHelpers.h"
 #include "framework/USettings.h"
