@@ -1,0 +1,139 @@
+#include "ui/UDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "framework/UUserMessage.h"
+
+namespace {
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QString CaptionOf(const QString& aCaption) {
+  return aCaption.isEmpty() ? QApplication::applicationDisplayName() : aCaption;
+}
+
+QMessageBox::Icon IconOf(TDialogKind aKind) {
+  switch (aKind) {
+    case TDialogKind::Warning: return QMessageBox::Warning;
+    case TDialogKind::Error: return QMessageBox::Critical;
+    case TDialogKind::Confirmation: return QMessageBox::Question;
+    default: return QMessageBox::Information;
+  }
+}
+
+struct TButtonPair {
+  TDialogButton Ours;
+  QMessageBox::StandardButton Qt;
+};
+constexpr TButtonPair kButtons[] = {{dbOk, QMessageBox::Ok},
+                                    {dbCancel, QMessageBox::Cancel},
+                                    {dbYes, QMessageBox::Yes},
+                                    {dbNo, QMessageBox::No},
+                                    {dbClose, QMessageBox::Close}};
+
+// The platform's standard dialogs.
+class TQtDialogs : public IDialogs {
+ public:
+  TDialogButton MessageBox(const TMessageBoxRequest& aRequest) override {
+    QMessageBox box(IconOf(aRequest.Kind), CaptionOf(aRequest.Caption), aRequest.Text,
+                    QMessageBox::NoButton, DialogParent());
+    QMessageBox::StandardButtons buttons;
+    for (const TButtonPair& b : kButtons)
+      if (aRequest.Buttons & b.Ours) buttons |= b.Qt;
+    if (buttons == QMessageBox::NoButton) buttons = QMessageBox::Ok;
+    box.setStandardButtons(buttons);
+    for (const TButtonPair& b : kButtons)
+      if (aRequest.DefaultButton == b.Ours) box.setDefaultButton(b.Qt);
+    const int answer = box.exec();
+    for (const TButtonPair& b : kButtons)
+      if (answer == b.Qt) return b.Ours;
+    return (aRequest.Buttons & dbCancel) ? dbCancel : (aRequest.Buttons & dbNo) ? dbNo : dbClose;
+  }
+
+  std::optional<QString> OpenFileName(const TFileDialogRequest& aRequest) override {
+    const QString name = QFileDialog::getOpenFileName(DialogParent(), CaptionOf(aRequest.Caption),
+                                                      aRequest.Folder, aRequest.Filter);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+  }
+
+  std::optional<QStringList> OpenFileNames(const TFileDialogRequest& aRequest) override {
+    const QStringList names = QFileDialog::getOpenFileNames(
+        DialogParent(), CaptionOf(aRequest.Caption), aRequest.Folder, aRequest.Filter);
+    if (names.isEmpty()) return std::nullopt;
+    return names;
+  }
+
+  std::optional<QString> SaveFileName(const TFileDialogRequest& aRequest) override {
+    QFileDialog dialog(DialogParent(), CaptionOf(aRequest.Caption), aRequest.Folder, aRequest.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(aRequest.DefaultSuffix);
+    if (!aRequest.FileName.isEmpty()) dialog.selectFile(aRequest.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
+
+  std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) override {
+    const QString folder = QFileDialog::getExistingDirectory(DialogParent(), CaptionOf(aRequest.Caption),
+                                                             aRequest.Folder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+  }
+
+  std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) override {
+    const QColor color = QColorDialog::getColor(aInitial, DialogParent(), CaptionOf(aCaption));
+    if (!color.isValid()) return std::nullopt;
+    return color;
+  }
+};
+
+TQtDialogs& PlatformDialogs() {
+  static TQtDialogs dialogs;
+  return dialogs;
+}
+
+IDialogs* gDialogs = nullptr;
+
+TDialogKind KindOf(TUserMessageType aType) {
+  switch (aType) {
+    case umtWarning: return TDialogKind::Warning;
+    case umtError: return TDialogKind::Error;
+    default: return TDialogKind::Information;
+  }
+}
+
+TDialogButton Show(TDialogKind aKind, const QString& aText, unsigned aButtons) {
+  TMessageBoxRequest request;
+  request.Kind = aKind;
+  request.Text = aText;
+  request.Buttons = aButtons;
+  return Dialogs().MessageBox(request);
+}
+
+}  // namespace
+
+IDialogs& Dialogs() { return gDialogs ? *gDialogs : PlatformDialogs(); }
+
+void SetDialogs(IDialogs* aDialogs) {
+  gDialogs = aDialogs;
+  SetMessageBoxHandler([](const std::string& aText, TUserMessageType aType) {
+    Show(KindOf(aType), QString::fromStdString(aText), dbOk);
+  });
+}
+
+TDialogsScope::TDialogsScope(IDialogs& aDialogs) : FPrevious(gDialogs) { SetDialogs(&aDialogs); }
+
+TDialogsScope::~TDialogsScope() { SetDialogs(FPrevious); }
+
+void ShowInformation(const QString& aText) { Show(TDialogKind::Information, aText, dbOk); }
+void ShowWarning(const QString& aText) { Show(TDialogKind::Warning, aText, dbOk); }
+void ShowError(const QString& aText) { Show(TDialogKind::Error, aText, dbOk); }
+
+bool AskOkCancel(const QString& aText, TDialogKind aKind) {
+  return Show(aKind, aText, dbOk | dbCancel) == dbOk;
+}
+
+bool AskYesNo(const QString& aText, TDialogKind aKind) { return Show(aKind, aText, dbYes | dbNo) == dbYes; }

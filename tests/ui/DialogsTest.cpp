@@ -1,0 +1,71 @@
+// The dialogs service: the framework's message boxes reach the installed service, the shorthands
+// read the answers, and the platform's boxes map their buttons back.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "FakeDialogs.h"
+#include "UiTestApplication.h"
+#include "framework/UUserMessage.h"
+#include "ui/UDialogs.h"
+
+namespace {
+
+TEST(Dialogs, FrameworkMessageBoxesGoThroughTheService) {
+  uitest::Application();
+  TFakeDialogs dialogs;
+  const struct {
+    TUserMessageType Type;
+    TDialogKind Kind;
+  } cases[] = {{umtInfo, TDialogKind::Information}, {umtWarning, TDialogKind::Warning}, {umtError, TDialogKind::Error}};
+  for (const auto& c : cases) ShowMessageBox("Fatal error! Directory x not found!", c.Type);
+  ASSERT_EQ(dialogs.Messages.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(dialogs.Messages[i].Kind, cases[i].Kind);
+    EXPECT_EQ(dialogs.Messages[i].Text, "Fatal error! Directory x not found!");
+    EXPECT_EQ(dialogs.Messages[i].Buttons, unsigned(dbOk));
+  }
+}
+
+TEST(Dialogs, QuestionsReadTheAnswerGiven) {
+  uitest::Application();
+  TFakeDialogs dialogs;
+  dialogs.AnswerMessage(dbCancel);
+  dialogs.AnswerMessage(dbOk);
+  dialogs.AnswerMessage(dbNo);
+  EXPECT_FALSE(AskOkCancel("Exit Korvana?"));
+  EXPECT_TRUE(AskOkCancel("Exit Korvana?"));
+  EXPECT_FALSE(AskYesNo("There are warnings. Do you want to read them?", TDialogKind::Warning));
+  // Unscripted: the box's first button (OK where it has one); file dialogs are cancelled.
+  EXPECT_TRUE(AskOkCancel("again"));
+  EXPECT_TRUE(AskYesNo("again"));
+  EXPECT_FALSE(Dialogs().SaveFileName({}).has_value());
+  EXPECT_EQ(dialogs.Messages[2].Buttons, unsigned(dbYes | dbNo));
+  EXPECT_EQ(dialogs.Messages[2].Kind, TDialogKind::Warning);
+}
+
+// The platform's box, answered by clicking one of its buttons while it is shown.
+TDialogButton ClickInPlatformBox(unsigned aButtons, QMessageBox::StandardButton aClick) {
+  QTimer::singleShot(0, [aClick] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(aClick)->click();
+  });
+  TMessageBoxRequest request;
+  request.Text = "question";
+  request.Buttons = aButtons;
+  return Dialogs().MessageBox(request);
+}
+
+TEST(Dialogs, PlatformBoxesAnswerTheClickedButton) {
+  uitest::Application();
+  SetDialogs(nullptr);
+  EXPECT_EQ(ClickInPlatformBox(dbYes | dbNo, QMessageBox::No), dbNo);
+  EXPECT_EQ(ClickInPlatformBox(dbYes | dbNo, QMessageBox::Yes), dbYes);
+  EXPECT_EQ(ClickInPlatformBox(dbOk | dbCancel, QMessageBox::Cancel), dbCancel);
+  EXPECT_EQ(ClickInPlatformBox(dbClose, QMessageBox::Close), dbClose);
+}
+
+}  // namespace
