@@ -39,7 +39,7 @@ int TBatchModelChoice::CompareAscending(double aValue1, double aValue2) {
 }
 
 double TBatchModelChoice::CorrectMallowsCp(int n, int P, int k, double Cp) {
-  if (n - P == 3) {
+  if (n - P <= 3) {  // no division by zero and no negative count
     GetUserMessage().setText(
         "Unable to correct Mallows Cp due to too few observations and too many indicators.", umtInfo);
     return Cp;

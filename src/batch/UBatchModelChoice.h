@@ -31,7 +31,7 @@ class TBatchModelChoice {
   // n: number of observations - 1; T: trend order; p: forced plus free indicators. The number of
   // the chosen row, 1 when nothing better is found.
   int SelectBestModel(int n, int T, int p) const;
-  // Cp - 2 (P - k + 1) / (n - P - 3); unchanged, with an information message, when n - P = 3.
+  // Cp - 2 (P - k + 1) / (n - P - 3); unchanged, with an information message, when n - P <= 3.
   static double CorrectMallowsCp(int n, int P, int k, double Cp);
   // Row 1 always; another row when some term has a t-value and every present one has t-code 0.
   bool HasAcceptableTerms(int i) const;

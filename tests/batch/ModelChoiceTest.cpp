@@ -111,8 +111,10 @@ TEST_F(ModelChoice, SingleFreeRowsAreModelsOfOneIndicator) {
 
 TEST_F(ModelChoice, MallowsCpCorrection) {
   EXPECT_DOUBLE_EQ(TBatchModelChoice::CorrectMallowsCp(20, 6, 3, 10), 10 - 2.0 * 4 / 11);
-  EXPECT_DOUBLE_EQ(TBatchModelChoice::CorrectMallowsCp(8, 6, 3, 10), 10 - 2.0 * 4 / -1);
-  EXPECT_EQ(TBatchModelChoice::CorrectMallowsCp(9, 6, 3, 10), 10);  // n - P = 3: unchanged
+  // n - P <= 3 would divide by zero or by a negative count: Cp stays as it is.
+  EXPECT_EQ(TBatchModelChoice::CorrectMallowsCp(9, 6, 3, 10), 10);  // n - P = 3
+  EXPECT_EQ(TBatchModelChoice::CorrectMallowsCp(8, 6, 3, 10), 10);  // n - P = 2
+  EXPECT_EQ(TBatchModelChoice::CorrectMallowsCp(5, 6, 3, 10), 10);  // n - P = -1
 }
 
 TEST_F(ModelChoice, SinglePrecisionComparison) {

@@ -1,0 +1,121 @@
+#include "AnalysisTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "TestFolders.h"
+#include "framework/UArrayManager.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettingsManager.h"
+#include "models/UResultsManager.h"
+#include "models/UScenarioModel.h"
+#include "models/UStatsManager.h"
+#include "platform/PlatformFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace analysistest {
+
+const fs::path& Root() {
+  static const fs::path root = testfolders::ProcessRoot("korvana-analysis");
+  return root;
+}
+
+fs::path Database() { return Root() / "db" / "Korvana.db"; }
+
+namespace {
+
+class TEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    fs::create_directories(Root() / "tmp");
+    testfolders::PointFoldersAt(Root());
+    setenv("TMP", (Root() / "tmp").c_str(), 1);
+    platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
+    fs::current_path(KORVANA_BIN_DIR);
+  }
+  void TearDown() override {
+    FreeSingletons();
+    platform::SetProgramFolderForTesting({});
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(Root(), ec);
+  }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+
+}  // namespace
+
+void FreeSingletons() {
+  TResultsManager::FreeInstance();
+  TArrayManager::FreeInstance();
+  TSettingsManager::FreeInstance();
+  TScenarioModel::FreeInstance();
+  TStatsManager::FreeInstance();
+  TDatabaseBroker::FreeInstance();
+  TIniObject::FreeInstance();
+}
+
+void FreshDemo(const std::string& aExtraLines) {
+  FreeSingletons();
+  fs::create_directories(Database().parent_path());
+  fs::copy_file(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db", Database(), fs::copy_options::overwrite_existing);
+  std::map<std::string, std::string> keys = {
+      {"UseDps", "N"}, {"Dbms", "Sqlite"}, {"DbQualifier", Database().string()}, {"TempDbms", "Sqlite"},
+      {"TempUsername", ""}, {"TempPassword", ""}, {"DefaultTimetrendSignificanceLevel", "0.1"},
+      {"DefaultTermSignificanceLevel", "0.05"}, {"TrendModelType", "Linear"}, {"MaxVifMeasure", "5"},
+      {"YearOffset", "1980"}, {"MaxWeight", "2.5"}, {"RecentYearsWindowSize", "5"},
+      {"ShrinkingWindowMinimumSize", "4"}, {"MinNumAvailYears", "8"}, {"SaveForecastedYield", "Y"},
+      {"ForceMovingAvgModel", "N"}, {"SecToCloseBatchWindow", "0"}, {"DebugLevel", "0"},
+      {"Fields", "REG_MAP_ID,STAT_CROP_NO,DECADE,ANALYSIS,SETTING_NAME,VALUE"},
+      {"FieldSizes", "10,10,10,1,50,255"}, {"FieldTypes", "Integer,Integer,Integer,String,String,String"},
+      {"SettingsFileExt", "csv"}};
+  std::size_t pos = 0;
+  while (pos < aExtraLines.size()) {
+    const std::size_t end = aExtraLines.find('\n', pos);
+    const std::string line = aExtraLines.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    if (line.find('=') != std::string::npos) keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    pos = end == std::string::npos ? aExtraLines.size() : end + 1;
+  }
+  std::string text = "[settings]\r\n";
+  for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
+  const fs::path ini = testfolders::IniFileUnder(Root());
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini, std::ios::binary) << text;
+}
+
+bool TMessages::Holds(const std::string& aText, TUserMessageType aType) const {
+  for (const auto& [text, type] : Lines)
+    if (text == aText && type == aType) return true;
+  return false;
+}
+
+int TMessages::Count(const std::string& aText) const {
+  int count = 0;
+  for (const auto& line : Lines) count += line.first == aText ? 1 : 0;
+  return count;
+}
+
+std::vector<std::string> Query(const std::string& aSql) {
+  TDatabaseBroker& broker = IniDatabaseBroker();
+  auto command = broker.GetSQLConnection()->Prepare(aSql);
+  command->Open();
+  std::vector<std::string> rows;
+  TDataRow row;
+  while (command->Fetch(row)) {
+    std::string text;
+    for (std::size_t i = 0; i < row.Values.size(); ++i)
+      text += (i > 0 ? "|" : "") + (IsNull(row.Values[i]) ? std::string("NULL") : FieldValueToStr(row.Values[i]));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+}  // namespace analysistest

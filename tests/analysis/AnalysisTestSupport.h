@@ -1,0 +1,41 @@
+#pragma once
+// What the tests of the analysis pages share: a copy of the demo database with an INI file that
+// points at it, the program folder of the build as current folder (library, query files,
+// resources), and a receiver that collects the user messages a test provokes.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/UUserMessage.h"
+
+namespace analysistest {
+
+// The process's test root; the database copy lies in db/Korvana.db below it.
+const std::filesystem::path& Root();
+std::filesystem::path Database();
+
+// Copies the demo database afresh and writes the demo INI file (with aExtraLines, "Key=Value"
+// lines separated by "\n", replacing its keys); frees the singletons of an earlier test.
+void FreshDemo(const std::string& aExtraLines = "");
+// Frees every singleton the tests create.
+void FreeSingletons();
+
+// The user messages sent while it lives.
+class TMessages : public TUserMessageReceiver {
+ public:
+  TMessages() : FScope(this) {}
+  void UMLogMessage(TUserMessage& aSink) override { Lines.emplace_back(aSink.text(), aSink.MessageType()); }
+  bool Holds(const std::string& aText, TUserMessageType aType) const;
+  int Count(const std::string& aText) const;
+  std::vector<std::pair<std::string, TUserMessageType>> Lines;
+
+ private:
+  TMessageTargetScope FScope;
+};
+
+// The rows of a query on the database copy, "|" between the columns.
+std::vector<std::string> Query(const std::string& aSql);
+
+}  // namespace analysistest
