@@ -99,6 +99,7 @@ int Solve(const Design& d, Core& core, bool withCrossLeverage) {
   kit::LeastSquaresFit& fit = core.fit;
   if (kit::FitFromCrossProducts(k, d.sscp, kMaxCoef, kFitTolerance, fit) != kit::SweepStatus::Ok)
     return 13;
+  kit::RefineFactorWithCentredData(m, d.zc, kMaxObs, fit);
   kit::RefineWithCentredData(m, d.zc, kMaxObs, fit);
 
   core.rank = 1 + fit.numKept;
@@ -185,10 +186,28 @@ int Solve(const Design& d, Core& core, bool withCrossLeverage) {
     core.bd[j] = orth ? sy : sy / d.sd[j - 1];
     core.b1[j] = orth ? 0.0 : -sy * d.mean[j - 1] / d.sd[j - 1];
   }
-  for (int b = 0; b <= k; ++b) {
-    double v = 0.0;
-    for (int a = 0; a <= k; ++a) v += core.b1[a] * core.V[a + b * kMaxCoef];
-    core.bv1[b] = v;
+  // The constant of the data is ȳ - Σ s_y·(zmean_j + u_j)·β_j + s_y·zmean_y with u_j = x̄_j / s_j
+  // (0 for orthogonal terms): with g = zmean + u, its variance is s_y²·s²·(1/m + gᵀCs g) and its
+  // covariance with β_j is -s_y·s²·(Cs g)_j. gᵀCs g is summed as |R⁻ᵀg|², a sum of squares,
+  // instead of from the entries of B·V·Bᵀ, which cancel where the means are large beside the
+  // standard deviations.
+  {
+    double g[kMaxCoef], v[kMaxCoef];
+    for (int j = 0; j < k; ++j)
+      g[j] = d.zmean[j] + (d.orth[j] ? 0.0 : d.mean[j] / d.sd[j]);
+    double quadratic = 0.0;
+    for (int l = 0; l < k; ++l) {
+      double s = 0.0;
+      for (int a = 0; a <= l; ++a) s += fit.Rinv[a + l * kMaxCoef] * g[a];
+      v[l] = s;
+      quadratic += s * s;
+    }
+    core.constantFactor = 1.0 / m + quadratic;
+    for (int a = 0; a < k; ++a) {
+      double s = 0.0;
+      for (int l = a; l < k; ++l) s += fit.Rinv[a + l * kMaxCoef] * v[l];
+      core.csg[a + 1] = s;
+    }
   }
   return 0;
 }
@@ -211,23 +230,12 @@ void WriteFailedFitStats(const Design& d, const Core& core, int status, double m
 }
 
 double Covariance(const Design& d, const Core& core, int i, int l) {
-  const int k = d.k;
-  auto V = [&](int a, int b) { return core.V[a + b * kMaxCoef]; };
   const double* bd = core.bd;
-  const double* b1 = core.b1;
-  double v;
-  if (i == 0 && l == 0) {
-    v = 0.0;
-    for (int b = 0; b <= k; ++b) v += core.bv1[b] * b1[b];
-  } else if (i == 0) {
-    v = core.bv1[l] * bd[l];
-  } else if (l == 0) {
-    v = 0.0;
-    for (int b = 0; b <= k; ++b) v += bd[i] * V(i, b) * b1[b];
-  } else {
-    v = bd[i] * V(i, l) * bd[l];
-  }
-  return v;
+  const double sy = d.sy, s2 = core.s2;
+  if (i == 0 && l == 0) return sy * sy * s2 * core.constantFactor;
+  if (i == 0) return -sy * bd[l] * s2 * core.csg[l];
+  if (l == 0) return -sy * bd[i] * s2 * core.csg[i];
+  return bd[i] * core.V[i + l * kMaxCoef] * bd[l];
 }
 
 CoefficientRow Coefficient(const Design& d, const Core& core, int j) {

@@ -49,7 +49,10 @@ struct Core {
   double press = 0.0;               // sum of squared leave-one-out residuals
   double hn = 0.0;                  // leverage of the target year
   // Back-transformation to the units of the data: B has the diagonal bd and the first row b1.
-  double bd[kMaxCoef], b1[kMaxCoef], bv1[kMaxCoef];  // bv1: row 1 of B·V
+  double bd[kMaxCoef], b1[kMaxCoef];
+  // The constant's variance factor 1/m + gᵀCs g and Cs g (from index 1), g = zmean + x̄ / s.
+  double constantFactor = 0.0;
+  double csg[kMaxCoef];
 };
 
 // Fits the design: 0, or the status 13 (no factor within tolerance), 14 (no residual degrees of

@@ -308,6 +308,92 @@ void RefineWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit&
   fit.residualSS = sse;
 }
 
+void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit& fit) {
+  constexpr int ld = kMaxCoef;
+  const int k = fit.numRegressors;
+  if (rows > kMaxObs || k < 1 || k >= kMaxCoef) return;
+  int idx[kMaxCoef];
+  int q = 0;
+  for (int j = 0; j < k; ++j)
+    if (fit.kept[j]) idx[q++] = j;
+  if (q == 0) return;
+  // W = Zc·R⁻¹ over the kept columns, a column at a time (R⁻¹ is upper triangular).
+  static double wcol[kMaxCoef * kMaxObs];
+  for (int l = 0; l < q; ++l) {
+    double* w = wcol + static_cast<long>(l) * kMaxObs;
+    for (int i = 0; i < rows; ++i) w[i] = 0.0;
+    for (int a = 0; a <= l; ++a) {
+      const double ri = fit.Rinv[idx[a] + idx[l] * ld];
+      const double* z = zc + static_cast<long>(idx[a]) * ldz;
+      for (int i = 0; i < rows; ++i) w[i] += z[i] * ri;
+    }
+  }
+  // G = WᵀW and its Cholesky factor R1 (upper, q × q).
+  double r1[kMaxCoef * kMaxCoef];
+  auto R1 = [&](int i, int j) -> double& { return r1[i + j * kMaxCoef]; };
+  for (int j = 0; j < q; ++j) {
+    const double* wj = wcol + static_cast<long>(j) * kMaxObs;
+    for (int i = 0; i <= j; ++i) {
+      const double* wi = wcol + static_cast<long>(i) * kMaxObs;
+      double v = 0.0;
+      for (int r = 0; r < rows; ++r) v += wi[r] * wj[r];
+      R1(i, j) = v;
+    }
+  }
+  for (int j = 0; j < q; ++j) {
+    for (int i = 0; i < j; ++i) {
+      double v = R1(i, j);
+      for (int l = 0; l < i; ++l) v -= R1(l, i) * R1(l, j);
+      R1(i, j) = v / R1(i, i);
+    }
+    double d = R1(j, j);
+    for (int l = 0; l < j; ++l) d -= R1(l, j) * R1(l, j);
+    if (!(d > 0.0) || !std::isfinite(d)) return;
+    R1(j, j) = std::sqrt(d);
+  }
+  // R := R1·R and R⁻¹ := R⁻¹·R1⁻¹ on the kept rows and columns (both upper triangular).
+  double rOld[kMaxCoef * kMaxCoef], rinvOld[kMaxCoef * kMaxCoef], r1inv[kMaxCoef * kMaxCoef];
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i <= j; ++i) {
+      rOld[i + j * kMaxCoef] = fit.R[idx[i] + idx[j] * ld];
+      rinvOld[i + j * kMaxCoef] = fit.Rinv[idx[i] + idx[j] * ld];
+    }
+  for (int j = 0; j < q; ++j) {
+    // Column j of R1⁻¹ by back substitution.
+    double* x = r1inv + j * kMaxCoef;
+    for (int i = 0; i < q; ++i) x[i] = 0.0;
+    x[j] = 1.0;
+    for (int l = j; l >= 0; --l) {
+      x[l] /= R1(l, l);
+      for (int i = 0; i < l; ++i) x[i] -= x[l] * R1(i, l);
+    }
+  }
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i <= j; ++i) {
+      double r = 0.0, ri = 0.0;
+      for (int l = i; l <= j; ++l) {
+        r += R1(i, l) * rOld[l + j * kMaxCoef];
+        ri += rinvOld[i + l * kMaxCoef] * r1inv[l + j * kMaxCoef];
+      }
+      fit.R[idx[i] + idx[j] * ld] = r;
+      fit.Rinv[idx[i] + idx[j] * ld] = ri;
+    }
+  // Cs = R⁻¹R⁻ᵀ, as FitFromCrossProducts forms it.
+  double* cs = fit.Cs;
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) cs[i + j * ld] = 0.0;
+  for (int l = 0; l < k; ++l) {
+    const double* col = fit.Rinv + l * ld;
+    for (int j = 0; j <= l; ++j) {
+      const double cj = col[j];
+      double* out = cs + j * ld;
+      for (int i = 0; i <= j; ++i) out[i] += col[i] * cj;
+    }
+  }
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < j; ++i) cs[j + i * ld] = cs[i + j * ld];
+}
+
 // ---- Polynomial fit -----------------------------------------------------------------------------
 
 double PolynomialFit(int n, const double* x, const double* y, int degree, double* coef) {

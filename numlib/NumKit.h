@@ -101,6 +101,15 @@ SweepStatus FitFromCrossProducts(int k, const double* sscp, int ldS, double tol,
 // keeps the digits that forming SSE as a difference of cross products would lose.
 void RefineWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit& fit);
 
+// Improves the factor of a fit from cross products with the centred data it came from (layout as
+// for RefineWithCentredData): with W = Zc·R⁻¹ over the kept regressors, which would be orthonormal
+// but for the rounding of the cross products, W = Q·R1 (R1 the Cholesky factor of WᵀW), and
+// R := R1·R, R⁻¹ := R⁻¹·R1⁻¹, Cs := R⁻¹R⁻ᵀ. The new factor is that of the data themselves, as a
+// QR decomposition would give it: the inverse loses digits with the condition number of the data
+// rather than with its square. beta and residualSS are left as they are. A Gram matrix that is not
+// positive definite (data too collinear for a second pass) leaves the fit unchanged.
+void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquaresFit& fit);
+
 // ---- Polynomial fit ------------------------------------------------------------------------
 // Least-squares polynomial of degree 1 or 2 of y on x over n points (by orthogonalisation of
 // 1, x, x²). coef[0..degree] constant first; returns the residual sum of squares, summed from
