@@ -1,5 +1,6 @@
 #include "batch/UBatchRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "models/UResultsManager.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
+#include "framework/UInMemoryDataset.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsBroker.h"
@@ -204,35 +206,61 @@ void TBatchRunner::Run() {
     FCannotStart = true;
     return;
   }
+  int itemsRead = 0;
+  bool loaded = true;
   for (const TAnalysisType kind : {atRegression, atScenario, atMovingAverage}) {
     AddLogLine("");
     FAllSettings.reset();
-    if (!LoadAnalysisSettings(kind)) continue;
+    if (!LoadAnalysisSettings(kind, loaded)) continue;
     auto* items = dynamic_cast<TIndexedCollection*>(FAllSettings.get());
     const int count = items->size();
+    itemsRead += count;
     for (int k = 1; k <= count; ++k) {
       FProgress = k * 100.0 / count;
       RunItem(items->getItem(k));
     }
     FAllSettings.reset();
   }
+  if (itemsRead == 0 && loaded) {  // a run that did nothing is no success
+    ReportUnattended("The settings file " + FSettingsFileName + " holds no settings of any analysis.");
+    FFailed = true;
+  }
   TResultsManager::Instance().Wrapup();
 }
 
-bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind) {
+void TBatchRunner::ReportUnknownAnalyses(TInMemoryDataset& aTable) {
+  int lines = 0;
+  std::vector<std::string> letters;
+  for (aTable.First(); !aTable.Eof(); aTable.Next()) {
+    const std::string letter = aTable.FieldByName("ANALYSIS").AsString();
+    if (letter == "R" || letter == "S" || letter == "M") continue;
+    ++lines;
+    if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
+  }
+  if (lines == 0) return;
+  std::string listed;
+  for (const std::string& letter : letters) listed += (listed.empty() ? "\"" : ", \"") + letter + "\"";
+  ReportUnattended("The settings file " + FSettingsFileName + " holds " + std::to_string(lines) +
+                   " line(s) with an analysis letter other than R, S or M (" + listed + "); they are not run.");
+}
+
+bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind, bool& aLoaded) {
   int count = 0;
   try {
     TSettingsBroker broker;
     if (broker.LoadSettings(WithSlashes(FSettingsFileName))) {
+      if (aKind == atRegression && broker.MemTable() != nullptr) ReportUnknownAnalyses(*broker.MemTable());
       FAllSettings = broker.RetrieveAll(static_cast<int>(aKind));
       if (FAllSettings) count = FAllSettings->size();
     } else {
       FFailed = true;  // the broker has logged why; no item of the file can run
+      aLoaded = false;
     }
   } catch (const std::exception& e) {
     ReportUnattended(e.what());
     FAllSettings.reset();
     FFailed = true;
+    aLoaded = false;
   }
   AddLogLine(std::string("Number of ") + KindName(aKind) + " settings read: " + std::to_string(count) + ".");
   FSink.ProcessMessages();

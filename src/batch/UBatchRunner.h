@@ -24,6 +24,7 @@ namespace platform {
 class QuenlibLibrary;
 }
 class TCollection;
+class TInMemoryDataset;
 
 // Where the runner's log is shown, and how it lets the window breathe.
 class IBatchLogSink {
@@ -121,7 +122,10 @@ class TBatchRunner : public TUserMessageReceiver {
   void FinishLog();
   void WriteLogFile();
   void RunBatchForFile(const std::string& aFileName);
-  bool LoadAnalysisSettings(TAnalysisType aKind);
+  // aLoaded becomes false when the file cannot be loaded.
+  bool LoadAnalysisSettings(TAnalysisType aKind, bool& aLoaded);
+  // One message for the lines whose analysis letter is none of R, S and M.
+  void ReportUnknownAnalyses(TInMemoryDataset& aTable);
   // Runs one item of any kind; failures are logged and counted.
   void RunItem(TObject* aItem);
   void RunRegressionItem(TRegressionSettings& aSettings);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,40 @@ std::string Trim(std::string_view aText) {
   while (!aText.empty() && IsBlankOrControl(aText.front())) aText.remove_prefix(1);
   while (!aText.empty() && IsBlankOrControl(aText.back())) aText.remove_suffix(1);
   return std::string(aText);
+}
+
+// The position of the first NUL byte of aText or of the first byte that does not belong to a
+// well-formed UTF-8 character (overlong forms, surrogates and code points above U+10FFFF
+// included), or npos.
+std::size_t FirstRefusedByte(std::string_view aText) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(aText[i]); };
+  std::size_t i = 0;
+  while (i < aText.size()) {
+    const unsigned char lead = byte(i);
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead == 0) return i;
+    if (lead < 0x80) length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    for (int k = 1; k < length; ++k) {
+      if (i + k >= aText.size()) return i;
+      const unsigned char next = byte(i + k);
+      if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) return i;
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return std::string_view::npos;
 }
 
 // At most aCount UTF-8 characters of aText (no character is cut in two).
@@ -507,6 +542,21 @@ std::vector<TField*> TInMemoryDataset::FieldIndexOfHeader(const std::vector<std:
   return index;
 }
 
+void TInMemoryDataset::CheckTextLines(const TStringList& aLines, const std::string& aSourceName) {
+  for (int n = 0; n < aLines.Count(); ++n) {
+    const std::string& line = aLines[n];
+    const std::size_t at = FirstRefusedByte(line);
+    if (at == std::string_view::npos) continue;
+    if (line[at] == '\0')
+      throw ECSVFileError(LineOf(n + 1, aSourceName) + " holds a NUL byte; the file is no text file " +
+                          "(perhaps UTF-16) and is not read");
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[at])));
+    throw ECSVFileError(LineOf(n + 1, aSourceName) + " holds the byte " + code +
+                        " that is no UTF-8 text; the file is not read");
+  }
+}
+
 void TInMemoryDataset::LoadFromCSVFile(const std::string& aFileName) {
   EmptyTable();
   DefineFromIni();
@@ -516,6 +566,7 @@ void TInMemoryDataset::LoadFromCSVFile(const std::string& aFileName) {
   if (std::filesystem::is_regular_file(aFileName, error) && std::filesystem::file_size(aFileName, error) > 0) {
     lines.LoadFromFile(aFileName);
     if (lines.Count() > 0 && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines.Put(0, lines[0].substr(3));
+    CheckTextLines(lines, aFileName);
     header = StrToStringArray(lines.Count() > 0 ? lines[0] : std::string());
   } else {
     header = StrToStringArray(TIniObject::Instance().getValue("Fields"));

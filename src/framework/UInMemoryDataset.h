@@ -146,8 +146,8 @@ class TInMemoryDataset : public TObject {
   // --- CSV
   // Empties the table, defines it from the INI keys Fields, FieldSizes and FieldTypes, and loads
   // the file (a missing or empty file loads no row). Columns are matched to fields by the
-  // header's names. Raises ECSVFileError for an unknown column, a short line or a value that is no
-  // number of its field; the table is then empty, so that no caller saves a part of the file over
+  // header's names. Raises ECSVFileError for bytes that are no UTF-8 text (CheckTextLines), an
+  // unknown column, a short line or a value that is no number of its field; the table is then empty, so that no caller saves a part of the file over
   // the whole.
   void LoadFromCSVFile(const std::string& aFileName);
   // Writes a header and one line per row (all rows, whatever the filter), CR LF line ends: every
@@ -170,6 +170,9 @@ class TInMemoryDataset : public TObject {
   void AddLines(const TStringList& aList, const std::vector<TField*>& aFieldIndex,
                 const std::string& aSourceName = "",
                 TUnreadableNumber aUnreadable = TUnreadableNumber::AsZero);
+  // Refuses lines that are no UTF-8 text: ECSVFileError naming aSourceName and the line of the
+  // first NUL byte (a UTF-16 or damaged file) or of the first byte that is no UTF-8.
+  static void CheckTextLines(const TStringList& aLines, const std::string& aSourceName);
   // Splits a comma text: items may stand in double quotes; blanks outside quotes also separate.
   static std::vector<std::string> StrToStringArray(const std::string& S);
   // Sizes of a comma list: each entry as an integer, 110 for one that is no integer.

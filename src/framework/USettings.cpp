@@ -99,6 +99,13 @@ bool TSettings::ReadInteger(const std::string& aText, int& aValue) {
   return true;
 }
 
+bool TSettings::ReadYear(const std::string& aText, int& aValue) {
+  int year = 0;
+  if (!ReadInteger(aText, year) || year < kFirstSaneYear || year > kLastSaneYear) return false;
+  aValue = year;
+  return true;
+}
+
 double TSettings::IniNumber(const std::string& aKey) { return RequireNumber(IniValue(aKey)); }
 
 std::string TSettings::NumberText(double aValue) { return FloatToStrGeneral(aValue); }
@@ -147,7 +154,7 @@ int TSettings::GetNumOfRequiredObs() const {
 std::string TSettings::GetTargetYear() const { return IntText(FTargetYear); }
 
 void TSettings::SetTargetYear(const std::string& aValue) {
-  if (!ReadInteger(aValue, FTargetYear)) {
+  if (!ReadYear(aValue, FTargetYear)) {
     FormatUserMessage("TargetYear");
     FTargetYear = CurrentYear();
   }
@@ -156,7 +163,7 @@ void TSettings::SetTargetYear(const std::string& aValue) {
 std::string TSettings::GetStartYear() const { return IntText(FStartYear); }
 
 void TSettings::SetStartYear(const std::string& aValue) {
-  if (!ReadInteger(aValue, FStartYear)) {
+  if (!ReadYear(aValue, FStartYear)) {
     FormatUserMessage("StartYear");
     FStartYear = CurrentYear() - 15;
   }
@@ -165,7 +172,7 @@ void TSettings::SetStartYear(const std::string& aValue) {
 std::string TSettings::GetEndYear() const { return IntText(FEndYear); }
 
 void TSettings::SetEndYear(const std::string& aValue) {
-  if (!ReadInteger(aValue, FEndYear)) {
+  if (!ReadYear(aValue, FEndYear)) {
     FormatUserMessage("EndYear");
     FEndYear = CurrentYear() - 1;
   }
@@ -183,7 +190,7 @@ void TSettings::SetExcludedYears(const std::string& aValue) {
   for (int i = 0; i < items.Count(); ++i) {
     int year = 0;
     if (items[i].empty()) continue;
-    if (ReadInteger(items[i], year))
+    if (ReadYear(items[i], year))
       FExcludedYears->Add(IntText(year));
     else
       rejected = true;
@@ -255,9 +262,15 @@ void TSettings::SetOrderOfTimetrend(const std::string& aValue) {
 std::string TSettings::GetNumInclYears() const { return IntText(FNumInclYears); }
 
 void TSettings::SetNumInclYears(const std::string& aValue) {
-  if (ReadInteger(aValue, FNumInclYears)) return;
-  FNumInclYears = FEndYear - FStartYear + 1;
-  if (FExcludedYears->IndexOf("1900") < 0) FNumInclYears -= FExcludedYears->Count();
+  int count = 0;
+  if (ReadInteger(aValue, count) && count >= 0 && count <= kLastSaneYear - kFirstSaneYear + 1) {
+    FNumInclYears = count;
+    return;
+  }
+  // The years are sane (their writers see to it), so this cannot overflow.
+  count = FEndYear - FStartYear + 1;
+  if (FExcludedYears->IndexOf("1900") < 0) count -= FExcludedYears->Count();
+  FNumInclYears = std::max(count, 0);
 }
 
 void TSettings::SetUsername(const std::string& aValue) { FUsername = Cut(aValue); }

@@ -16,6 +16,11 @@
 // years refuse to be read when their comma text is longer.
 constexpr std::size_t kMaxShortText = 255;
 
+// The years of crop statistics lie in this range. A year setting outside it counts as a bad
+// value (its default with a warning), so that no loop over years runs away or overflows.
+constexpr int kFirstSaneYear = 1800;
+constexpr int kLastSaneYear = 2200;
+
 class TSettings : public TResult {
   KORVANA_PERSISTENT_CLASS(TSettings)
  public:
@@ -46,8 +51,8 @@ class TSettings : public TResult {
   void SetEndYear(const std::string& aValue);
   // Raises "Too many excluded years!" when the comma text is longer than 255 characters.
   std::string GetExcludedYears() const;
-  // Keeps the whole-number entries, sorted and without repeats; any other entry is dropped with
-  // a warning. "1900" stands alone for "no year excluded" and is dropped beside real years.
+  // Keeps the whole-number entries within the sane years, sorted and without repeats; any other
+  // entry is dropped with a warning. "1900" stands alone for "no year excluded" and is dropped beside real years.
   void SetExcludedYears(const std::string& aValue);
   std::string GetTrendModelType() const;
   void SetTrendModelType(const std::string& aValue);
@@ -60,7 +65,8 @@ class TSettings : public TResult {
   std::string GetOrderOfTimetrend() const;
   void SetOrderOfTimetrend(const std::string& aValue);
   std::string GetNumInclYears() const;
-  // A text that is no integer gives EndYear - StartYear + 1 less the excluded years.
+  // A text that is no integer, or a count that no period of sane years holds, gives
+  // EndYear - StartYear + 1 less the excluded years (at least 0).
   void SetNumInclYears(const std::string& aValue);
   std::string GetUsername() const { return FUsername; }
   void SetUsername(const std::string& aValue);
@@ -88,6 +94,8 @@ class TSettings : public TResult {
   // Reads a number with '.' as decimal separator; false when the text is none.
   static bool ReadNumber(const std::string& aText, double& aValue);
   static bool ReadInteger(const std::string& aText, int& aValue);
+  // An integer from kFirstSaneYear to kLastSaneYear.
+  static bool ReadYear(const std::string& aText, int& aValue);
   // The INI value of aKey as a number; EConvertError when it is none.
   static double IniNumber(const std::string& aKey);
   static std::string NumberText(double aValue);

@@ -353,6 +353,7 @@ void TSettingsBroker::AddFromCSVFile(const std::string& aFileName) {
   CreateMemTable();
   TStringList lines;
   lines.LoadFromFile(Slashed(aFileName));
+  TInMemoryDataset::CheckTextLines(lines, aFileName);
   const std::vector<std::string> header =
       TInMemoryDataset::StrToStringArray(lines.Count() > 0 ? lines[0] : std::string());
   if (static_cast<int>(header.size()) != FMemTable->FieldCount()) throw std::runtime_error("Field names do not match!");

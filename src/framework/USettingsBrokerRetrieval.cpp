@@ -320,7 +320,10 @@ void TSettingsBroker::ValidateSettings(TSettings* aSettings) {
   int included = 0;
   for (int y = r->AsStartYear(); y <= r->AsEndYear(); ++y)
     if (excluded.IndexOf(D(y)) < 0) ++included;
-  if (included != r->AsNumInclYears()) r->FormatUserMessage("NumInclYears");
+  if (included != r->AsNumInclYears()) {  // the warning says "default assumed": so it is
+    r->FormatUserMessage("NumInclYears");
+    r->SetNumInclYears(D(included));
+  }
 
   std::string ranks = r->GetRanksOfIndicators();
   if (!ranks.empty() && ranks[0] == '#') r->SetRanksOfIndicators(ranks.substr(1));

@@ -199,12 +199,14 @@ void TStringList::ReadDelimited(std::string_view aText, char aDelimiter, char aQ
   Clear();
   size_t p = 0;
   const size_t n = aText.size();
+  // Outside quotes every control character, NUL included, separates like a blank.
   auto skipBlanks = [&] {
     if (!aStrict)
-      while (p < n && IsBlankOrControl(aText[p]) && aText[p] != '\0') ++p;
+      while (p < n && IsBlankOrControl(aText[p])) ++p;
   };
   skipBlanks();
   while (p < n) {
+    const size_t itemStart = p;
     std::string item;
     if (aText[p] == aQuote) {
       ++p;  // a quoted item runs to the closing quote; two quotes stand for one
@@ -232,6 +234,7 @@ void TStringList::ReadDelimited(std::string_view aText, char aDelimiter, char aQ
       ++p;
       skipBlanks();
     }
+    if (p == itemStart) ++p;  // every item consumes at least one byte, whatever the text holds
   }
 }
 

@@ -212,6 +212,55 @@ TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
   EXPECT_EQ(Batch({kGood}).ExitCode, 1);
 }
 
+TEST_F(BatchEndToEnd, HostileSettingsFilesEndInSecondsWithTheirMessageAndCodeOne) {
+  const std::string header = SettingsFile({});
+  std::string unknownOnly = SettingsFile({{11, 1, 15, {}}});
+  for (std::size_t at; (at = unknownOnly.find(",\"R\",")) != std::string::npos;) unknownOnly.replace(at, 5, ",\"Q\",");
+  std::string good = SettingsFile({kGood});
+  struct Case {
+    const char* why;
+    std::string content;
+    std::string message;  // in the log and on standard error
+  };
+  const std::string file = (Root / "start" / "s.csv").string();
+  const std::string noItem = "The settings file " + file + " holds no settings of any analysis.";
+  const Case cases[] = {
+      {"empty", "", noItem},
+      {"header only", header, noItem},
+      {"only an unknown analysis letter", unknownOnly, noItem},
+      {"a NUL byte", good.substr(0, 200) + std::string(1, '\0') + good.substr(200), "holds a NUL byte"},
+      {"UTF-16", std::string("\xFF\xFE\"\0R\0", 6), "holds the byte 0xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile(Root / "start" / "s.csv", c.content);
+    const TRun run = Batch({"/batch", "s.csv"}, Root / "start");
+    EXPECT_EQ(run.ExitCode, 1) << run.Log;
+    EXPECT_NE(run.Log.find(c.message), std::string::npos) << run.Log;
+    EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
+    EXPECT_EQ(Count("RUN"), 0);
+  }
+}
+
+TEST_F(BatchEndToEnd, UnknownAnalysisLettersAreReportedOncePerFile) {
+  std::string text = SettingsFile({kGood, {11, 1, 15, {}}, {12, 1, 15, {}}});
+  // The second item's rows get the letter Q, the third's X: neither is run.
+  for (const auto& [nuts, letter] : {std::pair{"11", "Q"}, std::pair{"12", "X"}}) {
+    const std::string from = "\"" + std::string(nuts) + "\",\"1\",\"15\",\"R\"";
+    const std::string to = "\"" + std::string(nuts) + "\",\"1\",\"15\",\"" + letter + "\"";
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  }
+  WriteFile(Root / "start" / "s.csv", text);
+  const TRun run = Batch({"/batch", "s.csv"}, Root / "start");
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  const std::string message = "holds 60 line(s) with an analysis letter other than R, S or M (\"Q\", \"X\"); they are not run.";
+  const auto first = run.Log.find(message);
+  EXPECT_NE(first, std::string::npos) << run.Log;
+  EXPECT_EQ(run.Log.find(message, first + 1), std::string::npos) << run.Log;
+  EXPECT_NE(run.Errors.find(message), std::string::npos) << run.Errors;
+  EXPECT_EQ(Count("RUN"), 1);
+}
+
 TEST_F(BatchEndToEnd, WithoutADatabaseTheRunDoesNotStart) {
   SetIni("DbQualifier", (Root / "no-such-folder" / "Korvana.db").string());
   const TRun run = Batch({kGood});

@@ -144,6 +144,61 @@ TEST_F(InMemoryDatasetTest, BrokenFilesRaiseAndLeaveNoPartialTable) {
   }
 }
 
+TEST_F(InMemoryDatasetTest, HostileBytesEndTheLoadWithTheirLine) {
+  // Each file must end the load at once (no reader may stand still on a byte) with the line named.
+  const std::string header = "\"REG_MAP_ID\",\"ANALYSIS\"\r\n";
+  const std::string utf16 = std::string("\xFF\xFE\"\0R\0", 6);
+  struct Row {
+    const char* why;
+    std::string content;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"NUL inside the header", std::string("\"REG_MAP_ID\",\0\"ANALYSIS\"\r\n", 27), "Line 1 of file " + csv_ + " holds a NUL byte"},
+      {"NUL alone in the header", std::string("\0", 1), "Line 1 of file " + csv_ + " holds a NUL byte"},
+      {"NUL in a value", header + std::string("\"1\",\"R\0\"\r\n", 10), "Line 2 of file " + csv_ + " holds a NUL byte"},
+      {"UTF-16 with its signature", utf16, "Line 1 of file " + csv_ + " holds the byte 0xFF"},
+      {"UTF-16 without signature", std::string("\"\0R\0\"\0\r\0\n\0", 10), "Line 1 of file " + csv_ + " holds a NUL byte"},
+      {"a Latin-1 letter", header + "\"1\",\"R\"\r\n\"2\",\"Kr\xF6te\"\r\n", "Line 3 of file " + csv_ + " holds the byte 0xF6"},
+      {"a cut UTF-8 character", header + "\"1\",\"\xC3\"\r\n", "Line 2 of file " + csv_ + " holds the byte 0xC3"},
+      {"an overlong slash", header + "\"1\",\"\xC0\xAF\"\r\n", "Line 2 of file " + csv_ + " holds the byte 0xC0"},
+      {"a surrogate", header + "\"1\",\"\xED\xA0\x80\"\r\n", "Line 2 of file " + csv_ + " holds the byte 0xED"},
+      {"beyond U+10FFFF", header + "\"1\",\"\xF4\x90\x80\x80\"\r\n", "Line 2 of file " + csv_ + " holds the byte 0xF4"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(csv_, row.content);
+    TInMemoryDataset table;
+    try {
+      table.LoadFromCSVFile(csv_);
+      ADD_FAILURE() << "no error";
+    } catch (const ECSVFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(table.RecordCount(), 0);
+  }
+  // Well-formed UTF-8 of every length still reads.
+  WriteFile(csv_, header + "\"1\",\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\xBE\"\r\n");
+  TInMemoryDataset table;
+  table.LoadFromCSVFile(csv_);
+  EXPECT_EQ(table.RecordCount(), 1);
+}
+
+TEST_F(InMemoryDatasetTest, CommaTextsWithControlBytesEndAndSplitAtThem) {
+  struct Row {
+    std::string text;
+    std::vector<std::string> items;
+  };
+  const Row rows[] = {
+      {std::string("a\0b", 3), {"a", "b"}},
+      {std::string("\0\0", 2), {}},
+      {std::string("\"x\0y\",\0z", 8), {std::string("x\0y", 3), "z"}},
+      {"a,\x01,b", {"a", "", "b"}},
+      {"\"unclosed", {"unclosed"}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(TInMemoryDataset::StrToStringArray(row.text), row.items);
+}
+
 TEST_F(InMemoryDatasetTest, ANumberFieldTakesOnlyNumbers) {
   // Line 2 is good; line 3 holds the case. A value that is no number of its field fails the whole
   // file: read as 0, a region would move its row to another set.

@@ -78,6 +78,15 @@ TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
       {"StartYear", "abc", "2009", 1},
       {"TargetYear", "20x4", "2024", 1},
       {"TargetYear", "2021", "2021", 0},
+      // Years outside the sane range count as bad values, so no loop over years runs away.
+      {"EndYear", "2147483647", "2023", 1},
+      {"StartYear", "-2000000000", "2009", 1},
+      {"TargetYear", "100000000", "2024", 1},
+      {"StartYear", "1799", "2009", 1},
+      {"StartYear", "1800", "1800", 0},
+      {"EndYear", "2200", "2200", 0},
+      {"EndYear", "2201", "2023", 1},
+      {"ExcludedYears", "2003,99999,-5", "2003", 1},
       {"YearOffset", "abc", "1965", 1},
       {"OrderOfTimetrend", "one", "0", 1},
       {"TimetrendSignificanceLevel", "0.3", "0.1", 1},
@@ -213,6 +222,11 @@ TEST(Settings, NumInclYearsIsDerivedFromThePeriodWhenNoNumberIsWritten) {
   EXPECT_EQ(r.GetNumInclYears(), "11");
   r.SetNumInclYears("7");
   EXPECT_EQ(r.GetNumInclYears(), "7");
+  // A count that no period of sane years holds is derived as well.
+  for (const char* count : {"-5", "100000", "2147483647"}) {
+    r.SetNumInclYears(count);
+    EXPECT_EQ(r.GetNumInclYears(), "11") << count;
+  }
 }
 
 TEST(Settings, AssignCopiesTheBaseSettingsOnly) {
