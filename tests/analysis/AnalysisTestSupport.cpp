@@ -118,4 +118,9 @@ std::vector<std::string> Query(const std::string& aSql) {
   return rows;
 }
 
+void Execute(const std::string& aSql) {
+  IniDatabaseBroker().GetSQLConnection()->ExecuteDirect(aSql);
+  TDatabaseBroker::FreeInstance();
+}
+
 }  // namespace analysistest

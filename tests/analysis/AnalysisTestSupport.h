@@ -37,5 +37,7 @@ class TMessages : public TUserMessageReceiver {
 
 // The rows of a query on the database copy, "|" between the columns.
 std::vector<std::string> Query(const std::string& aSql);
+// Executes a statement on the database copy (the broker is freed afterwards).
+void Execute(const std::string& aSql);
 
 }  // namespace analysistest
