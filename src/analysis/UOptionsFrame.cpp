@@ -1,0 +1,3 @@
+#include "analysis/UOptionsFrame.h"
+
+TOptionsFrame::TOptionsFrame(QWidget* aParent) : QWidget(aParent) {}
