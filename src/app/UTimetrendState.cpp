@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "analysis/UGraphHelper.h"
+#include "analysis/USignificance.h"
 #include "batch/UFixedFormat.h"
 #include "framework/UEntities.h"
 #include "framework/UIniDatabase.h"
@@ -107,6 +109,9 @@ bool TYearBox::Select(int aYear) {
 }
 
 void TTimetrendChart::Clear() {
+  const bool logarithmic = Logarithmic;
+  *this = {};
+  Logarithmic = logarithmic;
   Points.clear();
   LinearLine.clear();
   QuadraticLine.clear();
@@ -358,6 +363,7 @@ void TTimetrendState::AdaptTimetrendInfo(int aNutsCode, int aStatCropNo) {
 
   FChart.Clear();
   FChart.Logarithmic = options.Transform == tfLogarithmic;
+  SetChartAxes(rows, options);
   for (const TTrendYieldRow& row : rows)
     if (row.Included != 0)
       FChart.Points.push_back({static_cast<double>(row.Year - options.YearOffset), row.OfficialYield,
@@ -390,6 +396,43 @@ void TTimetrendState::AdaptTimetrendInfo(int aNutsCode, int aStatCropNo) {
   TSettingsManager::Instance().SetFittedTrend(TimetrendFittedTrend(result, order));
   FTooFewYears = false;
   Current().SetOrderOfTimetrend(std::to_string(order));
+}
+
+void TTimetrendState::SetChartAxes(const std::vector<TTrendYieldRow>& aRows, const TTimetrendOptions& aOptions) {
+  double largest = 0, smallest = 500;
+  for (const TTrendYieldRow& row : aRows)
+    if (row.Included != 0) {
+      largest = std::max(largest, row.OfficialYield);
+      smallest = std::min(smallest, row.OfficialYield);
+    }
+  TTimetrendChart& c = FChart;
+  c.XUpper = aOptions.LastYear + 1 - aOptions.YearOffset;
+  c.XLower = std::min<double>(aOptions.FirstYear - 1 - aOptions.YearOffset, c.XUpper - 10);
+  const TValueAxis yields = TGraphHelper::GetValueAxis(smallest, largest);
+  c.YLower = yields.Low;
+  c.YUpper = yields.High;
+  c.YGridStep = yields.GridStep;
+  c.MinTicksX = TGraphHelper::GetMinTicksX(c.XUpper - c.XLower);
+  c.TickText.clear();
+  const bool unlabelled = aOptions.Transform == tfLogarithmic && aOptions.FirstYear - aOptions.YearOffset < 7 &&
+                          aOptions.LastYear - aOptions.FirstYear < 7;
+  if (!unlabelled) {
+    c.TickStart = static_cast<int>(std::lround(c.XLower));
+    c.TickEnd = static_cast<int>(std::lround(c.XUpper));
+    c.TickOffset = aOptions.YearOffset;
+    c.TickText = TGraphHelper::GetTickText(c.TickStart, c.TickEnd, c.TickOffset);
+  }
+}
+
+void TTimetrendState::StepSignificance(bool aUp) {
+  double current = FSignificanceLevel;
+  if (aUp && !TryStrToFloatFixed(FSignificanceText, current)) current = FSignificanceLevel;
+  if (current < 0.001 || current > 0.1) throw std::runtime_error("Significance level not within usual range");
+  const double next =
+      TSignificance::ToFloat(aUp ? TSignificance::GetNextLevel(current) : TSignificance::GetPrevLevel(current));
+  FSignificanceLevel = next;
+  ShowSignificance(next);
+  Send(UM_TimetrendChanged);
 }
 
 int TTimetrendState::GetSelectedTimetrend() const {

@@ -66,6 +66,13 @@ struct TTimetrendChartPoint {
 
 struct TTimetrendChart {
   bool Logarithmic = false;  // the year axis
+  // Axes of the last recomputation: the year axis in offset units, the yield axis with its grid
+  // step; the year axis labels as TGraphHelper::GetTickText gives them (none: TickText empty).
+  double XLower = 0, XUpper = 0;
+  double YLower = 0, YUpper = 1, YGridStep = 1;
+  int MinTicksX = 2;
+  int TickStart = 0, TickEnd = -1, TickOffset = 0;
+  std::string TickText;
   std::vector<TTimetrendChartPoint> Points;
   std::vector<TTimetrendChartPoint> LinearLine;     // green, first and last observed year
   std::vector<TTimetrendChartPoint> QuadraticLine;  // navy, through every observed year
@@ -155,6 +162,10 @@ class TTimetrendState {
   void AdvEdtSignificanceChange(const std::string& aText);
   // The offset edit now shows aText.
   void AdvEdtYearOffsetChange(const std::string& aText);
+  // Step through the significance ladder; raise "Significance level not within usual range" or
+  // "Request for unusual significance level - ignored" and leave the value as it was.
+  void SpinButtonSignificanceDownClick() { StepSignificance(false); }
+  void SpinButtonSignificanceUpClick() { StepSignificance(true); }
   void SpinButtonOffsetDownClick() { StepOffset(-1); }
   void SpinButtonOffsetUpClick() { StepOffset(+1); }
   // A click on the radio button of column aCol (1 or 3) in row aRow of the window table.
@@ -197,6 +208,8 @@ class TTimetrendState {
   void ShowSignificance(double aValue);
   void ShowYearOffset(const std::string& aText);
   void StepOffset(int aDelta);
+  void StepSignificance(bool aUp);
+  void SetChartAxes(const std::vector<TTrendYieldRow>& aRows, const TTimetrendOptions& aOptions);
   void WriteOrderOfTimetrend();
   void WriteNumInclYears();
   std::string ExcludedYearsForQueries();

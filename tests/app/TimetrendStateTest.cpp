@@ -222,6 +222,52 @@ TEST_F(TimetrendStateTest, DemoYieldsFillBoxesCountsTableAndFittedTrend) {
   ASSERT_EQ(page.Chart().LinearLine.size(), 2u);
   EXPECT_EQ(page.Chart().LinearLine.back().X, 39);
   EXPECT_EQ(page.Chart().QuadraticLine.size(), 30u);
+  // Year axis 1989 .. 2020 in offset units, labelled every fifth year; yields 4.29 .. 7.99 on 4 .. 9.
+  EXPECT_EQ(page.Chart().XLower, 9);
+  EXPECT_EQ(page.Chart().XUpper, 40);
+  EXPECT_EQ(page.Chart().MinTicksX, 5);
+  EXPECT_EQ(page.Chart().TickText, "90|95|00|05|10|15|20|");
+  EXPECT_EQ(page.Chart().YLower, 4);
+  EXPECT_EQ(page.Chart().YUpper, 9);
+  EXPECT_EQ(page.Chart().YGridStep, 1);
+}
+
+TEST_F(TimetrendStateTest, SignificanceSpinsStepThroughTheLadder) {
+  const struct {
+    const char* why;
+    double start;
+    bool up;
+    double expected;  // 0: refused with the text
+    const char* error;
+  } cases[] = {
+      {"down from 0.1", 0.1, false, 0.05, ""},
+      {"up from 0.01", 0.01, true, 0.025, ""},
+      {"down from between two levels", 0.03, false, 0.025, ""},
+      {"up at 0.1", 0.1, true, 0, "Request for unusual significance level - ignored"},
+      {"down at 0.001", 0.001, false, 0, "Request for unusual significance level - ignored"},
+      {"outside the ladder", 0.2, false, 0, "Significance level not within usual range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TTimetrendState& page = Open(8, 1);
+    page.SetSignificance(c.start);
+    Sent.clear();
+    if (c.expected == 0) {
+      try {
+        c.up ? page.SpinButtonSignificanceUpClick() : page.SpinButtonSignificanceDownClick();
+        ADD_FAILURE() << "not refused";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+      EXPECT_DOUBLE_EQ(page.GetSignificance(), c.start);
+      EXPECT_TRUE(Sent.empty());
+      continue;
+    }
+    c.up ? page.SpinButtonSignificanceUpClick() : page.SpinButtonSignificanceDownClick();
+    EXPECT_DOUBLE_EQ(page.GetSignificance(), c.expected);
+    EXPECT_EQ(Settings().AsTimetrendSignificanceLevel(), c.expected);
+    EXPECT_EQ(Sent.back(), TTimetrendState::UM_TimetrendChanged);
+  }
 }
 
 TEST_F(TimetrendStateTest, QuadraticRadioOfAWindowMovesTheFirstYearAndStoresOrder2) {
