@@ -197,6 +197,24 @@ std::string TTimetrendState::GetExcludedYears() {
   return FExcludedYears.DelimitedText();
 }
 
+std::string TTimetrendState::ExcludedYearsText() const {
+  TStringList list = FExcludedYears;
+  while (list.Count() > 1 && list.IndexOf("1900") >= 0) list.Delete(list.IndexOf("1900"));
+  if (list.Empty()) list.Add("1900");
+  return list.DelimitedText();
+}
+
+void TTimetrendState::ApplyTrendOptions(const TSettings& aSettings) {
+  FModelIndex = aSettings.AsTrendModelType();
+  const bool automatic = FModelIndex >= tmAutoUpToLinear;
+  FSignificanceVisible = automatic;
+  FSignificanceEnabled = automatic;
+  SetSignificance(aSettings.AsTimetrendSignificanceLevel());
+  SetTransformType(aSettings.AsTransformType());
+  FChart.Logarithmic = aSettings.AsTransformType() == tfLogarithmic;
+  SetYearOffset(aSettings.AsYearOffset());
+}
+
 void TTimetrendState::SetExcludedYears(const std::string& aSource) {
   FExcludedYears = CommaList(aSource);
   FExcludedYears.SetDelimiter(',');

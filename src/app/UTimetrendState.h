@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/UTimetrendFit.h"
+#include "framework/USettings.h"
 #include "framework/UStringList.h"
 
 // The years with crop statistics of a region and crop (CropStatsAvailability.sql).
@@ -127,6 +128,13 @@ class TTimetrendState {
   int GetSelectedTimetrend() const;
   void SetRedrawGrid(bool aValue) { FRedrawGrid = aValue; }
   std::string GetExcludedYears();
+  // The comma list GetExcludedYears answers, without tidying the list.
+  std::string ExcludedYearsText() const;
+  // AdvEdtExcludedYears := CalculateNumExcludedYears.
+  void ShowNumExcludedYears() { FNumExcludedYears = CalculateNumExcludedYears(); }
+  // Trend model, significance level, transform and year offset of aSettings (as the main window
+  // applies a settings object): the controls change as the properties say.
+  void ApplyTrendOptions(const TSettings& aSettings);
   void SetExcludedYears(const std::string& aSource);
   void ResetExcludedYears();
   static std::vector<std::string> ProcessMessages(const std::string& aMsgStr);
