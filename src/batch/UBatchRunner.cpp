@@ -1,13 +1,17 @@
 #include "batch/UBatchRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 #include <thread>
 
+#include "batch/UBatchLogFile.h"
 #include "batch/UBatchRegressionItem.h"
 #include "batch/UDebugDumps.h"
 #include "batch/UFixedFormat.h"
@@ -95,24 +99,32 @@ int TBatchRunner::FormShow() {
   int secondsToClose = 0;
   if (ProgramEndRequested()) FCannotStart = true;  // a lower layer met a fatal condition
   if (!FCannotStart)
-    FCannotStart = !ReadIniInteger("SecToCloseBatchWindow", secondsToClose) ||
+    FCannotStart = !ReadIniInteger("SecToCloseBatchWindow", secondsToClose, 0, kMaxSecondsToClose) ||
                    !ReadIniInteger("DebugLevel", FDebugLevel);
   if (FCannotStart)
     FinishLog();
   else
     RunBatchForFile(FSettingsFileName);
   FSink.WaitSeconds(InvokedFromGUI ? 10 : secondsToClose);
-  return FCannotStart || FFailed ? 1 : 0;
+  return FCannotStart || FFailed || FLogWriteFailed ? 1 : 0;
 }
 
-bool TBatchRunner::ReadIniInteger(const std::string& aKey, int& aValue) {
+bool TBatchRunner::ReadIniInteger(const std::string& aKey, int& aValue, int aLowest, int aHighest) {
   try {
+    const std::string text = TIniObject::Instance().getValue(aKey);  // read without blanks
+    const std::string where = "[batch settings]" + aKey;
     long long value = 0;
-    if (TryStrToIntFixed(TIniObject::Instance().getValue(aKey), value)) {
+    if (text.empty()) {
+      ReportUnattended(where + " is missing in ini-file");
+    } else if (!TryStrToIntFixed(text, value) || value < INT_MIN || value > INT_MAX) {
+      ReportUnattended(where + " in ini-file is no integer: " + text);
+    } else if (value < aLowest || value > aHighest) {
+      ReportUnattended(where + " in ini-file lies outside " + std::to_string(aLowest) + ".." +
+                       std::to_string(aHighest) + ": " + text);
+    } else {
       aValue = static_cast<int>(value);
       return true;
     }
-    ReportUnattended("[batch settings]" + aKey + " is missing in ini-file");
   } catch (const std::exception& e) {
     ReportUnattended(e.what());
   }
@@ -319,6 +331,10 @@ std::string TBatchRunner::GetLogFileName() { return GetTempFolder() + "Korvana_b
 
 void TBatchRunner::StartLog() {
   FLogLines.clear();
+  if (!FLogFile.Open(GetLogFileName(), TBatchLogFile::PrivateFolder(GetTempFolder()), std::cerr)) {
+    FLogWriteFailed = true;  // a run without its log cannot be followed: it does not start
+    FCannotStart = true;
+  }
   FLogOpen = true;
   FStart = Now();
   AddLogLine("Started at: " + DateTimeText(FStart));
@@ -334,26 +350,23 @@ void TBatchRunner::FinishLog() {
   AddLogLine("");
   AddLogLine("Please wait ...");
   FLogOpen = false;
+  FLogFile.Close();
 }
 
 void TBatchRunner::AddLogLine(const std::string& aText) {
   if (FLogOpen) {
     FLogLines.push_back(aText);
-    WriteLogFile();
+    AppendToLogFile(aText + '\n');
   }
   FSink.ShowLine(aText);
   FSink.ProcessMessages();
 }
 
-void TBatchRunner::WriteLogFile() {
-  std::string text;
-  for (const std::string& line : FLogLines) text += line + '\n';
-  try {
-    WriteFileNoFollow(GetLogFileName(), text);
-  } catch (const std::exception& e) {
-    if (!FLogWriteFailed) std::cerr << e.what() << '\n';
-    FLogWriteFailed = true;
-  }
+void TBatchRunner::AppendToLogFile(const std::string& aText) {
+  if (!FLogFile.IsOpen() || FLogFile.Append(aText)) return;
+  if (!FLogWriteFailed)
+    std::cerr << "The batch log " << FLogFile.FileName().string() << " cannot be written: " << std::strerror(errno) << '\n';
+  FLogWriteFailed = true;
 }
 
 void TBatchRunner::UMLogMessage(TUserMessage& aSink) { AddLogLine(aSink.text()); }

@@ -2,18 +2,21 @@
 // The batch runner: fits and saves, without any analysis page, the model of every item of a
 // settings file (one region, crop, dekad and target year with the settings of one analysis kind),
 // kind by kind in the order regression, scenario, moving average. It keeps a log that is shown
-// through a log sink (the batch window's memo) and rewritten to "Korvana_batch.log" in the
-// temporary folder after every line.
+// through a log sink (the batch window's memo) and appended to "Korvana_batch.log" in the
+// temporary folder line by line (see TBatchLogFile for what is refused at that name). A log that
+// cannot be written at all keeps the run from starting; a failed write fails the run.
 //
 // Batch runs are unattended: whatever would wait for a click (a message box of a lower layer,
 // a missing INI key) is written to the log and to standard error instead, and the run goes on or
 // ends in order. FormShow answers the process's exit code.
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "batch/UBatchLogFile.h"
 #include "batch/UBatchModelChoice.h"
 #include "framework/USettings.h"
 #include "framework/USqlTimeStamp.h"
@@ -50,6 +53,9 @@ using TBatchItemProc = std::function<int(TBatchRunner& aRunner, TSettings& aSett
 
 class TBatchRunner : public TUserMessageReceiver {
  public:
+  // The longest wait after a run that SecToCloseBatchWindow may ask for, in seconds.
+  static constexpr int kMaxSecondsToClose = 3600;
+
   explicit TBatchRunner(IBatchLogSink& aSink);
   ~TBatchRunner() override;
   TBatchRunner(const TBatchRunner&) = delete;
@@ -120,7 +126,8 @@ class TBatchRunner : public TUserMessageReceiver {
  private:
   void StartLog();
   void FinishLog();
-  void WriteLogFile();
+  // Appends to the log file; the first failure is told on standard error and fails the run.
+  void AppendToLogFile(const std::string& aText);
   void RunBatchForFile(const std::string& aFileName);
   // aLoaded becomes false when the file cannot be loaded.
   bool LoadAnalysisSettings(TAnalysisType aKind, bool& aLoaded);
@@ -129,13 +136,16 @@ class TBatchRunner : public TUserMessageReceiver {
   // Runs one item of any kind; failures are logged and counted.
   void RunItem(TObject* aItem);
   void RunRegressionItem(TRegressionSettings& aSettings);
-  bool ReadIniInteger(const std::string& aKey, int& aValue);
+  // The INI key as an integer from aLowest to aHighest; otherwise false, with a message that
+  // says whether the key is missing, no integer or out of range.
+  bool ReadIniInteger(const std::string& aKey, int& aValue, int aLowest = INT_MIN, int aHighest = INT_MAX);
   static std::string ForecastRunText(int aRunId, const TSettings& aSettings);
 
   IBatchLogSink& FSink;
   std::vector<std::string> FLogLines;
   bool FLogOpen = false;
   bool FLogWriteFailed = false;
+  TBatchLogFile FLogFile;
   TDateTime FStart{};
   std::string FSettingsFileName;
   std::unique_ptr<TCollection> FAllSettings;

@@ -207,9 +207,25 @@ TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
     EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
     EXPECT_EQ(Count("RUN"), 0) << c.key;
   }
-  Ini = full;
-  SetIni("SecToCloseBatchWindow", "two");  // not an integer
-  EXPECT_EQ(Batch({kGood}).ExitCode, 1);
+  // A value that is there but unusable is reported as what it is; waits are bounded.
+  const struct { const char* key; const char* value; const char* message; } bad[] = {
+      {"SecToCloseBatchWindow", "two", "[batch settings]SecToCloseBatchWindow in ini-file is no integer: two"},
+      {"SecToCloseBatchWindow", "1.5", "[batch settings]SecToCloseBatchWindow in ini-file is no integer: 1.5"},
+      {"SecToCloseBatchWindow", "99999999999", "[batch settings]SecToCloseBatchWindow in ini-file is no integer"},
+      {"SecToCloseBatchWindow", "3601", "[batch settings]SecToCloseBatchWindow in ini-file lies outside 0..3600: 3601"},
+      {"SecToCloseBatchWindow", "-1", "[batch settings]SecToCloseBatchWindow in ini-file lies outside 0..3600: -1"},
+      {"DebugLevel", "high", "[batch settings]DebugLevel in ini-file is no integer: high"},
+      {"MinNumAvailYears", "8x", "[batch settings]MinNumAvailYears in ini-file is no integer: 8x"},
+  };
+  for (const auto& c : bad) {
+    Ini = full;
+    SetIni(c.key, c.value);
+    const TRun run = Batch({kGood});
+    EXPECT_EQ(run.ExitCode, 1) << c.key << "=" << c.value;
+    EXPECT_NE(run.Errors.find(c.message), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("is missing"), std::string::npos) << run.Errors;
+    EXPECT_EQ(Count("RUN"), 0) << c.key << "=" << c.value;
+  }
 }
 
 TEST_F(BatchEndToEnd, HostileSettingsFilesEndInSecondsWithTheirMessageAndCodeOne) {
@@ -278,6 +294,24 @@ TEST_F(BatchEndToEnd, APlantedLinkAtTheLogIsNotFollowed) {
   EXPECT_EQ(ReadFile(target), "keep");
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;  // the run itself goes on
   EXPECT_EQ(Count("RUN"), 1);
+  // The log goes to a fresh file in the user's own folder below the temporary folder.
+  const fs::path fresh = Root / "tmp" / ("korvana-" + std::to_string(::geteuid())) / "Korvana_batch.log";
+  EXPECT_NE(run.Errors.find("The batch log is not written to " + (Root / "tmp" / "Korvana_batch.log").string() +
+                            " (it is a symbolic link) but to " + fresh.string() + "."),
+            std::string::npos)
+      << run.Errors;
+  const std::string log = ReadFile(fresh);
+  EXPECT_NE(log.find("- [100.00%] ForecastRun( FRegMapId=8"), std::string::npos) << log;
+  EXPECT_EQ(SplitLines(log).back(), "Please wait ...");
+}
+
+TEST_F(BatchEndToEnd, ALogThatCannotBeWrittenAnywhereKeepsTheRunFromStarting) {
+  fs::create_directories(Root / "tmp" / "Korvana_batch.log");
+  WriteFile(Root / "tmp" / ("korvana-" + std::to_string(::geteuid())), "not a folder");
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find("The batch log cannot be written"), std::string::npos) << run.Errors;
+  EXPECT_EQ(Count("RUN"), 0);
 }
 
 TEST_F(BatchEndToEnd, AFailedSaveIsAFailureOfItsItemAndLeavesNothing) {
