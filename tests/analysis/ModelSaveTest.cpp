@@ -1,0 +1,255 @@
+// The save of the current regression model on a copy of the demo database: the rows it writes,
+// that they equal what the batch regression item saves for the same settings and model, and that
+// a save that fails (no run number, a failing write) leaves nothing and reports no success.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AnalysisTestSupport.h"
+#include "analysis/UModelSave.h"
+#include "analysis/URegressionModelRecord.h"
+#include "analysis/URegressionOutput.h"
+#include "batch/UBatchRunner.h"
+#include "batch/UBatchScenarioItem.h"
+#include "framework/UArrayManager.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/USettings.h"
+#include "framework/USettingsManager.h"
+#include "models/UResultsManager.h"
+#include "platform/LibraryLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using analysistest::Query;
+using analysistest::TMessages;
+
+const platform::QuenlibLibrary& Library() {
+  static const platform::QuenlibLibrary library(KORVANA_BIN_DIR);
+  return library;
+}
+
+const char* const kSaved = "Model and prediction saved to database.";
+
+// The demo regression settings of region 8, crop 1, dekad 15, as the settings file holds them.
+const std::map<std::string, std::string>& DemoRows() {
+  static const std::map<std::string, std::string> rows = {
+      {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"ExcludedYears", "2003"},
+      {"TrendModelType", "Linear"}, {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"},
+      {"YearOffset", "1980"}, {"OrderOfTimetrend", "1"}, {"NumInclYears", "29"}, {"Username", ""},
+      {"Description", "Demo"}, {"Timestamp", ""}, {"FreeIndicators", "RAIN,TAVG,RAD,CWB,NDVI"},
+      {"ForcedIndicators", ""}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
+      {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"}, {"DisplayFilterSignificance", "Highlight"},
+      {"TermSignificanceLevel", "0.1"}, {"StatsToDisplay", "RSQ,RSQ_ADJ,RMSQ_ERR_PRED,PRED"},
+      {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "3"}, {"MaxNumModelsInSubset", "5"},
+      {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#01234"}, {"NumberOfFreeIndicators", "5"},
+      {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
+  return rows;
+}
+
+class ModelSave : public ::testing::Test {
+ protected:
+  void SetUp() override { analysistest::FreshDemo(); }
+  void TearDown() override { analysistest::FreeSingletons(); }
+
+  // The current settings as the time-trend page leaves them, and the output run on them.
+  void PrepareRun(bool aCalibration = false) {
+    TSettings& current = TSettingsManager::Instance().Settings();
+    current.SetNUTS_CODE(8);
+    current.SetSTAT_CROP_NO(1);
+    current.SetDECADE(15);
+    current.SetTARGET_YEAR(2020);
+    current.SetANALYSIS("R");  // as entering the regression page leaves them
+    for (const char* name : {"TargetYear", "StartYear", "EndYear", "ExcludedYears", "TrendModelType",
+                             "TransformType", "YearOffset", "OrderOfTimetrend", "NumInclYears"})
+      SetPropValue(current, name, TFieldValue(DemoRows().at(name)));
+    FOutput.Reset();
+    FOutput.SetSelection(8, 1, 15, 1990, 2019, 2020);
+    FOutput.SetExcludedYears("2003");
+    FOutput.SetTransformType(tfNone);
+    FOutput.SetYearOffset(1980);
+    FOutput.SetTimetrend(1);
+    FOutput.SetCalibrationMode(aCalibration);
+    FOutput.SetOptions(4, 1, 1, 0.1);
+    FOutput.SetExtraOptions(1, 10, 3, 5);
+    FOutput.SetFreeIndicators("RAIN,TAVG,RAD,CWB,NDVI");
+    FOutput.SetForcedIndicators("");
+    FOutput.SetStatsToDisplay("RSQ,RSQ_ADJ,RMSQ_ERR_PRED,PRED");
+    FOutput.SetCoeffSigns("S+-++++++");
+    FOutput.SetIndicatorRanks("#01234");
+    FOutput.SetRegressionMethod(rmBestSubset);
+    FOutput.SetBestModelSelection(4);
+    FOutput.ShowOutput(&Library().Routines());
+  }
+
+  // The page's own choices, as the regression frame writes them.
+  static void Retrieve(TRegressionSettings& aSettings) {
+    for (const auto& [name, value] : DemoRows())
+      if (name != "Description" && name != "Timestamp" && name != "Username" && name != "NumInclYears")
+        SetPropValue(aSettings, name, TFieldValue(value));
+  }
+
+  TModelSaveResult Save(const std::string& aDescription, bool aConfirm = true) {
+    TRegressionSaveSource source(FOutput, Library().Routines(), Retrieve);
+    confirmations = 0;
+    return SaveCurrentModel(source, aDescription, [&] {
+      ++confirmations;
+      return aConfirm;
+    });
+  }
+
+  static std::string Count(const std::string& aTable, int aRunId) {
+    return Query("SELECT COUNT(*) FROM " + aTable + " WHERE RUN_ID = " + std::to_string(aRunId)).at(0);
+  }
+
+  int confirmations = 0;
+  TRegressionOutput FOutput;
+};
+
+TEST_F(ModelSave, WritesEveryRowOfTheRunAndThenReports) {
+  TMessages messages;
+  PrepareRun();
+  const TModelSaveResult result = Save("Regression model for Grain maize in NL12 for dekad 15");
+  ASSERT_TRUE(result.Saved);
+  EXPECT_TRUE(messages.Holds(kSaved, umtInfo));
+  const int run = result.RunId;
+  EXPECT_EQ(Query("SELECT NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN WHERE RUN_ID = " +
+                  std::to_string(run)),
+            (std::vector<std::string>{"8|1|15|R|2020"}));
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS", run), "1");
+  EXPECT_EQ(Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + std::to_string(run)),
+            (std::vector<std::string>{"2003"}));
+  EXPECT_EQ(Count("FOREYIELD_HIS_REGION", run), "1");
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE DESCRIPTION = 'Description' AND RUN_ID = " +
+                  std::to_string(run)),
+            (std::vector<std::string>{"Regression model for Grain maize in NL12 for dekad 15"}));
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE DESCRIPTION = 'FreeIndicators' AND RUN_ID = " +
+                  std::to_string(run)),
+            (std::vector<std::string>{"RAIN,TAVG,RAD,CWB,NDVI"}));
+  const std::vector<int> numbers = FOutput.ModelIndicatorNumbers(FOutput.SelectedRow());
+  EXPECT_EQ(Count("MODEL_INCL_INDICATORS", run), std::to_string(numbers.size()));
+
+  // The same model again, unchanged: the save asks first; Cancel writes nothing.
+  const TModelSaveResult again = Save("Second", false);
+  EXPECT_EQ(confirmations, 1);
+  EXPECT_FALSE(again.Saved);
+  EXPECT_TRUE(messages.Holds("Model and prediction were not saved", umtWarning));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM RUN").at(0), "1");
+}
+
+TEST_F(ModelSave, RefusalsAndFailuresLeaveNothing) {
+  struct TCase {
+    const char* why;
+    std::string sql;  // what breaks the database before the save
+    std::string description;
+    std::string message;
+    TUserMessageType type;
+  } cases[] = {
+      {"cancelled description", "", "", "Model and prediction were not saved", umtWarning},
+      {"no run number", "ALTER TABLE RUN RENAME TO RUN_AWAY", "d",
+       "Model and prediction were not saved: no run number could be obtained", umtError},
+      {"failing settings rows",
+       "CREATE TRIGGER NO_SETTINGS BEFORE INSERT ON MODEL_SETTINGS BEGIN SELECT RAISE(ABORT, 'refused'); END", "d",
+       "Model and prediction were not saved: ", umtError},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    analysistest::FreshDemo();
+    if (!c.sql.empty()) analysistest::Execute(c.sql);
+    TMessages messages;
+    PrepareRun();
+    EXPECT_FALSE(Save(c.description).Saved);
+    bool reported = false;
+    for (const auto& [text, type] : messages.Lines) reported = reported || (text.rfind(c.message, 0) == 0 && type == c.type);
+    EXPECT_TRUE(reported) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+    EXPECT_FALSE(messages.Holds(kSaved, umtInfo));
+    TResultsManager::FreeInstance();
+    TDatabaseBroker::FreeInstance();
+    for (const char* table : {"MODEL_REGR_INDICATIFS", "MODEL_INCL_INDICATORS", "MODEL_EXCL_YEARS",
+                              "FOREYIELD_HIS_REGION", "MODEL_SETTINGS"})
+      EXPECT_EQ(Query(std::string("SELECT COUNT(*) FROM ") + table).at(0), "0") << table;
+  }
+}
+
+TEST_F(ModelSave, CalibrationModeSavesTheModelWithoutItsForecast) {
+  TMessages messages;
+  PrepareRun(true);
+  const TModelSaveResult result = Save("calibration");
+  ASSERT_TRUE(result.Saved);
+  EXPECT_TRUE(messages.Holds("Model saved to database.", umtInfo));
+  EXPECT_EQ(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + std::to_string(result.RunId)),
+            (std::vector<std::string>{"NULL"}));
+}
+
+TEST_F(ModelSave, TheSavedModelEqualsTheBatchItemsModel) {
+  TMessages messages;
+  // The batch item of the same settings saves its best model first.
+  const fs::path file = analysistest::Root() / "regression.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
+    for (const auto& [name, value] : DemoRows())
+      out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
+  }
+  {
+    class TSink : public IBatchLogSink {
+     public:
+      void ShowLine(const std::string&) override {}
+    } sink;
+    TBatchRunner runner(sink);
+    RegisterBatchItemProcs(runner);
+    runner.FormCreate();
+    ASSERT_TRUE(runner.SetSettingsFileName(file.string()));
+    runner.Run();
+  }
+  analysistest::FreeSingletons();
+  const std::vector<std::string> batchRuns = Query("SELECT RUN_ID FROM RUN");
+  ASSERT_EQ(batchRuns.size(), 1u);
+  const std::string batchRun = batchRuns[0];
+  std::vector<std::string> batchCodes = Query("SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + batchRun);
+  ASSERT_FALSE(batchCodes.empty());
+
+  // The window's run, with the batch's model selected.
+  PrepareRun();
+  int row = -1;
+  for (std::size_t r = 0; r < FOutput.Rows().size(); ++r) {
+    std::vector<std::string> codes;
+    for (const int number : FOutput.ModelIndicatorNumbers(static_cast<int>(r)))
+      codes.push_back(TArrayManager::Instance().GetIndicatorCode(number));
+    if (codes == batchCodes) row = static_cast<int>(r);
+  }
+  ASSERT_GE(row, 0) << "the batch's model is listed";
+  FOutput.SelectRow(row);
+  const TModelSaveResult result = Save("window");
+  ASSERT_TRUE(result.Saved);
+  const std::string windowRun = std::to_string(result.RunId);
+
+  const std::string columns =
+      "START_YEAR, END_YEAR, NUMBER_OF_YEARS, TRANSFORM_YEARS, YEAR_OFFSET, ORDER_OF_TIMETREND, RSQ, RSQ_ADJ, "
+      "RES_STD_DEV, RMSQ_ERR_PRED, MALLOWS_CP, MAX_VAR_INFL_FACT, STD_ERR_PRED_MEAN, STD_ERR_PRED_NEW, CONST_COEF, "
+      "TIMETREND_LIN, TIMETREND_QUAD";
+  EXPECT_EQ(Query("SELECT " + columns + " FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + windowRun),
+            Query("SELECT " + columns + " FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + batchRun));
+  const std::string details = "INDICATOR_CODE, MODEL_COEF, COEF_TVALUE, COEF_PVALUE";
+  EXPECT_EQ(Query("SELECT " + details + " FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + windowRun),
+            Query("SELECT " + details + " FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + batchRun));
+  EXPECT_EQ(Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + windowRun),
+            Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + batchRun));
+  // The page hands on its forecast as shown ("%7.3f").
+  double window = 0, batch = 0;
+  ASSERT_TRUE(TryStrToFloatFixed(
+      Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + windowRun).at(0), window));
+  ASSERT_TRUE(TryStrToFloatFixed(
+      Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + batchRun).at(0), batch));
+  EXPECT_NEAR(window, batch, 0.0005);
+}
+
+}  // namespace
