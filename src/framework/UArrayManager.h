@@ -64,6 +64,10 @@ class TArrayManager : public TObject {
   std::string GetIndicatorNumber(const std::string& aName) const;
   // The code=name lines of every indicator, in the order of their numbers.
   const TStringList& GetIndicatorNames() const { return *FIndicatorList; }
+  // Appends the code=name line of an indicator added while the program runs.
+  void AddIndicatorName(const std::string& aCode, const std::string& aName) {
+    FIndicatorList->Add(aCode + "=" + aName);
+  }
   int GetIncludedIndicatorCount() const { return FIncludedIndicators.Count(); }
   const TStringList& GetIncludedIndicatorNames() const { return FIncludedIndicators; }
 

@@ -198,7 +198,8 @@ class TPlaceholderValueCheck {
     const std::string num = R"([+-]?[0-9]+(\.[0-9]+)?)";
     const std::string nums = num + R"((\s*,\s*)" + num + ")*";
     const std::string code = "[A-Za-z0-9_]+";
-    const std::string quoted = "'[A-Za-z0-9_]*'";
+    // Indicator codes may hold hyphens; within quotes they cannot start a comment.
+    const std::string quoted = "'[A-Za-z0-9_-]*'";
     const std::string group =
         R"(\(\s*[A-Za-z_][A-Za-z0-9_.]*\s+IN\s*\(\s*)" + nums + R"(\s*\)\s*\))";
     FCheck.SetRegExp("^\\s*(" + nums + "|" + code + "|" + quoted + "(\\s*,\\s*" + quoted +

@@ -157,6 +157,11 @@ class TDatabaseBroker {
   // Executes a complete statement of the caller; -1 without a connection.
   long long DeleteRecord(const std::string& aSqlStr);
   std::unique_ptr<TAggregationList> GetParamList(const TPersistentObject& anObject) const;
+  // The statement of a query file as the reading calls send it (an optional first comment line
+  // dropped unless aWhole), for callers that prepare it themselves.
+  std::string GetStatementText(const std::string& aFilename, bool aWhole = false) const {
+    return ReadStatement(aFilename, !aWhole);
+  }
 
   // --- schema check, transactions and run numbers ------------------------------------------
   bool TestDatabase(TDbmsType aDbmsType);

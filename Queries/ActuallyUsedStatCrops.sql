@@ -1,0 +1,5 @@
+-- The crops that have yield statistics, by number.
+SELECT c.STAT_CROP_NO AS StatCropNo, c.STAT_CROP_NAME AS StatCropName
+FROM STAT_CROP c
+WHERE EXISTS (SELECT 1 FROM STAT_REGION s WHERE s.STAT_CROP_NO = c.STAT_CROP_NO)
+ORDER BY c.STAT_CROP_NO

@@ -1,0 +1,2 @@
+INSERT INTO CROP_INDICATOR_DATA (REG_MAP_ID, STAT_CROP_NO, INDICATOR_CODE, DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE)
+VALUES (:NutsCode, :StatCropNo, :IndicatorCode, :Decade, :Year, :Included, :IndicatorValue)

@@ -1,0 +1,2 @@
+INSERT INTO INDICATOR_DATA (REG_MAP_ID, INDICATOR_CODE, DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE)
+VALUES (:NutsCode, :IndicatorCode, :Decade, :Year, :Included, :IndicatorValue)

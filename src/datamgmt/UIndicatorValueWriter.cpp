@@ -1,0 +1,127 @@
+#include "datamgmt/UIndicatorValueWriter.h"
+
+#include <stdexcept>
+
+#include "framework/UStringList.h"
+
+namespace {
+
+// The fields of a value, as bits of the set of parameters a statement binds.
+enum : unsigned {
+  kNutsCode = 1, kStatCropNo = 2, kIndicatorCode = 4, kDecade = 8, kIncluded = 16, kYear = 32,
+  kIndicatorValue = 64
+};
+
+unsigned ParamsOf(const TSQLDataSet& aStatement) {
+  static const std::pair<const char*, unsigned> kFields[] = {
+      {"NutsCode", kNutsCode}, {"StatCropNo", kStatCropNo}, {"IndicatorCode", kIndicatorCode},
+      {"Decade", kDecade},     {"Included", kIncluded},     {"Year", kYear},
+      {"IndicatorValue", kIndicatorValue}};
+  unsigned result = 0;
+  for (const auto& [name, bit] : kFields)
+    if (aStatement.HasParam(name)) result |= bit;
+  return result;
+}
+
+void Bind(TSQLDataSet& aStatement, unsigned aParams, const TIndicatorValue& aValue) {
+  if (aParams & kNutsCode) aStatement.BindInteger("NutsCode", aValue.GetNutsCode());
+  if (aParams & kStatCropNo) aStatement.BindInteger("StatCropNo", aValue.GetStatCropNo());
+  if (aParams & kIndicatorCode) aStatement.BindText("IndicatorCode", aValue.GetIndicatorCode());
+  if (aParams & kDecade) aStatement.BindInteger("Decade", aValue.GetDecade());
+  if (aParams & kIncluded) aStatement.BindInteger("Included", aValue.GetIncluded());
+  if (aParams & kYear) aStatement.BindInteger("Year", aValue.GetYear());
+  if (aParams & kIndicatorValue) aStatement.BindFloat("IndicatorValue", aValue.GetIndicatorValue());
+}
+
+}  // namespace
+
+TIndicatorValueWriter::TIndicatorValueWriter(TDatabaseBroker& aBroker, TIndicatorTable aTable,
+                                             bool aOverwrite, bool aStoredCode)
+    : FBroker(aBroker), FTable(aTable), FOverwrite(aOverwrite), FStoredCode(aStoredCode) {}
+
+TIndicatorValueWriter::~TIndicatorValueWriter() {
+  try {
+    Rollback();
+  } catch (...) {
+    // A failed rollback leaves the transaction to the database, which drops it uncommitted.
+  }
+}
+
+void TIndicatorValueWriter::Begin() {
+  if (FOpen) throw std::logic_error("TIndicatorValueWriter: already begun");
+  FInserted = FDeleted = 0;
+  auto prepare = [this](const std::string& aStatement, unsigned& aParams) {
+    TSQLDataSet* ds = FBroker.ReserveTDataset();
+    if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+    try {
+      ds->SetCommandText(FBroker.GetStatementText(QueryFile(aStatement, FTable)));
+      ds->Prepare();
+      aParams = ParamsOf(*ds);
+    } catch (...) {
+      FBroker.ReleaseTDataset(ds);
+      throw;
+    }
+    return ds;
+  };
+  try {
+    FInsert = prepare("Insert", FInsertParams);
+    if (FStoredCode) {
+      FDelete = prepare("Delete", FDeleteParams);
+      FCheck = prepare("Check", FCheckParams);
+    }
+  } catch (...) {
+    Release();
+    throw;
+  }
+  FBroker.BeginTran();
+  FOpen = true;
+}
+
+bool TIndicatorValueWriter::Stored(const TIndicatorValue& aValue) {
+  Bind(*FCheck, FCheckParams, aValue);
+  FCheck->Open();
+  TDataRow row;
+  const bool stored = FCheck->Next(row) && !row.Values.empty() && CountOf(row.Values[0]) > 0;
+  return stored;
+}
+
+void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) {
+  if (!FOpen) throw std::logic_error("TIndicatorValueWriter: not begun");
+  if (aMissing) return;
+  if (FStoredCode) {
+    if (FOverwrite) {
+      // The delete tells by its count whether a value was stored; no separate check is needed.
+      Bind(*FDelete, FDeleteParams, aValue);
+      FDeleted += FDelete->ExecSQL();
+    } else if (Stored(aValue)) {
+      return;
+    }
+  }
+  Bind(*FInsert, FInsertParams, aValue);
+  FInsert->ExecSQL();
+  ++FInserted;
+}
+
+void TIndicatorValueWriter::Commit() {
+  if (!FOpen) throw std::logic_error("TIndicatorValueWriter: not begun");
+  Release();
+  FBroker.Commit();
+  FOpen = false;
+}
+
+void TIndicatorValueWriter::Rollback() {
+  Release();
+  if (!FOpen) return;
+  FOpen = false;
+  FInserted = FDeleted = 0;
+  FBroker.Rollback();
+}
+
+void TIndicatorValueWriter::Release() {
+  for (TSQLDataSet** ds : {&FCheck, &FDelete, &FInsert})
+    if (*ds != nullptr) {
+      (*ds)->Close();
+      FBroker.ReleaseTDataset(*ds);
+      *ds = nullptr;
+    }
+}

@@ -1,0 +1,115 @@
+#include "datamgmt/ULineReader.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+constexpr size_t kBufferSize = 1 << 16;
+}
+
+TLineReader::TLineReader(const std::filesystem::path& aFile)
+    : FName(aFile.filename().string()), FBuffer(kBufferSize) {
+  FFile = std::fopen(aFile.c_str(), "rb");
+  if (FFile == nullptr) throw std::runtime_error("Cannot open file " + FName);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(aFile, ec);
+  FSize = ec ? 0 : static_cast<long long>(size);
+}
+
+TLineReader::~TLineReader() {
+  if (FFile != nullptr) std::fclose(FFile);
+}
+
+bool TLineReader::Fill() {
+  if (FEof) return false;
+  // Keep the unfinished rest of the buffer at its front.
+  const size_t rest = FEnd - FBegin;
+  std::memmove(FBuffer.data(), FBuffer.data() + FBegin, rest);
+  FBegin = 0;
+  FEnd = rest;
+  const size_t got = std::fread(FBuffer.data() + FEnd, 1, FBuffer.size() - FEnd, FFile);
+  if (got == 0) {
+    if (std::ferror(FFile)) throw std::runtime_error("Cannot read file " + FName);
+    FEof = true;
+    return false;
+  }
+  FEnd += got;
+  if (FFirst) {
+    FFirst = false;
+    if (FEnd >= 3 && std::memcmp(FBuffer.data(), "\xEF\xBB\xBF", 3) == 0) FBegin = 3;
+  }
+  return true;
+}
+
+bool TLineReader::Next(std::string_view& aLine) {
+  FCarry.clear();
+  bool carried = false;
+  for (;;) {
+    const char* start = FBuffer.data() + FBegin;
+    const void* nl = std::memchr(start, '\n', FEnd - FBegin);
+    if (nl != nullptr) {
+      const size_t len = static_cast<const char*>(nl) - start;
+      std::string_view line(start, len);
+      FBegin += len + 1;
+      if (carried) {
+        FCarry.append(line);
+        line = FCarry;
+      }
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      aLine = line;
+      ++FLineNumber;
+      return true;
+    }
+    if (FBegin == 0 && FEnd == FBuffer.size()) {
+      // A line longer than the buffer: keep what there is and read on.
+      FCarry.append(start, FEnd);
+      carried = true;
+      FBegin = FEnd = 0;
+    }
+    if (!Fill()) {
+      if (FEnd > FBegin) {
+        FCarry.append(FBuffer.data() + FBegin, FEnd - FBegin);
+        FBegin = FEnd;
+        carried = true;
+      }
+      if (!carried) return false;
+      std::string_view line = FCarry;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      aLine = line;
+      ++FLineNumber;
+      return true;
+    }
+  }
+}
+
+bool IsReadableText(std::string_view aText, std::string& aWhy) {
+  for (size_t i = 0; i < aText.size();) {
+    const auto c = static_cast<unsigned char>(aText[i]);
+    if (c == 0) {
+      aWhy = "it holds a NUL byte";
+      return false;
+    }
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int follow = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    if (c >= 0xF5) follow = -1;
+    bool ok = follow > 0;
+    for (int k = 1; ok && k <= follow; ++k)
+      ok = i + k < aText.size() && (static_cast<unsigned char>(aText[i + k]) & 0xC0) == 0x80;
+    if (!ok) {
+      aWhy = "it is not UTF-8 text";
+      return false;
+    }
+    i += follow + 1;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view aText) {
+  size_t b = 0, e = aText.size();
+  while (b < e && (aText[b] == ' ' || aText[b] == '\t')) ++b;
+  while (e > b && (aText[e - 1] == ' ' || aText[e - 1] == '\t')) --e;
+  return aText.substr(b, e - b);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TLineReader: reads a text file line by line through a fixed buffer, so that a file of any size
+// is never held whole in memory. Lines end at LF, CRLF or a lone CR at the end of the file; a
+// UTF-8 byte-order mark at the start is dropped. Each line is handed out as a view valid until
+// the next call.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLineReader {
+ public:
+  // Opens the file; raises "Cannot open file <name>" when it cannot be read.
+  explicit TLineReader(const std::filesystem::path& aFile);
+  ~TLineReader();
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+
+  // The next line without its end; false at the end of the file. Raises on a read error.
+  bool Next(std::string_view& aLine);
+  // Number of the line handed out last, from 1.
+  long long LineNumber() const { return FLineNumber; }
+  // Bytes of the file, and bytes read so far.
+  long long Size() const { return FSize; }
+
+ private:
+  bool Fill();
+  std::FILE* FFile = nullptr;
+  std::string FName;
+  std::vector<char> FBuffer;
+  size_t FBegin = 0, FEnd = 0;
+  bool FEof = false;
+  bool FFirst = true;
+  long long FLineNumber = 0;
+  long long FSize = 0;
+  std::string FCarry;  // a line longer than the buffer
+};
+
+// Whether aText is valid UTF-8 without NUL bytes; aWhy names the fault otherwise.
+bool IsReadableText(std::string_view aText, std::string& aWhy);
+// aText without blanks (spaces and tabs) at either end.
+std::string_view TrimBlanks(std::string_view aText);

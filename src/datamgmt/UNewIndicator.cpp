@@ -1,0 +1,69 @@
+#include "datamgmt/UNewIndicator.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "datamgmt/ULineReader.h"
+#include "framework/UArrayManager.h"
+#include "framework/UEntities.h"
+#include "framework/USettingsManagerBase.h"
+#include "framework/UUserMessage.h"
+
+bool IsValidIndicatorCode(const std::string& aCode) {
+  return !aCode.empty() && std::all_of(aCode.begin(), aCode.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-';
+  });
+}
+
+std::string CheckNewIndicator(const std::string& aCode, const std::string& aName) {
+  if (aCode.empty()) return "Code cannot be empty!";
+  if (std::any_of(aCode.begin(), aCode.end(), [](unsigned char c) { return std::isspace(c); }))
+    return "Code should not contain any whitespace!";
+  if (aCode.find('.') != std::string::npos) return "Code should not contain any period!";
+  if (!IsValidIndicatorCode(aCode))
+    return "Code should contain only letters, digits, underscores and hyphens!";
+  if (TrimBlanks(aName).empty()) return "Name cannot be empty!";
+  return "";
+}
+
+int IndicatorNumberOf(const std::string& aStoredName) {
+  if (aStoredName.size() < 2 || !std::isdigit(static_cast<unsigned char>(aStoredName[0])) ||
+      !std::isdigit(static_cast<unsigned char>(aStoredName[1])))
+    return 0;
+  return (aStoredName[0] - '0') * 10 + (aStoredName[1] - '0');
+}
+
+TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string& aCode,
+                                    const std::string& aName) {
+  TNewIndicatorResult result;
+  const std::string code(TrimBlanks(aCode));
+  result.Error = CheckNewIndicator(code, aName);
+  if (!result.Error.empty()) return result;
+  TStringList flags;
+  flags.Add("WriteProtected='TRUE', 'T', 'Y', 'FALSE', 'F', 'N'");
+  auto indicators = aBroker.GetObjects(TIndicator::ClassType(), ".\\Queries\\Indicators.sql", &flags);
+  int highest = 0;
+  for (int i = 1; i <= indicators->size(); ++i) {
+    const auto* indicator = static_cast<const TIndicator*>(indicators->getItem(i));
+    if (std::string(TrimBlanks(indicator->GetIndicatorCode())) == code) {
+      result.Error = "Indicator code already in use";
+      return result;
+    }
+    highest = std::max(highest, IndicatorNumberOf(indicator->GetIndicatorName()));
+  }
+  result.StoredName = TSettingsManagerBase::TwoDigits(highest + 1) + " " + std::string(TrimBlanks(aName));
+  TSQLConnection* connection = aBroker.GetSQLConnection();
+  if (connection == nullptr || !connection->Connected())
+    throw std::runtime_error("Connection to database is not open");
+  auto insert = connection->Prepare(aBroker.GetStatementText(".\\Queries\\InsertIndicator.sql", true));
+  insert->BindText("IndicatorCode", code);
+  insert->BindText("IndicatorName", result.StoredName);
+  if (insert->Execute() < 1) {
+    result.Error = "Indicator " + code + " could not be added.";
+    return result;
+  }
+  result.Added = true;
+  GetUserMessage().setText("Indicator " + code + " added successfully.", umtInfo);
+  TArrayManager::Instance().AddIndicatorName(code, result.StoredName);
+  return result;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the new-indicator dialog does, free of widgets: the checks of a new code and name, the
+// number the new indicator takes and the insert of its row into INDICATORS. Stored names begin
+// with the indicator's two-digit number and a blank ("07 Rainfall sum"); the new indicator takes
+// the number after the highest in use, so that a number freed by a deleted indicator is never
+// given again.
+
+#include <string>
+
+#include "framework/UDatabaseBroker.h"
+
+// Whether a code is made of letters, digits, '_' and '-' only (and is not empty).
+bool IsValidIndicatorCode(const std::string& aCode);
+// The first fault of a code (already trimmed) and a name: "Code cannot be empty!", "Code should
+// not contain any whitespace!", "Code should not contain any period!", the character rule, then
+// "Name cannot be empty!"; empty text when both are fine.
+std::string CheckNewIndicator(const std::string& aCode, const std::string& aName);
+// The number of a stored name ("07 Rainfall sum" gives 7); 0 when it does not begin with two digits.
+int IndicatorNumberOf(const std::string& aStoredName);
+
+struct TNewIndicatorResult {
+  bool Added = false;
+  std::string Error;       // why it was not added
+  std::string StoredName;  // the name as stored
+};
+
+// Checks the code against every indicator of the database (letter case respected: "Indicator
+// code already in use"), numbers the name and inserts the row with InsertIndicator.sql, sent as
+// the file holds it, with both values bound. On success reports "Indicator <code> added
+// successfully." and tells the array manager the new name.
+TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string& aCode,
+                                    const std::string& aName);

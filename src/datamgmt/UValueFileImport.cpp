@@ -1,0 +1,239 @@
+#include "datamgmt/UValueFileImport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "datamgmt/UIndicatorValueWriter.h"
+#include "framework/UCalendar.h"
+#include "framework/UPersistentObject.h"
+
+// --- reading ----------------------------------------------------------------------------------
+
+TValueFileReader::TValueFileReader(const std::filesystem::path& aFile) : FLines(aFile) {}
+
+bool TValueFileReader::Next(TImportedValue& aValue) {
+  if (!FHeaderRead) {
+    FHeaderRead = true;
+    ReadHeader();
+  }
+  std::string_view line;
+  std::string fault;
+  while (FLines.Next(line)) {
+    const long long number = FLines.LineNumber();
+    if (TrimBlanks(line).empty()) {
+      if (FBlankLine == 0) FBlankLine = number;
+      continue;
+    }
+    if (FBlankLine != 0) {
+      AddFault(FBlankLine, "empty line before the end of the file");
+      FBlankLine = -1;  // reported once
+    }
+    std::string why;
+    if (!IsReadableText(line, why)) {
+      AddFault(number, "the line cannot be read: " + why);
+      continue;
+    }
+    fault.clear();
+    switch (ParseLine(line, aValue, fault)) {
+      case TLineKind::Value:
+        aValue.Line = number;
+        return true;
+      case TLineKind::Other:
+        break;
+      case TLineKind::Fault:
+        AddFault(number, fault);
+        break;
+    }
+  }
+  return false;
+}
+
+bool ParseInt(std::string_view aText, int& aValue) {
+  long long v = 0;
+  if (!TryStrToIntFixed(aText, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  aValue = static_cast<int>(v);
+  return true;
+}
+
+bool ParseDouble(std::string_view aText, double& aValue) { return TryStrToFloatFixed(aText, aValue); }
+
+bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
+  aText = TrimBlanks(aText);
+  if (aText.size() != 8) return false;
+  for (char c : aText)
+    if (c < '0' || c > '9') return false;
+  auto number = [&](size_t aFrom, size_t aLength) {
+    int v = 0;
+    for (size_t i = aFrom; i < aFrom + aLength; ++i) v = v * 10 + (aText[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  aYear = year;
+  aDekad = DateToDekad(std::string(aText));
+  return true;
+}
+
+// --- importing one file -----------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t KeyOf(const TImportedValue& aValue) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(aValue.NutsCode)) << 32) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(aValue.Year) & 0xFFFFFFu) << 8) |
+         static_cast<std::uint64_t>(aValue.Decade & 0xFF);
+}
+
+struct TKeyLine {
+  std::uint64_t Key;
+  long long Line;
+  bool operator<(const TKeyLine& o) const { return Key != o.Key ? Key < o.Key : Line < o.Line; }
+};
+
+// Reports progress after every thousand lines and at the end of a pass.
+class TProgressCounter {
+ public:
+  TProgressCounter(TImportObserver& aObserver, std::string aFile, bool aWriting)
+      : FObserver(aObserver), FProgress{std::move(aFile), aWriting, 0, false} {
+    FObserver.Progress(FProgress);
+  }
+  void At(long long aLines) {
+    if (aLines / 1000 == FProgress.Lines / 1000) return;
+    FProgress.Lines = aLines;
+    FObserver.Progress(FProgress);
+  }
+  void Finish(long long aLines) {
+    FProgress.Lines = aLines;
+    FProgress.Finished = true;
+    FObserver.Progress(FProgress);
+  }
+
+ private:
+  TImportObserver& FObserver;
+  TImportProgress FProgress;
+};
+
+void ReportFaults(const std::string& aFile, const std::vector<TLineFault>& aFaults,
+                  TImportObserver& aObserver) {
+  const int shown = std::min<int>(kMaxFaultsReported, static_cast<int>(aFaults.size()));
+  for (int i = 0; i < shown; ++i)
+    aObserver.Report("File " + aFile + ", line " + std::to_string(aFaults[i].Line) + ": " +
+                         aFaults[i].Text,
+                     umtError);
+  if (static_cast<int>(aFaults.size()) > shown)
+    aObserver.Report("File " + aFile + ": " + std::to_string(aFaults.size() - shown) +
+                         " more faulty lines",
+                     umtError);
+}
+
+std::string NothingStored(const std::string& aFile) {
+  return "Nothing of file " + aFile + " was stored.";
+}
+
+}  // namespace
+
+TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
+                             const std::function<std::unique_ptr<TValueFileReader>()>& aOpen,
+                             const TImportTarget& aTarget, const std::unordered_set<int>& aRegions,
+                             TImportObserver& aObserver, std::vector<int>* aUnknownRegions) {
+  const std::string name = aFile.filename().string();
+  TFileOutcome outcome;
+  std::vector<long long> superseded;  // lines whose value a later line of the same key replaces
+  try {
+    // First pass: every line checked, the keys of the values noted.
+    std::vector<TKeyLine> keys;
+    std::unordered_set<int> unknown;
+    {
+      auto reader = aOpen();
+      TProgressCounter progress(aObserver, name, false);
+      TImportedValue value;
+      while (reader->Next(value)) {
+        progress.At(reader->LinesRead());
+        if (!aRegions.contains(value.NutsCode)) {
+          if (aUnknownRegions != nullptr && unknown.insert(value.NutsCode).second)
+            aUnknownRegions->push_back(value.NutsCode);
+          continue;
+        }
+        keys.push_back({KeyOf(value), value.Line});
+      }
+      progress.Finish(reader->LinesRead());
+      if (!reader->Faults().empty()) {
+        ReportFaults(name, reader->Faults(), aObserver);
+        aObserver.Report(NothingStored(name), umtError);
+        return outcome;
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    int repeats = 0;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+      if (keys[i].Key != keys[i + 1].Key) continue;
+      superseded.push_back(keys[i].Line);
+      size_t last = i + 1;
+      while (last + 1 < keys.size() && keys[last + 1].Key == keys[i].Key) ++last;
+      if (++repeats <= kMaxFaultsReported)
+        aObserver.Report("File " + name + ", line " + std::to_string(keys[i].Line) +
+                             ": the same region, year and dekad as line " +
+                             std::to_string(keys[last].Line) + "; only line " +
+                             std::to_string(keys[last].Line) + " is written",
+                         umtWarning);
+    }
+    if (repeats > kMaxFaultsReported)
+      aObserver.Report("File " + name + ": " + std::to_string(repeats - kMaxFaultsReported) +
+                           " more lines repeat a region, year and dekad",
+                       umtWarning);
+    keys.clear();
+    keys.shrink_to_fit();
+    std::sort(superseded.begin(), superseded.end());
+  } catch (const std::exception& e) {
+    aObserver.Report("File " + name + ": " + e.what(), umtError);
+    aObserver.Report(NothingStored(name), umtError);
+    return outcome;
+  }
+
+  // Second pass: the values written in one transaction.
+  TIndicatorValueWriter writer(*aTarget.Broker, aTarget.Table, aTarget.Overwrite, aTarget.StoredCode);
+  try {
+    auto reader = aOpen();
+    TProgressCounter progress(aObserver, name, true);
+    writer.Begin();
+    TIndicatorValue record;
+    record.SetStatCropNo(aTarget.CropNo);
+    record.SetIndicatorCode(aTarget.IndicatorCode);
+    record.SetIncluded(0);
+    size_t next = 0;
+    TImportedValue value;
+    while (reader->Next(value)) {
+      progress.At(reader->LinesRead());
+      if (!aRegions.contains(value.NutsCode)) continue;
+      while (next < superseded.size() && superseded[next] < value.Line) ++next;
+      if (next < superseded.size() && superseded[next] == value.Line) continue;
+      record.SetNutsCode(value.NutsCode);
+      record.SetYear(value.Year);
+      record.SetDecade(value.Decade);
+      record.SetIndicatorValue(value.Value);
+      if (aTarget.ListValues) aObserver.Report(record.ToString(), umtInfo);
+      writer.Write(record, IsMissingValue(value.Value, aTarget.MissingCode));
+    }
+    // The file changed between the passes.
+    if (!reader->Faults().empty()) throw std::runtime_error("the file changed while it was read");
+    progress.Finish(reader->LinesRead());
+    outcome.Inserted = writer.Inserted();
+    outcome.Deleted = writer.Deleted();
+    writer.Commit();
+    outcome.Stored = true;
+  } catch (const std::exception& e) {
+    try {
+      writer.Rollback();
+    } catch (const std::exception& r) {
+      aObserver.Report("File " + name + ": " + r.what(), umtError);
+    }
+    aObserver.Report("File " + name + ": " + e.what(), umtError);
+    aObserver.Report(NothingStored(name), umtError);
+    outcome = TFileOutcome{};
+  }
+  return outcome;
+}

@@ -1,0 +1,166 @@
+#include "DataMgmtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestFiles.h"
+#include "TestFolders.h"
+#include "framework/UArrayManager.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsManager.h"
+#include "platform/PlatformFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace dmtest {
+
+const fs::path& Root() {
+  static const fs::path root = testfolders::ProcessRoot("korvana-datamgmt-tests");
+  return root;
+}
+
+namespace {
+
+class TEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    testfolders::PointFoldersAt(Root());
+    dbtest::SetUpProgramFolder();
+    fs::current_path(dbtest::ProgramFolder());
+  }
+  void TearDown() override {
+    FreeSingletons();
+    platform::SetProgramFolderForTesting({});
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(Root(), ec);
+  }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+
+int gFailAt = 0;
+int gWrites = 0;
+
+class TCountingCommand : public TSQLCommand {
+ public:
+  explicit TCountingCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
+  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
+  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
+  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
+  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
+  void Open() override { FInner->Open(); }
+  bool Fetch(TDataRow& aRow) override { return FInner->Fetch(aRow); }
+  long long Execute() override {
+    if (++gWrites == gFailAt) throw std::runtime_error("Injected failure");
+    return FInner->Execute();
+  }
+
+ private:
+  std::unique_ptr<TSQLCommand> FInner;
+};
+
+class TCountingConnection : public TSQLConnection {
+ public:
+  explicit TCountingConnection(std::unique_ptr<TSQLConnection> aInner)
+      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
+    Params().Assign(FInner->Params());
+  }
+  void Open() override {
+    FInner->Params().Assign(Params());
+    FInner->Open();
+  }
+  void Close() override { FInner->Close(); }
+  bool Connected() const override { return FInner->Connected(); }
+  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
+  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
+  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override {
+    return std::make_unique<TCountingCommand>(FInner->Prepare(aSql));
+  }
+  void StartTransaction() override { FInner->StartTransaction(); }
+  void CommitTransaction() override { FInner->CommitTransaction(); }
+  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+
+ private:
+  std::unique_ptr<TSQLConnection> FInner;
+};
+
+}  // namespace
+
+fs::path NewFolder(const std::string& aName) {
+  static int counter = 0;
+  const fs::path folder = Root() / "work" / (aName + "-" + std::to_string(++counter));
+  fs::create_directories(folder);
+  return folder;
+}
+
+void FreeSingletons() {
+  TArrayManager::FreeInstance();
+  TSettingsManager::FreeInstance();
+  TDatabaseBroker::FreeInstance();
+  TIniObject::FreeInstance();
+}
+
+dbtest::TFixtureDb UseFixture(TDbmsType aKind, const std::string& aExtraIni) {
+  FreeSingletons();
+  const dbtest::TFixtureDb db = dbtest::BuildFixture(aKind, NewFolder("db"));
+  testfiles::WriteFile(testfolders::IniFileUnder(Root()),
+                       "[Database]\r\nUseDps=N\r\nDbQualifier=" + db.Provider +
+                           "\r\nTempDbms=" + DbmsTypeName(aKind) + "\r\nTempUsername=" + db.User +
+                           "\r\nTempPassword=" + db.Password + "\r\n" +
+                           aExtraIni);
+  dbtest::Activate(db);
+  return db;
+}
+
+std::vector<std::string> Rows(const std::string& aSql) {
+  auto command = TDatabaseBroker::Instance().GetSQLConnection()->Prepare(aSql);
+  command->Open();
+  std::vector<std::string> rows;
+  TDataRow row;
+  while (command->Fetch(row)) {
+    std::string text;
+    for (std::size_t i = 0; i < row.Values.size(); ++i) {
+      if (i > 0) text += "|";
+      text += IsNull(row.Values[i]) ? "NULL" : FieldValueToStr(row.Values[i]);
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+bool TCollector::Has(const std::string& aPart, TUserMessageType aType) const {
+  for (const auto& [text, type] : Messages)
+    if (type == aType && text.find(aPart) != std::string::npos) return true;
+  return false;
+}
+
+std::string TCollector::Text() const {
+  std::string all;
+  for (const auto& m : Messages) all += m.first + "\n";
+  return all;
+}
+
+TFailingWrites::TFailingWrites() {
+  gFailAt = 0;
+  gWrites = 0;
+  TDatabaseBroker::SetConnectionFactoryForTesting(
+      [](TDbmsType aType) -> std::unique_ptr<TSQLConnection> {
+        return std::make_unique<TCountingConnection>(DbmsKind(aType).CreateConnection());
+      });
+}
+
+TFailingWrites::~TFailingWrites() {
+  TDatabaseBroker::SetConnectionFactoryForTesting(nullptr);
+  gFailAt = 0;
+}
+
+void TFailingWrites::Arm(int aFailAt) {
+  gFailAt = aFailAt;
+  gWrites = 0;
+}
+
+int TFailingWrites::Writes() { return gWrites; }
+
+}  // namespace dmtest

@@ -1,0 +1,174 @@
+// Imports of Zelta and Vosk files into a fixture database, on SQLite and on the Firebird test
+// server: what is stored, what a second import does with and without overwrite, and that a file
+// with a fault or a failing statement stores nothing of itself.
+
+#include <gtest/gtest.h>
+
+#include "DataMgmtTestSupport.h"
+#include "TestFiles.h"
+#include "datamgmt/UImportVosk.h"
+#include "datamgmt/UImportZelta.h"
+
+namespace fs = std::filesystem;
+using dmtest::Rows;
+using dmtest::TCollector;
+
+namespace {
+
+const std::string kHeader =
+    "country_id,country_name,region_id,region_name,variable_id,variable_name,sensor_id,"
+    "sensor_name,class_id,class_name,date,value\n";
+
+// A value line of sensor 7, variable 5 and class 9.
+std::string Z(int aRegion, const std::string& aDate, const std::string& aValue) {
+  return "1,Korvana," + std::to_string(aRegion) + ",\"Region, " + std::to_string(aRegion) +
+         "\",5,NDVI,7,Spot,9,Arable," + aDate + "," + aValue + "\n";
+}
+
+const auto kYes = [](const std::string&) { return true; };
+
+class ImportTest : public ::testing::TestWithParam<TDbmsType> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TDbmsType::Firebird) REQUIRE_FIREBIRD();
+    dmtest::UseFixture(GetParam(), "[Import]\r\nMissingVoskValue=-999.999\r\n");
+  }
+  void TearDown() override { dmtest::FreeSingletons(); }
+
+  fs::path ZeltaFile(const std::string& aLines) {
+    const fs::path file = dmtest::NewFolder("zelta") / "values.csv";
+    testfiles::WriteFile(file, kHeader + aLines);
+    return file;
+  }
+  TCollector Zelta(const fs::path& aFile, const std::string& aCode, int aCrop, bool aOverwrite) {
+    TCollector log;
+    ImportZeltaFile(aCrop, aCode, aOverwrite, aFile.string(), 7, 5, 9, ',', log, kYes);
+    return log;
+  }
+  static std::vector<std::string> Values(const std::string& aCode) {
+    return Rows("SELECT REG_MAP_ID, DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE FROM INDICATOR_DATA "
+                "WHERE INDICATOR_CODE = '" + aCode + "' ORDER BY IND_YEAR, DECADE");
+  }
+};
+
+}  // namespace
+
+TEST_P(ImportTest, ZeltaValuesAreStoredAndASecondImportKeepsOrReplacesThem) {
+  const fs::path first = ZeltaFile(Z(3, "20030101", "0.5") + Z(3, "20030111", "0.25") +
+                                   Z(99, "20030101", "1") +  // no such region
+                                   "1,K,3,A,5,NDVI,8,Other,9,Arable,20030101,4\n");  // other sensor
+  TCollector log = Zelta(first, "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|0.5", "3|2|2003|0|0.25"}));
+  EXPECT_TRUE(log.Has("About to import data into table INDICATOR_DATA.", umtInfo)) << log.Text();
+  EXPECT_TRUE(log.Has("It is assumed that years are calendar years.", umtInfo));
+  EXPECT_TRUE(log.Has("Yes: 2 records were inserted, based on the content of file values.csv", umtInfo));
+  EXPECT_EQ(log.Messages.back().first, "Done!");
+  EXPECT_FALSE(log.Progresses.empty());
+
+  // The same lines with other values: kept without overwrite, replaced with it.
+  const fs::path second = ZeltaFile(Z(3, "20030101", "7") + Z(3, "20030111", "8") + Z(3, "20030121", "9"));
+  log = Zelta(second, "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"),
+            (std::vector<std::string>{"3|1|2003|0|0.5", "3|2|2003|0|0.25", "3|3|2003|0|9"}));
+  EXPECT_FALSE(log.Has("records were deleted", umtInfo));
+  EXPECT_TRUE(log.Has("Yes: 1 records were inserted", umtInfo)) << log.Text();
+  log = Zelta(second, "TAVG", 0, true);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|7", "3|2|2003|0|8", "3|3|2003|0|9"}));
+  EXPECT_TRUE(log.Has("In total, 3 records were deleted in order to make room for new ones ...", umtInfo))
+      << log.Text();
+
+  // A missing new value never removes the stored one, even with overwrite.
+  log = Zelta(ZeltaFile(Z(3, "20030101", "-999.999")), "TAVG", 0, true);
+  EXPECT_EQ(Values("TAVG").front(), "3|1|2003|0|7");
+  EXPECT_TRUE(log.Has("No data were found in file values.csv that are suitable for insertion", umtInfo));
+}
+
+TEST_P(ImportTest, CropIndicatorsGoToTheCropTableOnlyWithACrop) {
+  const fs::path file = ZeltaFile(Z(3, "20010521", "470"));
+  TCollector log = Zelta(file, "WBIOM", 0, true);
+  EXPECT_TRUE(log.Has(
+      "About to import values into table CROP_INDICATOR_DATA but invalid crop number received!", umtError));
+  log = Zelta(file, "WBIOM", 1, true);
+  EXPECT_EQ(Rows("SELECT STAT_CROP_NO, DECADE, IND_YEAR, INDICATOR_VALUE FROM CROP_INDICATOR_DATA "
+                 "WHERE INDICATOR_CODE = 'WBIOM' ORDER BY 1, 3, 2"),
+            (std::vector<std::string>{"1|15|2000|410", "1|15|2001|470", "2|15|2001|300"}));
+  EXPECT_TRUE(log.Has("In total, 1 records were deleted", umtInfo)) << log.Text();
+}
+
+TEST_P(ImportTest, TheLastOfTwoLinesWithTheSameKeyIsWritten) {
+  const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + Z(3, "20030102", "2") + Z(3, "20030105", "3")),
+                               "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), std::vector<std::string>{"3|1|2003|0|3"});
+  EXPECT_TRUE(log.Has("File values.csv, line 2: the same region, year and dekad as line 4; only line 4 is written",
+                      umtWarning))
+      << log.Text();
+  EXPECT_TRUE(log.Has("File values.csv, line 3: the same region, year and dekad as line 4", umtWarning));
+}
+
+TEST_P(ImportTest, AFaultyFileStoresNothingAndNamesEachFault) {
+  const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + Z(3, "20030132", "2") + "\n" +
+                                         Z(3, "20030121", "3") + "1,K,3\n"),
+                               "TAVG", 0, false);
+  EXPECT_TRUE(Values("TAVG").empty());
+  for (const char* fault : {"File values.csv, line 3: date \"20030132\"",
+                            "File values.csv, line 4: empty line before the end of the file",
+                            "File values.csv, line 6: it has 3 fields, 12 expected",
+                            "Nothing of file values.csv was stored."})
+    EXPECT_TRUE(log.Has(fault, umtError)) << fault << "\n" << log.Text();
+}
+
+TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
+  dmtest::FreeSingletons();
+  dmtest::TFailingWrites failing;
+  dmtest::UseFixture(GetParam());
+  std::string lines;
+  for (int month = 1; month <= 9; ++month) lines += Z(3, "20030" + std::to_string(month) + "05", "1");
+  const fs::path file = ZeltaFile(lines);
+  // Overwrite on RAIN: a delete and an insert per value; the ninth statement fails.
+  failing.Arm(9);
+  const TCollector log = Zelta(file, "RAIN", 0, true);
+  EXPECT_TRUE(log.Has("File values.csv: ", umtError)) << log.Text();
+  EXPECT_TRUE(log.Has("Injected failure", umtError)) << log.Text();
+  EXPECT_TRUE(log.Has("Nothing of file values.csv was stored.", umtError));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'RAIN'"),
+            std::vector<std::string>{"5"});
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE IND_YEAR = 2003 AND DECADE < 15"),
+            std::vector<std::string>{"0"});
+  failing.Arm(0);
+}
+
+TEST_P(ImportTest, CancelStopsBeforeAnythingIsWritten) {
+  TCollector log;
+  ImportZeltaFile(1, "TAVG", true, ZeltaFile(Z(3, "20030101", "1")).string(), 7, 5, 9, ',', log,
+                  [](const std::string& aQuestion) {
+                    EXPECT_EQ(aQuestion, "About to import selected TAVG values for Soft wheat (crop number 1). Continue?");
+                    return false;
+                  });
+  EXPECT_TRUE(log.Has("About to import selected values. Canceled.\r\nOperation aborted by the user", umtInfo));
+  EXPECT_EQ(log.Messages.back().first, "Done!");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CROP_INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"0"});
+}
+
+TEST_P(ImportTest, VoskFilesBeforeAFaultyFileStayStored) {
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,12.5\n"
+                                          "3,10,a,b,c,d,e,20050611,f,g,99\n"
+                                          "77,9,a,b,c,d,e,20050611,f,g,1\n");
+  testfiles::WriteFile(folder / "b.vosk", "3,9,a,b,c,d,e,20050621,f,g,1\n3,9,short\n");
+  testfiles::WriteFile(folder / "c.vosk", "3,9,a,b,c,d,e,20050701,f,g,2\n");
+  testfiles::WriteFile(folder / "d.txt", "3,9,a,b,c,d,e,20050711,f,g,3\n");
+  TCollector log;
+  ImportVoskFolder(0, "TAVG", false, folder.string(), "*.vosk", 9, log, kYes);
+  EXPECT_EQ(Values("TAVG"), std::vector<std::string>{"3|17|2005|0|12.5"});
+  for (const char* text : {"Yes: 1 records inserted, based on the content of file a.vosk",
+                           "Data for region with code 77 were ignored, because there's no related record in table REGION",
+                           "Files stored: a.vosk"})
+    EXPECT_TRUE(log.Has(text, umtInfo)) << text << "\n" << log.Text();
+  for (const char* text : {"File b.vosk, line 2: it has 3 fields, at least 11 expected",
+                           "Nothing of file b.vosk was stored.", "Files not stored: b.vosk, c.vosk"})
+    EXPECT_TRUE(log.Has(text, umtError)) << text << "\n" << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),
+                         [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
