@@ -82,11 +82,29 @@ bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
 
 namespace {
 
+// Region, dekad and year in one number that sorts as the tables' keys do.
 std::uint64_t KeyOf(const TImportedValue& aValue) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(aValue.NutsCode)) << 32) |
-         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(aValue.Year) & 0xFFFFFFu) << 8) |
-         static_cast<std::uint64_t>(aValue.Decade & 0xFF);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(aValue.NutsCode) ^ 0x80000000u) << 32) |
+         (static_cast<std::uint64_t>(aValue.Decade & 0xFF) << 24) |
+         (static_cast<std::uint64_t>(aValue.Year) & 0xFFFFFFu);
 }
+
+void FromKey(std::uint64_t aKey, TIndicatorValue& aRecord) {
+  aRecord.SetNutsCode(static_cast<int>(static_cast<std::uint32_t>(aKey >> 32) ^ 0x80000000u));
+  aRecord.SetDecade(static_cast<int>((aKey >> 24) & 0xFF));
+  aRecord.SetYear(static_cast<int>(aKey & 0xFFFFFFu));
+}
+
+// Values are written in batches sorted by key: a file in date order would otherwise reach the
+// tables' key index at as many places as it has regions and dekads, which costs the database
+// several times the work. Keys are unique after the first pass, so the order changes nothing else.
+constexpr size_t kWriteBatch = 1 << 18;
+
+struct TKeyedValue {
+  std::uint64_t Key;
+  double Value;
+  bool operator<(const TKeyedValue& o) const { return Key < o.Key; }
+};
 
 struct TKeyLine {
   std::uint64_t Key;
@@ -204,6 +222,18 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     record.SetStatCropNo(aTarget.CropNo);
     record.SetIndicatorCode(aTarget.IndicatorCode);
     record.SetIncluded(0);
+    std::vector<TKeyedValue> batch;
+    batch.reserve(kWriteBatch);
+    auto flush = [&] {
+      std::sort(batch.begin(), batch.end());
+      for (const auto& v : batch) {
+        FromKey(v.Key, record);
+        record.SetIndicatorValue(v.Value);
+        if (aTarget.ListValues) aObserver.Report(record.ToString(), umtInfo);
+        writer.Write(record, IsMissingValue(v.Value, aTarget.MissingCode));
+      }
+      batch.clear();
+    };
     size_t next = 0;
     TImportedValue value;
     while (reader->Next(value)) {
@@ -211,13 +241,10 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
       if (!aRegions.contains(value.NutsCode)) continue;
       while (next < superseded.size() && superseded[next] < value.Line) ++next;
       if (next < superseded.size() && superseded[next] == value.Line) continue;
-      record.SetNutsCode(value.NutsCode);
-      record.SetYear(value.Year);
-      record.SetDecade(value.Decade);
-      record.SetIndicatorValue(value.Value);
-      if (aTarget.ListValues) aObserver.Report(record.ToString(), umtInfo);
-      writer.Write(record, IsMissingValue(value.Value, aTarget.MissingCode));
+      batch.push_back({KeyOf(value), value.Value});
+      if (batch.size() == kWriteBatch) flush();
     }
+    flush();
     // The file changed between the passes.
     if (!reader->Faults().empty()) throw std::runtime_error("the file changed while it was read");
     progress.Finish(reader->LinesRead());

@@ -1,0 +1,176 @@
+// The Zelta import against SQLite's own CSV import, in one run. A generated Zelta file of one
+// million value lines (the demo database's regions, 36 dekads a year, distinct years) is imported
+// into a copy of the demo database as a new indicator, and then once more with overwrite (every
+// value deleted and written again); beside it the sqlite3 shell's ".import" loads the same file
+// into a plain table of another copy. Prints the times, the ratios and the peak memory.
+//
+//   import_bench [value lines]   (default 1000000)
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "datamgmt/UImportZelta.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UIniObject.h"
+#include "platform/PlatformFolders.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<int> Regions(const fs::path& aDb) {
+  sqlite3* db = nullptr;
+  std::vector<int> ids;
+  if (sqlite3_open_v2(aDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT REG_MAP_ID FROM REGION ORDER BY 1", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return ids;
+}
+
+// Value lines of one sensor, variable and class; no two share region, year and dekad.
+void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
+  std::ofstream out(aFile, std::ios::binary);
+  out << "country_id,country_name,region_id,region_name,variable_id,variable_name,sensor_id,"
+         "sensor_name,class_id,class_name,date,value\r\n";
+  static const char* const kDays[] = {"01", "11", "21"};
+  char line[256];
+  for (long i = 0; i < aLines; ++i) {
+    const int region = aRegions[i % aRegions.size()];
+    const long rest = i / static_cast<long>(aRegions.size());
+    const int dekad = static_cast<int>(rest % 36);
+    const int year = 1000 + static_cast<int>(rest / 36);
+    const int n = std::snprintf(line, sizeof line,
+                                "1,Korvana,%d,\"Region %d, demo\",5,NDVI,7,Spot,9,Arable land,%04d%02d%s,%.4f\r\n",
+                                region, region, year, dekad / 3 + 1, kDays[dekad % 3],
+                                0.1 + (i % 8000) / 10000.0);
+    out.write(line, n);
+  }
+}
+
+class TQuiet : public TImportObserver {
+ public:
+  void Report(const std::string& aText, TUserMessageType aType) override {
+    if (aType != umtInfo) std::cerr << "  " << aText << "\n";
+    Last = aText;
+  }
+  void Progress(const TImportProgress& aProgress) override {
+    if (aProgress.Lines == 0 && !aProgress.Finished) Starts.push_back(Clock::now());
+    if (aProgress.Finished) Ends.push_back(Clock::now());
+  }
+  std::string Last;
+  std::vector<Clock::time_point> Starts, Ends;
+};
+
+double ImportOnce(const fs::path& aFile, bool aOverwrite, std::string& aOutcome) {
+  TQuiet log;
+  const auto start = Clock::now();
+  TZeltaImport import(log, aFile.string(), 7, 5, 9);
+  if (import.Prepare({0, "ZBENCH", aOverwrite}, [](const std::string&) { return true; })) import.Run();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  aOutcome = import.StoredFiles().empty() ? "not stored" : "stored";
+  if (log.Starts.size() == 2 && log.Ends.size() == 2)
+    aOutcome += ", check " + std::to_string(std::chrono::duration<double>(log.Ends[0] - log.Starts[0]).count()) +
+                " s, write " + std::to_string(std::chrono::duration<double>(log.Ends[1] - log.Starts[1]).count()) +
+                " s, commit " + std::to_string(std::chrono::duration<double>(Clock::now() - log.Ends[1]).count()) + " s";
+  return seconds;
+}
+
+double SqliteImport(const fs::path& aDb, const fs::path& aFile) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("sqlite3", "sqlite3", aDb.c_str(), ".mode csv", (".import " + aFile.string() + " ZELTA_PLAIN").c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cerr << "sqlite3 .import failed\n";
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long long Count(const fs::path& aDb, const char* aSql) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(aDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, aSql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+long PeakKiB(int aWho) {
+  rusage usage{};
+  getrusage(aWho, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const fs::path bin = KORVANA_BIN_DIR;
+  const fs::path demo = bin / "demo" / "Korvana.db";
+  if (!fs::exists(demo)) {
+    std::cerr << "The demo database " << demo << " is missing; build the target demo_database.\n";
+    return 1;
+  }
+  const fs::path work = fs::temp_directory_path() / ("korvana-import-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "common");
+  const fs::path ours = work / "ours.db", theirs = work / "theirs.db", file = work / "zelta.csv";
+  fs::copy_file(demo, ours);
+  fs::copy_file(demo, theirs);
+  WriteZeltaFile(file, lines, Regions(demo));
+
+  // The program folder with the query files, and an INI file on the copy.
+  platform::SetProgramFolderForTesting(bin);
+  setenv("KORVANA_COMMON_DOCUMENTS", (work / "common").c_str(), 1);
+  const std::string program = platform::ProgramFile().filename().string();
+  const std::string shortName = program.substr(0, program.find('.'));
+  const fs::path ini = work / "common" / "Moswick" / shortName / (shortName + ".ini");
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Database]\nUseDps=N\nDbQualifier=" << ours.string()
+                     << "\nTempDbms=Sqlite\n[Import]\nMissingVoskValue=-999.999\n";
+
+  std::string first, second;
+  const long before = PeakKiB(RUSAGE_SELF);
+  const double fresh = ImportOnce(file, false, first);
+  const double again = ImportOnce(file, true, second);
+  const long peak = PeakKiB(RUSAGE_SELF);
+  TDatabaseBroker::FreeInstance();
+  const double plain = SqliteImport(theirs, file);
+
+  const long long stored = Count(ours, "SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZBENCH'");
+  const long long loaded = Count(theirs, "SELECT COUNT(*) FROM ZELTA_PLAIN");
+  std::printf("Zelta file: %ld value lines, %.1f MB\n", lines, fs::file_size(file) / 1e6);
+  std::printf("korvana import, new indicator:       %7.2f s  (%s, %lld rows)\n", fresh, first.c_str(), stored);
+  std::printf("korvana import again, overwrite on:  %7.2f s  (%s; every value deleted and written)\n", again,
+              second.c_str());
+  std::printf("sqlite3 .import into a plain table:  %7.2f s  (%lld rows)\n", plain, loaded);
+  std::printf("ratio new indicator / sqlite3:       %7.2f  (goal: within 2)\n", fresh / plain);
+  std::printf("ratio overwrite / sqlite3:           %7.2f\n", again / plain);
+  std::printf("peak memory: korvana process %.1f MB (%.1f MB before the imports), sqlite3 %.1f MB\n",
+              peak / 1024.0, before / 1024.0, PeakKiB(RUSAGE_CHILDREN) / 1024.0);
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return stored == lines && loaded == lines ? 0 : 1;
+}
