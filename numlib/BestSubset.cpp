@@ -41,7 +41,7 @@ struct Work {
   std::int32_t iwork[kSearchIntWork];
   double keysByRow[kMaxModelRows];
 };
-Work w;
+thread_local Work w;
 
 double* Column(int j) { return w.design + static_cast<long>(j) * kMaxObs; }
 
@@ -188,7 +188,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
     std::copy(w.keptForced, w.keptForced + F, w.included);
     std::copy(w.keptFree, w.keptFree + N, w.included + F);
     rows::Fit(c, w.prepared, F + N, w.included, miss, w.fit);
-    rms = w.fit.stats[7];
+    rms = w.fit.stats[summary::kResidualMS - 1];
   }
   if (!(rms > 0.0 && std::isfinite(rms)) || rms == miss) rms = miss;
   *aResidualMeanSquare = rms;

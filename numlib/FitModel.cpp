@@ -321,13 +321,13 @@ constexpr int kCoefCapacity = kMaxCoef * kNumCoefColumns;
 constexpr int kVarCovCapacity = kMaxCoef * kMaxCoef;
 constexpr int kCaseCapacity = kMaxObs * kNumCaseColumns;
 
-// Work storage of one call (overwritten by every call).
+// Work storage of one call, one per calling thread (overwritten by the thread's next call).
 struct Work {
   fitmodel::Design design;
   fitmodel::Core core;
   double cov[kMaxCoef * kMaxCoef];  // reported units
 };
-Work w;
+thread_local Work w;
 
 double& Cov(int i, int j) { return w.cov[i + j * kMaxCoef]; }
 
@@ -419,7 +419,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   const int solved = fitmodel::Solve(d, core, true);
   if (solved != 0) {
     *aErrNum = solved;
-    if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, aSummaryStats);
+    if (solved != kStatusNoVarCovMatrix) fitmodel::WriteFailedFitStats(d, core, solved, miss, aSummaryStats);
     return;
   }
 

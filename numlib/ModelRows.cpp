@@ -113,8 +113,8 @@ namespace {
 // FITMODEL itself, for the model without any regressor (the mean-only fit).
 void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* included, double rms,
                         FitWork& w) {
-  static double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  static double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   const std::int32_t numEstimates = 1 + c.trend + numIncluded, ld = kMaxCoef;
   const std::int32_t n = c.n, ldObs = c.ldObs, numInd = c.numInd, trend = c.trend,
                      orthPol = c.orthPol, q = numIncluded;
@@ -128,7 +128,7 @@ struct LeanWork {
   fitmodel::Design design;
   fitmodel::Core core;
 };
-LeanWork lean;
+thread_local LeanWork lean;
 
 }  // namespace
 
@@ -153,7 +153,7 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
   const int solved = fitmodel::Solve(d, core, false);
   if (solved != 0) {
     w.status = solved;
-    if (solved != 13) fitmodel::WriteFailedFitStats(d, core, solved, miss, w.stats);
+    if (solved != kStatusNoVarCovMatrix) fitmodel::WriteFailedFitStats(d, core, solved, miss, w.stats);
     return;
   }
   w.status = fitmodel::WriteSummaryStats(d, core, c.trend, rms, miss, w.stats);
@@ -164,8 +164,8 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
 }
 
 void FitMeanOnly(const Call& c, FitWork& w) {
-  static double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  static double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   std::fill(std::begin(w.stats), std::end(w.stats), c.miss);
   std::fill(std::begin(coef), std::end(coef), c.miss);
   std::fill(std::begin(varcov), std::end(varcov), c.miss);
@@ -186,7 +186,8 @@ void ClearTValues(const Matrices& m, double miss) {
 void WriteStats(const Matrices& m, int r, double second, const FitWork& w) {
   m.S(r, 1) = w.status;
   m.S(r, 2) = second;
-  for (int col = 3; col <= 12; ++col) m.S(r, col) = w.stats[col + 7];
+  for (int col = modelrow::kRSquared; col <= modelrow::kMaxVif; ++col)
+    m.S(r, col) = w.stats[modelrow::SummarySlot(col) - 1];
 }
 
 double CriticalValue(double significance, double df) {
@@ -218,7 +219,7 @@ void BestModels(const Matrices& m, int numRows, bool withCp, double miss, std::i
 
 void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCols, double miss,
                std::int32_t* perm) {
-  static double keys[kMaxModelRows];
+  thread_local double keys[kMaxModelRows];
   const int count = last - first + 1;
   const int col = std::abs(ordering);
   const bool fromLargest = col == 3 || col == 4;
@@ -250,8 +251,8 @@ void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCol
 }
 
 void PermuteRows(const Matrices& m, int first, int last, int numTCols, const std::int32_t* perm) {
-  static double dtmp[kMaxModelRows];
-  static std::int32_t itmp[kMaxModelRows];
+  thread_local double dtmp[kMaxModelRows];
+  thread_local std::int32_t itmp[kMaxModelRows];
   const int count = last - first + 1;
   for (int col = 1; col <= kNumStatsColumns; ++col) {
     for (int i = 0; i < count; ++i) dtmp[i] = m.S(perm[i], col);

@@ -136,8 +136,8 @@ void CrossProducts(int rows, int cols, const double* x, int ldx, double* means, 
   // Row by row over the centred values: every entry is still summed over the rows in order,
   // while the entries of one row of the triangle are independent and vectorise.
   constexpr int la = kMaxCoef + 1;
-  static double centred[la];
-  static double acc[la * la];
+  thread_local double centred[la];
+  thread_local double acc[la * la];
   if (cols > la) return;
   std::fill(acc, acc + la * la, 0.0);
   for (int i = 0; i < rows; ++i) {
@@ -453,7 +453,7 @@ double PolynomialFit(int n, const double* x, const double* y, int degree, double
 
 void PearsonCorrelations(int rows, int v, const double* x, int ldx, double* r, int ldR) {
   double means[kMaxCoef];
-  static double sscp[kMaxCoef * kMaxCoef];
+  thread_local double sscp[kMaxCoef * kMaxCoef];
   CrossProducts(rows, v, x, ldx, means, sscp, kMaxCoef);
   for (int j = 0; j < v; ++j)
     for (int i = 0; i < v; ++i) {
@@ -478,7 +478,7 @@ void PartialCorrelations(int a, int c, const double* r, int ldR, double* p, int 
     inv[0][1] = -rr(a, a + 1) / det;
     inv[1][0] = -rr(a + 1, a) / det;
   }
-  static double s[kMaxCoef * kMaxCoef];
+  thread_local double s[kMaxCoef * kMaxCoef];
   for (int j = 0; j < a; ++j)
     for (int i = 0; i < a; ++i) {
       double v = rr(i, j);

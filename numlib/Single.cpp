@@ -24,7 +24,7 @@ struct Work {
   std::int32_t included[kMaxCoef];
   double moved[kMaxCoef];
 };
-Work w;
+thread_local Work w;
 
 // The forced t-value columns of row r from fitting order back to the caller's order.
 void ForcedColumnsToCallerOrder(const Matrices& m, int r, int trend, int numForced) {

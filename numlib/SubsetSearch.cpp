@@ -58,8 +58,8 @@ struct Search {
   int top = 0;
   Frame frames[kMaxFrames];
 };
-Search g;
-long long gLastVisits = 0;
+thread_local Search g;
+thread_local long long gLastVisits = 0;
 
 Frame* Push() {
   if (g.top >= kMaxFrames) {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "framework/UUserMessage.h"
+#include "platform/QuenlibApi.h"
 
 namespace {
 
-constexpr int kMallowsCp = 5;
+constexpr int kMallowsCp = quenlib::modelrow::kMallowsCp;
 
 struct TEntry {
   double Value;
@@ -64,12 +65,12 @@ int TBatchModelChoice::SelectBestModel(int n, int T, int p) const {
   const TStatisticsMatrix& stats = FResults.SummaryStats;
   const bool noVifLimit = std::fabs(FMaxVifMeasure) < 1e-8;
   const int maxIndicators =
-      FSingleFree ? kMaxIndicators : static_cast<int>(std::lround(FResults.Options[7]));
+      FSingleFree ? kMaxIndicators : static_cast<int>(std::lround(FResults.Options[quenlib::option::kMaxNumFree]));
   const auto admitted = [&](int i) {
     return TRegrModelHelper::IsModelToDisplay(i, FMaxNumModelsInSubset, maxIndicators, stats);
   };
   const auto size = [&](int i) {
-    const int value = static_cast<int>(std::lround(stats(i, 2)));
+    const int value = static_cast<int>(std::lround(stats(i, quenlib::modelrow::kIndicators)));
     return FSingleFree ? (value > 0 ? 1 : 0) : value;
   };
 
@@ -87,7 +88,7 @@ int TBatchModelChoice::SelectBestModel(int n, int T, int p) const {
   for (int i = 1; i <= kMaxModelRows; ++i) {
     if (i > 1 && stats(i, c) == 0) break;
     if (i != 1 && !admitted(i)) continue;
-    if (!noVifLimit && !(stats(i, 12) < FMaxVifMeasure)) continue;
+    if (!noVifLimit && !(stats(i, quenlib::modelrow::kMaxVif) < FMaxVifMeasure)) continue;
     if (!HasAcceptableTerms(i)) continue;
     if (c == kMallowsCp) {
       const int s = size(i);

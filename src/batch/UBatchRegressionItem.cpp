@@ -21,6 +21,7 @@
 #include "framework/UTextUtilities.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "platform/QuenlibApi.h"
 
 namespace {
 
@@ -135,23 +136,23 @@ std::optional<std::string> TBatchRegressionItem::Run() {
   if (FRunner.DebugLevel() >= 1) DumpInputs();
 
   int status = Search();
-  if (status >= 1) {
+  if (quenlib::IsRejected(status)) {
     Log(Prefix() + "Error finding the model for " + AreaCropDekad() + ": " +
         TRegrStatusTexts::GetErrorMessage(status));
     return std::nullopt;
   }
   TSearchResults& search = FRunner.Search();
-  if (status == -4 && !FSingleFree) {
+  if (status == quenlib::kStatusIndicatorsDropped && !FSingleFree) {
     Log(Prefix() + "Unable to use the best subset method, about to use brute force instead for " +
         AreaCropDekad());
     BruteForceSearch();
-    if (search.FNumBestModels >= 1) status = 0;
+    if (search.FNumBestModels >= 1) status = quenlib::kStatusOk;
     if (FSettings.GetModelOrdering() == "5") {
       FSettings.SetModelOrdering("4");
       Log("Not able to calculate Mallows Cp, using adjusted R-squared instead");
     }
   }
-  if (status < 0)
+  if (quenlib::IsWarning(status))
     Log(Prefix() + "Problems encountered whilst trying models for " + AreaCropDekad() + ": " +
         TRegrStatusTexts::GetErrorMessage(status));
 
@@ -160,16 +161,16 @@ std::optional<std::string> TBatchRegressionItem::Run() {
   std::string codes = IncludedIndicatorCodes(b, numbers);
   TStatisticsArray refitStats;
   Refit(numbers, refitStats);
-  if (b >= 1 && std::fabs(search.SummaryStats(b, 9) - search.MissingValCode) < 0.1)
-    search.SummaryStats(b, 9) = refitStats[17];
+  if (b >= 1 && std::fabs(search.SummaryStats(b, quenlib::modelrow::kPrediction) - search.MissingValCode) < 0.1)
+    search.SummaryStats(b, quenlib::modelrow::kPrediction) = refitStats[quenlib::summary::kPrediction];
 
   TStringList codeList;
   codeList.SetCommaText(codes);
   std::string pValues, tValues;
   if (!Trim(codes).empty()) {
-    pValues = IndicatorValuePairs(codeList, FTrendOrder, 4, FRunner.Coefficients());
-    tValues = IndicatorValuePairs(codeList, FTrendOrder, 3, FRunner.Coefficients());
-    codes = IndicatorValuePairs(codeList, FTrendOrder, 1, FRunner.Coefficients());
+    pValues = IndicatorValuePairs(codeList, FTrendOrder, quenlib::coef::kPValue, FRunner.Coefficients());
+    tValues = IndicatorValuePairs(codeList, FTrendOrder, quenlib::coef::kTValue, FRunner.Coefficients());
+    codes = IndicatorValuePairs(codeList, FTrendOrder, quenlib::coef::kEstimate, FRunner.Coefficients());
   }
 
   TArrayManager& arrays = TArrayManager::Instance();
@@ -179,7 +180,7 @@ std::optional<std::string> TBatchRegressionItem::Run() {
 
   TForecastedNutsYield forecast;
   std::unique_ptr<TRegressionIndicatifs> record = BuildRegressionRecord(b);
-  forecast.SetFORECASTED_YIELD(b >= 1 ? FiniteOrMissing(search.SummaryStats(b, 9), nullptr) : MissingValue);
+  forecast.SetFORECASTED_YIELD(b >= 1 ? FiniteOrMissing(search.SummaryStats(b, quenlib::modelrow::kPrediction), nullptr) : MissingValue);
   record->SetIncludedIndicators(codes);
   record->SetExcludedYears(excluded);
   record->SetIndicatorTValues(tValues);
@@ -343,19 +344,20 @@ void TBatchRegressionItem::TransformYears() {
 }
 
 void TBatchRegressionItem::SetSearchOptions(const std::string& aMethod) {
+  namespace opt = quenlib::option;
   TOptionsArray& options = FRunner.Search().Options;
-  options[1] = ReadReal(FSettings.GetModelOrdering());
-  options[2] = FilterOption(FSettings.AsDisplayFilterSign());
-  options[3] = FilterOption(FSettings.AsDisplayFilterSignificance());
-  options[4] = FSettings.AsTermSignificanceLevel();
+  options[opt::kModelOrdering] = ReadReal(FSettings.GetModelOrdering());
+  options[opt::kDoHighlightWrongSign] = FilterOption(FSettings.AsDisplayFilterSign());
+  options[opt::kDoHighlightNonSignif] = FilterOption(FSettings.AsDisplayFilterSignificance());
+  options[opt::kSignificance] = FSettings.AsTermSignificanceLevel();
   if (aMethod == TRegrModelHelper::RegressionMethodToStr(rmBestSubset)) {
-    options[6] = ReadReal(FSettings.GetMaxVifMeasure());
-    options[5] = options[6] > 0 ? 1 : 0;
-    options[7] = FSettings.AsMaxNumFreeIndicators();
+    options[opt::kMaxVif] = ReadReal(FSettings.GetMaxVifMeasure());
+    options[opt::kLimitByVif] = options[opt::kMaxVif] > 0 ? 1 : 0;
+    options[opt::kMaxNumFree] = FSettings.AsMaxNumFreeIndicators();
   }
-  options[8] = 40;
-  options[2] = std::fabs(options[2]);
-  options[3] = std::fabs(options[3]);
+  options[opt::kNumModelsInSubset] = 40;
+  options[opt::kDoHighlightWrongSign] = std::fabs(options[opt::kDoHighlightWrongSign]);
+  options[opt::kDoHighlightNonSignif] = std::fabs(options[opt::kDoHighlightNonSignif]);
   ReadInt(FSettings.GetNumberOfForcedIndicators(), FNumForced);
   ReadInt(FSettings.GetNumberOfFreeIndicators(), FNumFree);
 }
@@ -455,12 +457,12 @@ int TBatchRegressionItem::Search() {
                  &nFree, FForced.data(), FFree.data(), &ldStats, &numCols, search.SummaryStats.data(),
                  search.TValues.data(), search.TCodes.data(), &status, &numBest, &numTValues, FIncluded.data(),
                  FExcluded.data(), FBestModels.data());
-  if (status <= 0) {
+  if (!quenlib::IsRejected(status)) {
     search.FNumBestModels = numBest;
     search.FNumTValues = numTValues;
   }
-  if (d <= 0 && status == 0) {
-    status = -4;
+  if (d <= 0 && status == quenlib::kStatusOk) {
+    status = quenlib::kStatusIndicatorsDropped;
     IndicatorNumbersFromCodes(FSettings.FreeIndicatorList(), FFree);
     ReadInt(FSettings.GetNumberOfFreeIndicators(), FNumFree);
   }
@@ -483,14 +485,14 @@ std::unique_ptr<TRegressionIndicatifs> TBatchRegressionItem::FitModelCombination
   lib.FITMODEL(&numObs, FYields.data(), FYears.data(), FValues.data(), &ldObs, &numInd, &trend, &s2, &orth,
                &FYearOffset, &missing, &count, aIncluded.data(), &numEstimates, &ldCoef, &ldCoef, stats.data(),
                coefficients.data(), varCov.data(), caseStats.data(), limits.data(), &status);
-  if (status > 0) return nullptr;
+  if (quenlib::IsRejected(status)) return nullptr;
   return TStatsManager::Instance().GetIndicatifs(n, FTrendOrder, count, FYearOffset, aIncluded, stats,
                                                  coefficients);
 }
 
 void TBatchRegressionItem::BruteForceSearch() {
   TSearchResults& search = FRunner.Search();
-  const int maxSize = static_cast<int>(std::lround(search.Options[7]));
+  const int maxSize = static_cast<int>(std::lround(search.Options[quenlib::option::kMaxNumFree]));
   // Groups of fitted models by size, named "1", "2", ...; each owns its records.
   TStringList groups;
   std::vector<std::unique_ptr<TAggregationList>> owned;
@@ -544,8 +546,8 @@ std::string TBatchRegressionItem::IncludedIndicatorCodes(int b, std::vector<int>
   for (int i = 1; i <= kMaxIndicators && FForced[i] != 0; ++i) forced.insert(FForced[i]);
   aNumbers.clear();
   if (FSingleFree) {
-    if (b > 0 && search.SummaryStats(b, 2) > 0)
-      aNumbers.push_back(static_cast<int>(std::lround(search.SummaryStats(b, 2))));
+    if (b > 0 && search.SummaryStats(b, quenlib::modelrow::kIndicators) > 0)
+      aNumbers.push_back(static_cast<int>(std::lround(search.SummaryStats(b, quenlib::modelrow::kIndicators))));
   } else if (b > 0) {
     // The brute force's t-value columns are the sorted union of forced and free indicators; the
     // best-subset search's first columns are its free indicators. Each column maps to the
@@ -579,7 +581,7 @@ void TBatchRegressionItem::Refit(const std::vector<int>& aNumbers, TStatisticsAr
   lib.FITMODEL(&numObs, FYields.data(), FYears.data(), FValues.data(), &ldObs, &numInd, &trend, &s2, &orth,
                &FYearOffset, &missing, &count, included.data(), &numEstimates, &ldCoef, &ldCoef, aStats.data(),
                coefficients.data(), varCov.data(), caseStats.data(), limits.data(), &status);
-  if (status > 0) {  // nothing computed: no value of an earlier item may stand in
+  if (quenlib::IsRejected(status)) {  // nothing computed: no value of an earlier item may stand in
     aStats.Fill(MissingValue);
     coefficients.Fill(MissingValue);
   }
@@ -623,18 +625,18 @@ std::unique_ptr<TRegressionIndicatifs> TBatchRegressionItem::BuildRegressionReco
   SetRecordYears(*record, FSettings, FSettings.AsNumInclYears());
   record->SetORDER_OF_TIMETREND(FTrendOrder);
   if (b >= 1) {
-    record->SetRSQ(FiniteOrMissing(stats(b, 3), nullptr));
-    record->SetRSQ_ADJ(FiniteOrMissing(stats(b, 4), nullptr));
-    record->SetMALLOWS_CP(FiniteOrMissing(stats(b, 5), nullptr));
-    record->SetRES_STD_DEV(FiniteOrMissing(stats(b, 6), nullptr));
-    record->SetRES_DF(FiniteOrMissing(stats(b, 7), nullptr));
-    record->SetRMSQ_ERR_PRED(FiniteOrMissing(stats(b, 8), "RMSQ_ERR_PRED"));
-    record->SetSTD_ERR_PRED_MEAN(FiniteOrMissing(stats(b, 10), nullptr));
-    record->SetSTD_ERR_PRED_NEW(FiniteOrMissing(stats(b, 11), nullptr));
-    record->SetMAX_VAR_INFL_FACT(FiniteOrMissing(stats(b, 12), "MAX_VAR_INFL_FACT"));
+    record->SetRSQ(FiniteOrMissing(stats(b, quenlib::modelrow::kRSquared), nullptr));
+    record->SetRSQ_ADJ(FiniteOrMissing(stats(b, quenlib::modelrow::kRSquaredAdj), nullptr));
+    record->SetMALLOWS_CP(FiniteOrMissing(stats(b, quenlib::modelrow::kMallowsCp), nullptr));
+    record->SetRES_STD_DEV(FiniteOrMissing(stats(b, quenlib::modelrow::kResStdDev), nullptr));
+    record->SetRES_DF(FiniteOrMissing(stats(b, quenlib::modelrow::kResidualDf), nullptr));
+    record->SetRMSQ_ERR_PRED(FiniteOrMissing(stats(b, quenlib::modelrow::kRmsqErrPred), "RMSQ_ERR_PRED"));
+    record->SetSTD_ERR_PRED_MEAN(FiniteOrMissing(stats(b, quenlib::modelrow::kStdErrPredMean), nullptr));
+    record->SetSTD_ERR_PRED_NEW(FiniteOrMissing(stats(b, quenlib::modelrow::kStdErrPredNew), nullptr));
+    record->SetMAX_VAR_INFL_FACT(FiniteOrMissing(stats(b, quenlib::modelrow::kMaxVif), "MAX_VAR_INFL_FACT"));
   }
-  record->SetCONST_COEF(FiniteOrMissing(coefficients(1, 1), nullptr));
-  if (FTrendOrder > 0) record->SetTIMETREND_LIN(FiniteOrMissing(coefficients(2, 1), nullptr));
-  if (FTrendOrder > 1) record->SetTIMETREND_QUAD(FiniteOrMissing(coefficients(3, 1), nullptr));
+  record->SetCONST_COEF(FiniteOrMissing(coefficients(1, quenlib::coef::kEstimate), nullptr));
+  if (FTrendOrder > 0) record->SetTIMETREND_LIN(FiniteOrMissing(coefficients(2, quenlib::coef::kEstimate), nullptr));
+  if (FTrendOrder > 1) record->SetTIMETREND_QUAD(FiniteOrMissing(coefficients(3, quenlib::coef::kEstimate), nullptr));
   return record;
 }

@@ -12,6 +12,7 @@
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "platform/QuenlibApi.h"
 
 void SelectBatchItemData(const TSettings& aSettings, const std::string& aIncludedIndicators) {
   TArrayManager& arrays = TArrayManager::Instance();
@@ -68,8 +69,8 @@ bool FitBatchTrend(TBatchRunner& aRunner, const TSettings& aSettings, TBatchTren
   std::string errors;
   for (int i = 1; i <= nObs && i <= kMaxYears; ++i) {
     const std::string text = TBatchRegressionItem::TrendErrorText(errNums[i], i);
-    if (errNums[i] > 0) errors += text;
-    if (errNums[i] < 0) GetUserMessage().setText(text.substr(0, text.size() - 1), umtInfo);
+    if (quenlib::IsRejected(errNums[i])) errors += text;
+    if (quenlib::IsWarning(errNums[i])) GetUserMessage().setText(text.substr(0, text.size() - 1), umtInfo);
   }
   if (!errors.empty()) {
     aRunner.AddLogLine(TBatchRunner::ProgressPrefix(aRunner.Progress()) +

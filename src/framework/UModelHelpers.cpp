@@ -1,4 +1,5 @@
 #include "framework/UModelHelpers.h"
+#include "platform/QuenlibApi.h"
 
 #include <charconv>
 #include <limits>
@@ -129,7 +130,8 @@ int TRegrModelHelper::IsModelToDisplay(double Opt2, double Opt3, int aCode) {
 
 bool TRegrModelHelper::IsModelToDisplay(int aIndex, int aNumBestModelsPS, int aMaxNumIndicators,
                                         const TStatisticsMatrix& aSummaryStats) {
-  return aSummaryStats(aIndex, 13) <= aNumBestModelsPS && aSummaryStats(aIndex, 2) <= aMaxNumIndicators;
+  return aSummaryStats(aIndex, quenlib::modelrow::kRankInSize) <= aNumBestModelsPS &&
+         aSummaryStats(aIndex, quenlib::modelrow::kIndicators) <= aMaxNumIndicators;
 }
 
 std::string TRegrModelHelper::RegressionMethodToStr(TRegressionMethod aRegressionMethod) {

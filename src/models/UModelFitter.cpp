@@ -60,7 +60,7 @@ void TModelFitter::RunModelProc(
              &aYearOffset, &aMissingValCode, &aNumIncluded, aIncluded.data(), &aNumEstimates,
              &aLeadingDimCoef, &aLeadingDimVarCov, aSummaryStats.data(), aCoefficients.data(),
              aVarCovMatrix.data(), aCaseStats.data(), aLimits.data(), &aErrNum);
-  if (aErrNum > 0) {
+  if (quenlib::IsRejected(aErrNum)) {
     // Rejected input: nothing was computed, whatever the output arrays still hold.
     aSummaryStats.Fill(aMissingValCode);
     aCoefficients.Fill(aMissingValCode);
@@ -75,16 +75,16 @@ void TModelFitter::CacheResults(std::int32_t aNumObs, const TStatisticsArray& aS
                                 const TCoefficientsMatrix& aCoefficients,
                                 const TCaseStatsMatrix& aCaseStats) {
   FNumObs = aNumObs;
-  FRsquared = aSummaryStats[11];
-  FRsquaredAdj = aSummaryStats[12];
-  FResStdDev = aSummaryStats[14];
-  FDegFreedom = RoundedDegreesOfFreedom(aSummaryStats[15]);
-  FRmsqErrPred = aSummaryStats[16];
-  FPrediction = aSummaryStats[17];
-  FStdErrPredMean = aSummaryStats[18];
-  FStdErrPredNew = aSummaryStats[19];
+  FRsquared = aSummaryStats[quenlib::summary::kRSquared];
+  FRsquaredAdj = aSummaryStats[quenlib::summary::kRSquaredAdj];
+  FResStdDev = aSummaryStats[quenlib::summary::kResStdDev];
+  FDegFreedom = RoundedDegreesOfFreedom(aSummaryStats[quenlib::summary::kResidualDf]);
+  FRmsqErrPred = aSummaryStats[quenlib::summary::kRmsqErrPred];
+  FPrediction = aSummaryStats[quenlib::summary::kPrediction];
+  FStdErrPredMean = aSummaryStats[quenlib::summary::kStdErrPredMean];
+  FStdErrPredNew = aSummaryStats[quenlib::summary::kStdErrPredNew];
   FSummaryStatistics = aSummaryStats;
-  for (int i = 1; i <= 3; ++i) FCoefficients[i] = aCoefficients(i, 1);
+  for (int i = 1; i <= 3; ++i) FCoefficients[i] = aCoefficients(i, quenlib::coef::kEstimate);
   FCoefficientsMatrix = aCoefficients;
   FCaseStatistics = aCaseStats;
 }
@@ -121,15 +121,15 @@ void TModelFitter::CalculatePlainTimetrend(int aUsertrend, TTransformType aTrans
   double yearOffset = aTransformType == tfLogarithmic ? 0.0 : static_cast<double>(aOffset);
 
   if (numObs < 3) {
-    errNum = 2;
+    errNum = quenlib::kStatusTooFewObservations;
   } else {
     RunModelProc(numObs, data.Yields, data.CropYears, *indicatorData, leadingDimObs, numIndicators,
                  timeTrend, residualMeanSquare, useOrthPol, yearOffset, missingValCode, numIncluded,
                  included, numEstimates, leadingDimCoef, leadingDimVarCov, summaryStats,
                  coefficients, *varCov, caseStats, limits, errNum);
   }
-  if (errNum > 0) GetUserMessage().setText(GetErrorMessage(errNum), umtError);
-  else if (errNum < 0) GetUserMessage().setText(GetErrorMessage(errNum), umtInfo);
+  if (quenlib::IsRejected(errNum)) GetUserMessage().setText(GetErrorMessage(errNum), umtError);
+  else if (quenlib::IsWarning(errNum)) GetUserMessage().setText(GetErrorMessage(errNum), umtInfo);
 }
 
 double TModelFitter::GetConstCoeff() const {

@@ -6,6 +6,7 @@
 
 #include "models/UModelComparators.h"
 #include "framework/UPersistentObject.h"
+#include "platform/QuenlibApi.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void TStatsManager::LoadStats(const TStatisticsArray& aStatsArray, bool ShowMiss
                               TStringList& aKeyValues) const {
   const std::string missingText = FloatToStrGeneral(MissingValue);
   for (int i = 0; i < FStatistics.Count(); ++i) {
-    const double v = aStatsArray[11 + i];
+    const double v = aStatsArray[quenlib::summary::kRSquared + i];
     const std::string key = FStatistics.Names(i);
     if (FloatToStrGeneral(v) != missingText || ShowMissingValCode)
       aKeyValues.Add(key + "=" + Fixed7_3(v));
@@ -79,7 +80,7 @@ void TStatsManager::LoadStats(const TStatisticsArray& aStatsArray, TModelIndicat
     const int line = FStatistics.IndexOfName(property.Name);
     if (line < 0 || !property.Writable()) continue;
     try {
-      SetPropValue(ModelIndicatifs, property.Name, aStatsArray[11 + line]);
+      SetPropValue(ModelIndicatifs, property.Name, aStatsArray[quenlib::summary::kRSquared + line]);
     } catch (const EVariantError&) {
       // a value the property's type refuses is passed over
     }
@@ -88,14 +89,14 @@ void TStatsManager::LoadStats(const TStatisticsArray& aStatsArray, TModelIndicat
 
 void TStatsManager::LoadExtraStats(int Timetrend, const TCoefficientsMatrix& Coefficients,
                                    TModelIndicatifs& ModelIndicatifs) const {
-  ModelIndicatifs.SetCONST_COEF(Coefficients(1, 1));
-  ModelIndicatifs.SetTIMETREND_LIN(Timetrend >= 1 ? Coefficients(2, 1) : 0);
-  ModelIndicatifs.SetTIMETREND_QUAD(Timetrend >= 2 ? Coefficients(3, 1) : 0);
+  ModelIndicatifs.SetCONST_COEF(Coefficients(1, quenlib::coef::kEstimate));
+  ModelIndicatifs.SetTIMETREND_LIN(Timetrend >= 1 ? Coefficients(2, quenlib::coef::kEstimate) : 0);
+  ModelIndicatifs.SetTIMETREND_QUAD(Timetrend >= 2 ? Coefficients(3, quenlib::coef::kEstimate) : 0);
   auto* regression = dynamic_cast<TRegressionIndicatifs*>(&ModelIndicatifs);
   if (regression == nullptr) return;
   const int k = regression->GetNumInclIndicators();
-  regression->SetIndicatorTValues(JoinGeneral(Coefficients, 3, Timetrend + 2, Timetrend + 1 + k));
-  regression->SetIndicatorPValues(JoinGeneral(Coefficients, 4, Timetrend + 2, Timetrend + 1 + k));
+  regression->SetIndicatorTValues(JoinGeneral(Coefficients, quenlib::coef::kTValue, Timetrend + 2, Timetrend + 1 + k));
+  regression->SetIndicatorPValues(JoinGeneral(Coefficients, quenlib::coef::kPValue, Timetrend + 2, Timetrend + 1 + k));
 }
 
 std::unique_ptr<TRegressionIndicatifs> TStatsManager::GetIndicatifs(
@@ -118,14 +119,14 @@ int TStatsManager::GetStatistics(const TStringList* ResultTree, const TIntegerLi
                                  const TOptionsArray& Options, const TIndicatorPropArray& CoeffSigns,
                                  TStatisticsMatrix& SummaryStats, TTValuesMatrix& TValues,
                                  TTCodesMatrix& TCodes) const {
-  int criterion = static_cast<int>(std::nearbyint(Options[1]));
+  int criterion = static_cast<int>(std::nearbyint(Options[quenlib::option::kModelOrdering]));
   if (criterion == 5) criterion = 4;  // Mallows Cp: ordered by adjusted R-squared
-  const double significance = Options[4];
+  const double significance = Options[quenlib::option::kSignificance];
   constexpr int kMaxPerGroup = 40;
 
   for (int row = 2; row <= TStatisticsMatrix::Rows; ++row)
     for (int col = 1; col <= TStatisticsMatrix::Columns; ++col) SummaryStats(row, col) = 0;
-  SummaryStats(1, 5) = MissingValue;
+  SummaryStats(1, quenlib::modelrow::kMallowsCp) = MissingValue;
   TValues.Fill(MissingValue);
   TCodes.Fill(0);
 
@@ -142,19 +143,19 @@ int TStatsManager::GetStatistics(const TStringList* ResultTree, const TIntegerLi
       auto* record = dynamic_cast<TRegressionIndicatifs*>(group->getItem(group->getFirstIndex() + k - 1));
       if (record == nullptr) throw EInvalidCast();
       ++r;
-      SummaryStats(r, 1) = 0;
-      SummaryStats(r, 2) = g;
-      SummaryStats(r, 3) = record->GetRSQ();
-      SummaryStats(r, 4) = record->GetRSQ_ADJ();
-      SummaryStats(r, 5) = record->GetMALLOWS_CP();
-      SummaryStats(r, 6) = record->GetRES_STD_DEV();
-      SummaryStats(r, 7) = record->GetRES_DF();
-      SummaryStats(r, 8) = record->GetRMSQ_ERR_PRED();
-      SummaryStats(r, 9) = MissingValue;
-      SummaryStats(r, 10) = record->GetSTD_ERR_PRED_MEAN();
-      SummaryStats(r, 11) = record->GetSTD_ERR_PRED_NEW();
-      SummaryStats(r, 12) = record->GetMAX_VAR_INFL_FACT();
-      SummaryStats(r, 13) = k;
+      SummaryStats(r, quenlib::modelrow::kStatus) = quenlib::kStatusOk;
+      SummaryStats(r, quenlib::modelrow::kIndicators) = g;
+      SummaryStats(r, quenlib::modelrow::kRSquared) = record->GetRSQ();
+      SummaryStats(r, quenlib::modelrow::kRSquaredAdj) = record->GetRSQ_ADJ();
+      SummaryStats(r, quenlib::modelrow::kMallowsCp) = record->GetMALLOWS_CP();
+      SummaryStats(r, quenlib::modelrow::kResStdDev) = record->GetRES_STD_DEV();
+      SummaryStats(r, quenlib::modelrow::kResidualDf) = record->GetRES_DF();
+      SummaryStats(r, quenlib::modelrow::kRmsqErrPred) = record->GetRMSQ_ERR_PRED();
+      SummaryStats(r, quenlib::modelrow::kPrediction) = MissingValue;
+      SummaryStats(r, quenlib::modelrow::kStdErrPredMean) = record->GetSTD_ERR_PRED_MEAN();
+      SummaryStats(r, quenlib::modelrow::kStdErrPredNew) = record->GetSTD_ERR_PRED_NEW();
+      SummaryStats(r, quenlib::modelrow::kMaxVif) = record->GetMAX_VAR_INFL_FACT();
+      SummaryStats(r, quenlib::modelrow::kRankInSize) = k;
 
       TStringList* indicators = nullptr;
       TStringList* tValues = nullptr;

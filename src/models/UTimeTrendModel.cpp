@@ -4,6 +4,7 @@
 
 #include "models/UModelFitter.h"
 #include "models/UModelSelection.h"
+#include "platform/QuenlibApi.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ void TTimeTrendModel::CalcTimeTrend() {
     const int i = y - first + 1;
     if (i > kMaxYears) break;
     if (p <= kMaxYears && y == Year(data.CropYears, p)) {
-      FFitted[i] = caseStats(p, 1);
-      FResiduals[i] = caseStats(p, 2);
+      FFitted[i] = caseStats(p, quenlib::casestat::kFitted);
+      FResiduals[i] = caseStats(p, quenlib::casestat::kResidual);
       ++p;
       continue;
     }
@@ -77,7 +78,7 @@ void TTimeTrendModel::CalcTimeTrend() {
   double ssy = 0;
   for (int k = 1; k <= n - 1 && k <= kMaxYears; ++k) {
     const int slot = Year(data.CropYears, k) - first + 1;
-    const double h = caseStats(k, 3);
+    const double h = caseStats(k, quenlib::casestat::kLeverage);
     const double e = (slot >= 1 && slot <= kMaxYears) ? FResiduals[slot] : MissingValue;
     const double denominator = std::fabs(1 - h) <= 1e-8 ? 1e-8 : 1 - h;
     press += (e / denominator) * (e / denominator);

@@ -25,6 +25,99 @@ inline constexpr int kNumCaseColumns = 10;  // TCaseStatsMatrix columns
 inline constexpr int kNumLimits = 10;       // TLimitsArray
 inline constexpr int kNumStatsColumns = 15; // TStatisticsMatrix columns, TModelArray entries
 
+// Statuses of every routine: 0 success, positive the input was rejected and nothing computed,
+// negative a warning with results.
+inline constexpr int32_t kStatusOk = 0;
+constexpr bool IsRejected(int32_t aStatus) { return aStatus > 0; }
+constexpr bool IsWarning(int32_t aStatus) { return aStatus < 0; }
+// FITMODEL: fewer than 3 observations.
+inline constexpr int32_t kStatusTooFewObservations = 2;
+// FITMODEL: the cross-products are no variance-covariance matrix within the tolerance.
+inline constexpr int32_t kStatusNoVarCovMatrix = 13;
+// SINGLE and BESTSUBSET: perfect fit when fitting an indicator; the indicators ranked below it
+// were left out (the batch runner also uses it for a subset search that cannot be made).
+inline constexpr int32_t kStatusIndicatorsDropped = -4;
+
+// Slots of FITMODEL's summary statistics (TStatisticsArray), counted from 1; 21 to 30 are missing.
+namespace summary {
+inline constexpr int kRegressionDf = 1;
+inline constexpr int kResidualDfOfFit = 2;
+inline constexpr int kTotalDf = 3;
+inline constexpr int kRegressionSS = 4;
+inline constexpr int kResidualSS = 5;
+inline constexpr int kTotalSS = 6;
+inline constexpr int kRegressionMS = 7;
+inline constexpr int kResidualMS = 8;
+inline constexpr int kF = 9;
+inline constexpr int kPValueF = 10;
+inline constexpr int kRSquared = 11;      // percent
+inline constexpr int kRSquaredAdj = 12;   // percent
+inline constexpr int kMallowsCp = 13;
+inline constexpr int kResStdDev = 14;
+inline constexpr int kResidualDf = 15;
+inline constexpr int kRmsqErrPred = 16;
+inline constexpr int kPrediction = 17;    // for the target year
+inline constexpr int kStdErrPredMean = 18;
+inline constexpr int kStdErrPredNew = 19;
+inline constexpr int kMaxVif = 20;
+}  // namespace summary
+
+// Columns of FITMODEL's coefficient table (TCoefficientsMatrix), counted from 1.
+namespace coef {
+inline constexpr int kEstimate = 1;
+inline constexpr int kStdError = 2;
+inline constexpr int kTValue = 3;
+inline constexpr int kPValue = 4;
+inline constexpr int kVif = 5;
+}  // namespace coef
+
+// Columns of FITMODEL's case statistics (TCaseStatsMatrix), counted from 1.
+namespace casestat {
+inline constexpr int kFitted = 1;
+inline constexpr int kResidual = 2;
+inline constexpr int kLeverage = 3;
+inline constexpr int kStandardisedResidual = 4;
+inline constexpr int kStudentisedResidual = 5;
+inline constexpr int kPredictionChange = 6;
+inline constexpr int kNormalScore = 7;
+inline constexpr int kDeletedResidualMS = 8;
+inline constexpr int kSortedStandardisedResidual = 9;
+}  // namespace casestat
+
+// Columns of the statistics matrix of SINGLE and BESTSUBSET (TStatisticsMatrix), one row per
+// model, counted from 1; columns 3 to 12 are FITMODEL's summary statistics 11 to 20.
+namespace modelrow {
+inline constexpr int kStatus = 1;
+// SINGLE: the number of the model's free indicator; BESTSUBSET: its count of free indicators.
+inline constexpr int kIndicators = 2;
+inline constexpr int kRSquared = 3;
+inline constexpr int kRSquaredAdj = 4;
+inline constexpr int kMallowsCp = 5;
+inline constexpr int kResStdDev = 6;
+inline constexpr int kResidualDf = 7;
+inline constexpr int kRmsqErrPred = 8;
+inline constexpr int kPrediction = 9;
+inline constexpr int kStdErrPredMean = 10;
+inline constexpr int kStdErrPredNew = 11;
+inline constexpr int kMaxVif = 12;
+inline constexpr int kRankInSize = 13;  // place among the models of the same size
+// The summary statistic that column aColumn (3 to 12) copies.
+constexpr int SummarySlot(int aColumn) { return aColumn + summary::kRSquared - kRSquared; }
+}  // namespace modelrow
+
+// Slots of the options of SINGLE and BESTSUBSET (TOptionsArray), counted from 1; SINGLE reads 1
+// to 4.
+namespace option {
+inline constexpr int kModelOrdering = 1;        // statistics column the rows are ordered by; 0 none
+inline constexpr int kDoHighlightWrongSign = 2;
+inline constexpr int kDoHighlightNonSignif = 3;
+inline constexpr int kSignificance = 4;
+inline constexpr int kLimitByVif = 5;
+inline constexpr int kMaxVif = 6;
+inline constexpr int kMaxNumFree = 7;
+inline constexpr int kNumModelsInSubset = 8;
+}  // namespace option
+
 extern "C" {
 using TTimeTrendProc = void (*)(const int32_t* aNumObs, const double* aYieldArray,
     const double* aCropYears, const int32_t* aMinWindowSize, int32_t* aNumWindows,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -126,6 +127,13 @@ inline Call MakeCall(unsigned seed, int n) {
 struct Fit {
   int32_t err = -999;
   double stats[30], coef[33 * 5], varcov[33 * 33], cases[45 * 10], limits[10];
+  Fit() {  // entries FITMODEL leaves alone hold the sentinel
+    std::fill(std::begin(stats), std::end(stats), kSentinel);
+    std::fill(std::begin(coef), std::end(coef), kSentinel);
+    std::fill(std::begin(varcov), std::end(varcov), kSentinel);
+    std::fill(std::begin(cases), std::end(cases), kSentinel);
+    std::fill(std::begin(limits), std::end(limits), kSentinel);
+  }
   double Stat(int slot) const { return stats[slot - 1]; }
   double TValue(int row) const { return coef[(row - 1) + 2 * 33]; }
 };
