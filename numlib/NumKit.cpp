@@ -318,7 +318,7 @@ void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquar
     if (fit.kept[j]) idx[q++] = j;
   if (q == 0) return;
   // W = Zc·R⁻¹ over the kept columns, a column at a time (R⁻¹ is upper triangular).
-  static double wcol[kMaxCoef * kMaxObs];
+  thread_local double wcol[kMaxCoef * kMaxObs];
   for (int l = 0; l < q; ++l) {
     double* w = wcol + static_cast<long>(l) * kMaxObs;
     for (int i = 0; i < rows; ++i) w[i] = 0.0;
