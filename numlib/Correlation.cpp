@@ -11,7 +11,6 @@ static_assert(std::is_same_v<decltype(&CORRELATION), quenlib::TCorrelationProc>)
 namespace quenlib {
 namespace {
 
-using kit::IsMissing;
 
 int Check(int n, const double* y, const double* years, const double* x, int maxYears,
           int numInd, int orthPol, double miss, int correct, int q, const std::int32_t* included,
@@ -21,15 +20,14 @@ int Check(int n, const double* y, const double* years, const double* x, int maxY
       maxYears > kMaxObs || matrixSize < v || ld < v || matrixSize > kMaxCoef || ld > kMaxCoef)
     return 1;
   const int m = n - 1;
-  if (kit::AnyMissing(m, y, miss) || kit::AnyMissing(m, years, miss) ||
-      (n >= 1 && IsMissing(years[m], miss)))
-    return 2;
+  // A value that is no finite number is as unusable as a missing one.
+  if (kit::AnyUnusable(m, y, miss) || kit::AnyUnusable(n, years, miss)) return 2;
   if (!kit::YearsIncrease(n, years)) return 3;
   if (correct < 0 || correct > 2 || orthPol < 0 || orthPol > 1) return 4;
   if (q < 0 || q > numInd) return 5;
   if (!kit::ValidIndicatorList(q, included, numInd)) return 6;
   for (int j = 0; j < q; ++j)
-    if (kit::AnyMissing(n, x + static_cast<long>(included[j] - 1) * maxYears, miss)) return 2;
+    if (kit::AnyUnusable(n, x + static_cast<long>(included[j] - 1) * maxYears, miss)) return 2;
   return 0;
 }
 

@@ -56,19 +56,24 @@ int CheckOptions(const Call& c, bool bestSubset, Options& opt) {
 
 int Check(const Call& c, bool bestSubset, Options& opt) {
   const double miss = c.miss;
+  // Capacities first, as FITMODEL checks its own: the result matrices hold at most kMaxModelRows
+  // rows and kMaxCoef t-value columns, and a call that claims more writes nothing.
   if (c.numInd < 0 || c.numInd > kMaxIndicators || c.n < 0 || c.n > kMaxObs || c.n > c.ldObs ||
-      c.ldObs > kMaxObs)
+      c.ldObs > kMaxObs || c.ldStats > kMaxModelRows || c.numCols > kMaxCoef)
     return 1;
   if (c.n < 3) return 2;
-  if (c.numForced < 0 || c.numFree < 0 || c.numForced + c.numFree > c.numInd) return 3;
+  // Counts are compared without sums that could overflow near the integer limit.
+  if (c.numForced < 0 || c.numFree < 0 || c.numForced > c.numInd || c.numFree > c.numInd - c.numForced)
+    return 3;
+  const long long trend = c.trend;  // not checked before status 6
   if (bestSubset) {
     // Option 8 is checked with status 8; an unusable value cannot pass this test either way.
     const double b = std::round(c.options[7]);
     if (!(c.ldStats >= c.numFree * b + 1.0) && std::isfinite(b)) return 4;
-    if (c.numCols < c.numFree + c.trend + c.numForced) return 5;
+    if (c.numCols < c.numFree + trend + c.numForced) return 5;
   } else {
     if (c.ldStats < c.numFree + 1) return 4;
-    if (c.numCols < 1 + c.trend + c.numForced) return 5;
+    if (c.numCols < 1 + trend + c.numForced) return 5;
   }
   if (c.orthPol < 0 || c.orthPol > 1 || c.trend < 0 || c.trend > 2) return 6;
   if (c.rms <= 0.0 && c.rms != miss) return 7;

@@ -31,8 +31,10 @@ struct Options {
   int numModels = 0;       // slot 8: B
 };
 
-// The checks in the order of the statuses (0: valid). bestSubset selects the checks of status
-// 4, 5 and 8 that BESTSUBSET makes instead of SINGLE's. A number given twice within the forced
+// The checks in the order of the statuses (0: valid). Status 1 also refuses a statistics
+// matrix of more than kMaxModelRows rows or more than kMaxCoef t-value columns, the capacities
+// of the callers' matrices. bestSubset selects the checks of status 4, 5 and 8 that BESTSUBSET
+// makes instead of SINGLE's. A number given twice within the forced
 // (free) list fails with the status of that list's range check.
 int Check(const Call& c, bool bestSubset, Options& opt);
 

@@ -2,6 +2,7 @@
 #include "NumKit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 // Boost.Math 1.74 with C++14 constexpr keeps its factorial table as a local constexpr array,
@@ -57,6 +58,12 @@ void InsertionSortWithPermutation(int n, T* values, std::int32_t* perm) {
 bool AnyMissing(int count, const double* values, double code) {
   for (int i = 0; i < count; ++i)
     if (IsMissing(values[i], code)) return true;
+  return false;
+}
+
+bool AnyUnusable(int count, const double* values, double code) {
+  for (int i = 0; i < count; ++i)
+    if (IsMissing(values[i], code) || !std::isfinite(values[i])) return true;
   return false;
 }
 

@@ -29,6 +29,8 @@ inline bool IsMissing(double x, double code) { return x == code; }
 inline double OrMissing(double x, double code) { return std::isfinite(x) ? x : code; }
 // True when any of values[0..count-1] is missing.
 bool AnyMissing(int count, const double* values, double code);
+// True when any of values[0..count-1] equals the missing code or is no finite number.
+bool AnyUnusable(int count, const double* values, double code);
 // True when years[0..n-1] increase strictly.
 bool YearsIncrease(int n, const double* years);
 // True when list[0..count-1] holds indicator numbers in 1..maxNumber, none twice (tested on an

@@ -12,14 +12,13 @@ static_assert(std::is_same_v<decltype(&TIMETREND), quenlib::TTimeTrendProc>);
 namespace quenlib {
 namespace {
 
-using kit::IsMissing;
 
 int Check(int n, const double* y, const double* years, int minWindow, int userTrend,
           double alpha, double miss) {
   if (n < 1 || n > kMaxObs) return 1;
   const int m = n - 1;
-  if (kit::AnyMissing(m, y, miss) || kit::AnyMissing(m, years, miss) || IsMissing(years[m], miss))
-    return 2;
+  // A yield or year that is no finite number is as unusable as a missing one.
+  if (kit::AnyUnusable(m, y, miss) || kit::AnyUnusable(n, years, miss)) return 2;
   if (!kit::YearsIncrease(n, years)) return 3;
   if (n < 2) return 4;
   if (minWindow < 4) return 5;

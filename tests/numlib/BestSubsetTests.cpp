@@ -374,6 +374,10 @@ TEST(BestSubset, Statuses) {
       {"more listed than indicators", [](Call& c) { c.numInd = 3; }, 3},
       {"rows below free x B + 1", [](Call& c) { c.ldStats = 3 * 40; }, 4},
       {"columns below free + trend + forced", [](Call& c) { c.numCols = 4; }, 5},
+      {"statistics rows above 1201", [](Call& c) { c.ldStats = 1202; }, 1},
+      {"t-value columns above 33", [](Call& c) { c.numCols = 34; }, 1},
+      {"counts whose sum overflows", [](Call& c) { c.numForced = 1; c.numFree = INT32_MAX; }, 3},
+      {"trend at the limit", [](Call& c) { c.trend = INT32_MAX; }, 5},
       {"trend 3", [](Call& c) { c.trend = 3; }, 6},
       {"residual mean square negative", [](Call& c) { c.rms = -1.0; }, 7},
       {"ordering 13", [](Call& c) { c.options[0] = 13; }, 8},
@@ -410,6 +414,34 @@ TEST(BestSubset, Statuses) {
       EXPECT_EQ(c.numTValues, kIntSentinel);
       EXPECT_EQ(c.excludedInd[0], kIntSentinel);
       EXPECT_EQ(c.rms, passed);
+    }
+  }
+}
+
+// Result matrices exactly as large as the callers', followed by a guard zone: sizes beyond the
+// capacities are refused without a single write, by both routines.
+TEST(BestSubset, SizesBeyondCapacityNeverWritePastTheCallersArrays) {
+  constexpr int kGuard = 4096;
+  const struct { const char* why; int32_t ldStats, numCols; } cases[] = {
+      {"rows far above 1201", 5000, kCols},
+      {"columns far above 33", kRows, 100},
+      {"rows at the integer limit", INT32_MAX, kCols},
+      {"both at the integer limit", INT32_MAX, INT32_MAX},
+  };
+  for (const auto& k : cases) {
+    for (const bool best : {false, true}) {
+      SCOPED_TRACE(std::string(k.why) + (best ? ", BESTSUBSET" : ", SINGLE"));
+      Call c = MakeCall(31, 20);
+      c.trend = 1;
+      c.Forced({4});
+      c.Free({1, 2, 3});
+      c.stats.resize(c.stats.size() + kGuard);
+      c.tvalues.resize(c.tvalues.size() + kGuard);
+      c.tcodes.resize(c.tcodes.size() + kGuard);
+      c.ldStats = k.ldStats;
+      c.numCols = k.numCols;
+      EXPECT_EQ(best ? c.BestSubset() : c.Single(), 1);
+      EXPECT_TRUE(c.Untouched());  // the guard zones included
     }
   }
 }

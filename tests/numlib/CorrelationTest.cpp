@@ -1,6 +1,8 @@
 // CORRELATION: plain and partial correlations against R, statuses and undefined entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 
 #include "ReferenceCalls.h"
@@ -49,6 +51,10 @@ TEST(Correlation, InvalidInputLeavesTheMatrixUntouched) {
       {"matrix rows above the 33 of the caller", 1, [](CorrCall& c) { c.ld = 34; }},
       {"missing yield of a fitting year", 2, [](CorrCall& c) { c.y[0] = kMiss; }},
       {"missing year of the target year", 2, [](CorrCall& c) { c.years[13] = kMiss; }},
+      // Values that are no finite number are as unusable as missing ones.
+      {"NaN yield of a fitting year", 2, [](CorrCall& c) { c.y[2] = std::nan(""); }},
+      {"infinite year of a fitting year", 2, [](CorrCall& c) { c.years[1] = INFINITY; }},
+      {"NaN year of the target year", 2, [](CorrCall& c) { c.years[13] = std::nan(""); }},
       {"years 2001, 2002, 2002", 3, [](CorrCall& c) { c.years[6] = c.years[5]; }},
       {"trend correction 3", 4, [](CorrCall& c) { c.correct = 3; }},
       {"orthogonal flag 2", 4, [](CorrCall& c) { c.orth = 2; }},
@@ -58,6 +64,7 @@ TEST(Correlation, InvalidInputLeavesTheMatrixUntouched) {
       {"(0, 2)", 6, [](CorrCall& c) { c.Include({0, 2}); }},
       // Tested last: a missing target-year value of an included indicator.
       {"missing target value of an included indicator", 2, [](CorrCall& c) { c.X(14, 3) = kMiss; }},
+      {"NaN value of an included indicator", 2, [](CorrCall& c) { c.X(5, 3) = std::nan(""); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.why);

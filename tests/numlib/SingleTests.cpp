@@ -2,6 +2,8 @@
 // warnings and every status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <boost/math/distributions/students_t.hpp>
 
 #include <cmath>
@@ -239,6 +241,14 @@ TEST(Single, Statuses) {
       {"more listed than indicators", [](Call& c) { c.numInd = 3; }, 3},
       {"statistics rows equal to the number of free", [](Call& c) { c.ldStats = 3; }, 4},
       {"too few t-value columns", [](Call& c) { c.numCols = 2; }, 5},
+      // Capacities of the callers' matrices, and counts near the integer limit.
+      {"statistics rows above 1201", [](Call& c) { c.ldStats = 1202; }, 1},
+      {"t-value columns above 33", [](Call& c) { c.numCols = 34; }, 1},
+      {"forced count at the limit", [](Call& c) { c.numForced = INT32_MAX; }, 3},
+      {"free count at the limit", [](Call& c) { c.numFree = INT32_MAX; }, 3},
+      {"counts whose sum overflows", [](Call& c) { c.numForced = INT32_MAX; c.numFree = 2; }, 3},
+      {"statistics rows negative", [](Call& c) { c.ldStats = INT32_MIN; }, 4},
+      {"trend at the limit", [](Call& c) { c.trend = INT32_MAX; }, 5},
       {"orthogonal flag 2", [](Call& c) { c.orth = 2; }, 6},
       {"trend 3", [](Call& c) { c.trend = 3; }, 6},
       {"residual mean square 0", [](Call& c) { c.rms = 0.0; }, 7},

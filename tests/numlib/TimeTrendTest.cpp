@@ -1,6 +1,8 @@
 // TIMETREND: windows, F-tests against R, fitted trends, degenerate series and the choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 
 #include "ReferenceCalls.h"
@@ -59,6 +61,11 @@ TEST(TimeTrend, InvalidInputWritesOnlyTheFirstStatus) {
       {"46 observations", 1, [](TrendCall& c) { c.n = 46; }},
       {"missing yield of a fitting year", 2, [](TrendCall& c) { c.y[3] = kMiss; }},
       {"missing year of the target year", 2, [](TrendCall& c) { c.years[11] = kMiss; }},
+      // Values that are no finite number are as unusable as missing ones.
+      {"NaN yield of a fitting year", 2, [](TrendCall& c) { c.y[3] = std::nan(""); }},
+      {"infinite yield of a fitting year", 2, [](TrendCall& c) { c.y[0] = -INFINITY; }},
+      {"NaN year of a fitting year", 2, [](TrendCall& c) { c.years[4] = std::nan(""); }},
+      {"infinite year of the target year", 2, [](TrendCall& c) { c.years[11] = INFINITY; }},
       {"years 2001, 2002, 2002", 3, [](TrendCall& c) { c.years[2] = c.years[1]; }},
       {"one observation", 4, [](TrendCall& c) { c.n = 1; }},
       {"smallest window 3", 5, [](TrendCall& c) { c.minWindow = 3; }},
