@@ -47,9 +47,24 @@ std::string DescriptionOf(const std::string& name) {
   return description;
 }
 
+std::string CheckedName(const std::string& name, std::ostream& out) {
+  const auto first = name.find_first_not_of(" \t");
+  const std::string trimmed = first == std::string::npos ? std::string()
+                                                         : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+  if (trimmed.empty()) throw EDataSourceError("The data-source name is empty");
+  if (IsReservedSectionName(trimmed))
+    throw EDataSourceError("The data-source name \"" + trimmed +
+                           "\" is reserved by the ODBC configuration; choose another name");
+  if (trimmed != name) out << "The data-source name is taken without its surrounding blanks: \"" << trimmed << "\"\n";
+  return trimmed;
+}
+
 TAttributeList BuildAttributes(const std::string& name, const std::string& path, const std::string& description) {
   if (HasControlCharacter(name)) throw EDataSourceError("The data-source name contains a control character");
   if (HasControlCharacter(path)) throw EDataSourceError("The database file path contains a control character");
+  if (path.size() > MaxValueLength("DBQ"))
+    throw EDataSourceError("The database file path is " + std::to_string(path.size()) +
+                           " characters long; odbc.ini keeps at most " + std::to_string(MaxValueLength("DBQ")));
   return {{"DSN", name}, {"DBQ", path}, {"Description", description}};
 }
 
@@ -61,9 +76,10 @@ bool IsAdministrator() {
   return geteuid() == 0;
 }
 
-bool RegisterDataSource(const std::string& name, const std::string& path, std::ostream& out) {
+bool RegisterDataSource(const std::string& givenName, const std::string& path, std::ostream& out) {
   bool registered = false;
   try {
+    const std::string name = CheckedName(givenName, out);
     const std::string description = DescriptionOf(name);
     const std::string resolved = ResolvePath(path, platform::ProgramFolder().string());
     const auto found = LocateDatabaseFile(resolved);

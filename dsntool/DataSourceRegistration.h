@@ -18,9 +18,15 @@ class EDataSourceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The data-source name without surrounding blanks (every reader of odbc.ini drops them; a note
+// on `out` says so). Raises EDataSourceError for a name that is empty then, or that is a section
+// name of the ODBC configuration itself.
+std::string CheckedName(const std::string& name, std::ostream& out);
+
 // The entries "DSN", "DBQ" and "Description" of the data source. Raises EDataSourceError when the
-// name or the path holds a control character: a line break would start a new key or section in
-// odbc.ini, for instance one naming another driver library.
+// name or the path holds a control character (a line break would start a new key or section in
+// odbc.ini, for instance one naming another driver library), or when the path is longer than
+// odbc.ini keeps (it would be cut silently).
 TAttributeList BuildAttributes(const std::string& name, const std::string& path, const std::string& description);
 
 // The name with every "_" replaced by a blank.

@@ -1,8 +1,11 @@
 #include "OdbcInstaller.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include <odbcinst.h>
+#include <odbcinstext.h>
 
 namespace brellin {
 
@@ -61,6 +64,18 @@ bool WriteEntries(const std::string& driver, const TAttributeList& attributes) {
 }
 
 }  // namespace
+
+std::size_t MaxValueLength(const std::string& aKey) {
+  // A line holds at most INI_MAX_LINE - 1 characters: the key, "=" and the value.
+  const std::size_t line = INI_MAX_LINE - 1;
+  return aKey.size() + 1 >= line ? 0 : line - aKey.size() - 1;
+}
+
+bool IsReservedSectionName(const std::string& aName) {
+  for (const char* reserved : {"ODBC", "ODBC Data Sources", "Default"})
+    if (strcasecmp(aName.c_str(), reserved) == 0) return true;
+  return false;
+}
 
 bool AddDataSource(TDsnScope scope, const std::string& driver, const TAttributeList& attributes,
                    TInstallerError& error) {

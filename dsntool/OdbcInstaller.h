@@ -5,6 +5,7 @@
 // none here), so the section and its keys are written directly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct TAttribute {
 using TAttributeList = std::vector<TAttribute>;
 
 enum class TDsnScope { User, System };
+
+// The longest value that odbc.ini keeps for aKey: the installer cuts a longer one silently.
+std::size_t MaxValueLength(const std::string& aKey);
+
+// Section names of odbc.ini that belong to the ODBC configuration itself ("ODBC",
+// "ODBC Data Sources", "Default"; compared without regard to case): no data source may take them.
+bool IsReservedSectionName(const std::string& aName);
 
 // The installer's first error after a failed call.
 struct TInstallerError {

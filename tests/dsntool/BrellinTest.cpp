@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -341,6 +342,11 @@ TEST_F(BrellinTest, ControlCharactersNeverReachTheIniFile) {
   const std::string trap = "crops\n[Trap]\nDriver=/tmp/trap.so\n.mdb";
   Make("tools/bin/crops.mdb");
   Make("tools/bin/" + trap);
+  // A path longer than odbc.ini keeps would be cut silently.
+  const std::string deep = std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/" +
+                           std::string(250, 'd') + "/crops.mdb";
+  Make(deep);
+  const std::string deepPath = (root_ / deep).string();
   const struct {
     const char* why;
     std::string name;
@@ -351,6 +357,14 @@ TEST_F(BrellinTest, ControlCharactersNeverReachTheIniFile) {
        "EDataSourceError: The data-source name contains a control character"},
       {"a line break in the path of an existing file", "Crop_DB", trap,
        "EDataSourceError: The database file path contains a control character"},
+      {"nothing but blanks", "  \t ", "crops.mdb", "EDataSourceError: The data-source name is empty"},
+      {"a section of the configuration itself", "ODBC", "crops.mdb",
+       "EDataSourceError: The data-source name \"ODBC\" is reserved by the ODBC configuration; choose another name"},
+      {"the list of data sources, in any case", " odbc data sources", "crops.mdb",
+       "EDataSourceError: The data-source name \"odbc data sources\" is reserved by the ODBC configuration; "
+       "choose another name"},
+      {"the default section", "Default", "crops.mdb",
+       "EDataSourceError: The data-source name \"Default\" is reserved by the ODBC configuration; choose another name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -358,7 +372,28 @@ TEST_F(BrellinTest, ControlCharactersNeverReachTheIniFile) {
     EXPECT_EQ(run.output, std::string(c.message) + "\n" + kFailure);
     EXPECT_EQ(run.exitCode, 1);
   }
+  const RunResult run = Run({"Crop_DB", deepPath});
+  EXPECT_EQ(run.output, "EDataSourceError: The database file path is " + std::to_string(deepPath.size()) +
+                            " characters long; odbc.ini keeps at most 995\n" + kFailure);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(fs::exists(UserIni()));
+}
+
+// Every reader of odbc.ini drops the blanks around a section name, so the name is registered
+// without them: one section, with its file.
+TEST_F(BrellinTest, BlanksAroundTheNameAreDroppedWithANote) {
+  Make("tools/bin/crops.mdb");
+  const RunResult run = Run({"  Crop_DB ", "crops.mdb"});
+  EXPECT_EQ(run.output, "The data-source name is taken without its surrounding blanks: \"Crop_DB\"\n" +
+                            std::string(kAboutTo) + (root_ / "tools/bin/crops.mdb").string() + "\n" + kSuccess);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string text = [&] {
+    std::ifstream in(UserIni());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  EXPECT_EQ(text.find("[Crop_DB]"), text.rfind("[Crop_DB]")) << text;
+  EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["DBQ"], (root_ / "tools/bin/crops.mdb").string()) << text;
+  EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["Description"], "Crop DB");
 }
 
 }  // namespace
