@@ -22,11 +22,11 @@ void TVoskImport::Run() {
   try {
     files = FilesByMask(FFolder, FMask);
   } catch (const std::exception& e) {
-    FObserver.Report(e.what(), umtError);
+    FObserver->Report(e.what(), umtError);
     return;
   }
   if (files.empty()) {
-    FObserver.Report("No files found in directory " + FFolder, umtInfo);
+    FObserver->Report("No files found in directory " + FFolder, umtInfo);
     return;
   }
   std::vector<int> unknownRegions;
@@ -34,34 +34,34 @@ void TVoskImport::Run() {
     const std::filesystem::path file = std::filesystem::path(FFolder) / files[i];
     const TFileOutcome outcome = ImportValueFile(
         file, [&] { return std::make_unique<TVoskReader>(file, FLandCoverNo); }, FTarget, FRegions,
-        FObserver, &unknownRegions);
+        *FObserver, &unknownRegions);
     if (!outcome.Stored) {
       FFailed.assign(files.begin() + static_cast<long>(i), files.end());
       break;
     }
     FStored.push_back(files[i]);
     if (outcome.Deleted > 0)
-      FObserver.Report("In total, " + std::to_string(outcome.Deleted) +
+      FObserver->Report("In total, " + std::to_string(outcome.Deleted) +
                            " records were deleted in order to make room for new ones ...",
                        umtInfo);
     if (outcome.Inserted == 0)
-      FObserver.Report("No data were found in file " + files[i] + " that are suitable for insertion",
+      FObserver->Report("No data were found in file " + files[i] + " that are suitable for insertion",
                        umtInfo);
     else
-      FObserver.Report("Yes: " + std::to_string(outcome.Inserted) +
+      FObserver->Report("Yes: " + std::to_string(outcome.Inserted) +
                            " records inserted, based on the content of file " + files[i],
                        umtInfo);
   }
   for (int code : unknownRegions)
-    FObserver.Report("Data for region with code " + std::to_string(code) +
+    FObserver->Report("Data for region with code " + std::to_string(code) +
                          " were ignored, because there's no related record in table REGION",
                      umtInfo);
   if (!FFailed.empty()) {
-    FObserver.Report("Files stored: " + (FStored.empty() ? std::string("none") : JoinNames(FStored)),
+    FObserver->Report("Files stored: " + (FStored.empty() ? std::string("none") : JoinNames(FStored)),
                      umtInfo);
-    FObserver.Report("Files not stored: " + JoinNames(FFailed), umtError);
+    FObserver->Report("Files not stored: " + JoinNames(FFailed), umtError);
   } else {
-    FObserver.Report("Files stored: " + JoinNames(FStored), umtInfo);
+    FObserver->Report("Files stored: " + JoinNames(FStored), umtInfo);
   }
 }
 

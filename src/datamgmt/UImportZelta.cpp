@@ -12,20 +12,20 @@ void TZeltaImport::Run() {
   const std::string name = file.filename().string();
   const TFileOutcome outcome = ImportValueFile(
       file, [&] { return std::make_unique<TZeltaReader>(file, FSensorNo, FVariableNo, FLandCoverNo); },
-      FTarget, FRegions, FObserver);
+      FTarget, FRegions, *FObserver);
   if (!outcome.Stored) {
     FFailed.push_back(name);
     return;
   }
   FStored.push_back(name);
   if (outcome.Deleted > 0)
-    FObserver.Report("In total, " + std::to_string(outcome.Deleted) +
+    FObserver->Report("In total, " + std::to_string(outcome.Deleted) +
                          " records were deleted in order to make room for new ones ...",
                      umtInfo);
   if (outcome.Inserted == 0)
-    FObserver.Report("No data were found in file " + name + " that are suitable for insertion", umtInfo);
+    FObserver->Report("No data were found in file " + name + " that are suitable for insertion", umtInfo);
   else
-    FObserver.Report("Yes: " + std::to_string(outcome.Inserted) +
+    FObserver->Report("Yes: " + std::to_string(outcome.Inserted) +
                          " records were inserted, based on the content of file " + name,
                      umtInfo);
 }

@@ -10,7 +10,7 @@
 #include "framework/UPersistentObject.h"
 
 TIndicatorImport::TIndicatorImport(TImportObserver& aObserver, double aMissingFallback)
-    : FObserver(aObserver), FMissingFallback(aMissingFallback) {}
+    : FObserver(&aObserver), FMissingFallback(aMissingFallback) {}
 
 double GetMissingValueCode(double aFallback, bool& aFound) {
   double code = 0;
@@ -39,7 +39,7 @@ void TIndicatorImport::ReadMissingValueCode() {
   FTarget.MissingCode = GetMissingValueCode(FMissingFallback, found);
   // Asked once per import: the message would otherwise repeat for every line.
   if (!found)
-    FObserver.Report("Unable to retrieve the missing value code for Vosk-files. Code " +
+    FObserver->Report("Unable to retrieve the missing value code for Vosk-files. Code " +
                          MissingCodeText(FMissingFallback) + " assumed.",
                      umtError);
 }
@@ -67,17 +67,17 @@ bool TIndicatorImport::Prepare(const TIndicatorImportArgs& aArgs, const TConfirm
         (FTarget.Table == TIndicatorTable::CropIndicatorData ? cropValues : allValues) > 0;
     if (FTarget.Table == TIndicatorTable::IndicatorData) FTarget.CropNo = 0;
     if (FTarget.Table == TIndicatorTable::CropIndicatorData && aArgs.CropNo == 0) {
-      FObserver.Report(
+      FObserver->Report(
           "About to import values into table CROP_INDICATOR_DATA but invalid crop number received!",
           umtError);
       return false;
     }
-    FObserver.Report("About to import data into table " + TableName(FTarget.Table) + ".", umtInfo);
+    FObserver->Report("About to import data into table " + TableName(FTarget.Table) + ".", umtInfo);
     const std::string start = GetAgriculturalYearStart();
     if (start == "JAN")
-      FObserver.Report("It is assumed that years are calendar years.", umtInfo);
+      FObserver->Report("It is assumed that years are calendar years.", umtInfo);
     else
-      FObserver.Report("It is assumed that years are campaign years which start in the month of " +
+      FObserver->Report("It is assumed that years are campaign years which start in the month of " +
                            MonthName(MonthIndexOf(start)),
                        umtInfo);
     const std::string question =
@@ -87,11 +87,11 @@ bool TIndicatorImport::Prepare(const TIndicatorImportArgs& aArgs, const TConfirm
                   "). Continue?"
             : "About to import selected " + aArgs.IndicatorCode + " values. Continue?";
     if (!aConfirm(question)) {
-      FObserver.Report("About to import selected values. Canceled.\r\nOperation aborted by the user",
+      FObserver->Report("About to import selected values. Canceled.\r\nOperation aborted by the user",
                        umtInfo);
       return false;
     }
-    FObserver.Report("About to import selected values. Ok", umtInfo);
+    FObserver->Report("About to import selected values. Ok", umtInfo);
     auto regions = broker.GetObjects(TNutsArea::ClassType(), ".\\Queries\\AllNutsAreas.sql",
                                      static_cast<const TStringList*>(nullptr));
     FRegions.clear();
@@ -101,9 +101,9 @@ bool TIndicatorImport::Prepare(const TIndicatorImportArgs& aArgs, const TConfirm
     FTarget.ListValues = DebugLevelOfIni() > 0;
     return true;
   } catch (const std::exception& e) {
-    FObserver.Report(e.what(), umtError);
+    FObserver->Report(e.what(), umtError);
     return false;
   }
 }
 
-void TIndicatorImport::Finish() { FObserver.Report("Done!", umtInfo); }
+void TIndicatorImport::Finish() { FObserver->Report("Done!", umtInfo); }

@@ -40,9 +40,11 @@ class TIndicatorImport {
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
 
   const TImportTarget& Target() const { return FTarget; }
+  // Where the import reports from now on (the window's observer while its worker runs).
+  void SetObserver(TImportObserver& aObserver) { FObserver = &aObserver; }
 
  protected:
-  TImportObserver& FObserver;
+  TImportObserver* FObserver;
   TImportTarget FTarget;
   std::unordered_set<int> FRegions;
   std::vector<std::string> FStored, FFailed;

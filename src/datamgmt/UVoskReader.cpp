@@ -88,22 +88,27 @@ std::vector<std::string> FilesByMask(const fs::path& aFolder, const std::string&
   std::error_code ec;
   if (!fs::is_directory(aFolder, ec)) throw std::runtime_error("Indicated folder does not exist");
   std::vector<std::string> names;
-  try {
-    for (const auto& entry : fs::directory_iterator(aFolder)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find('.') != std::string::npos && MatchesMask(name, aMask) && !entry.is_directory())
-        names.push_back(name);
-    }
-  } catch (const std::exception& e) {
-    GetUserMessage().setText(e.what(), umtError);
-    return {};
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find('.') != std::string::npos && MatchesMask(name, aMask) && !entry.is_directory())
+      names.push_back(name);
   }
   return SortedNames(std::move(names));
 }
 
 std::string ListFilesByMask(const std::string& aFolder, const std::string& aMask) {
+  if (aMask == "*.*") throw std::runtime_error("Invalid extension given");
+  std::error_code ec;
+  if (!fs::is_directory(aFolder, ec)) throw std::runtime_error("Indicated folder does not exist");
+  std::vector<std::string> names;
+  try {
+    names = FilesByMask(aFolder, aMask);
+  } catch (const std::exception& e) {
+    GetUserMessage().setText(e.what(), umtError);
+    return "";
+  }
   std::string result;
-  for (const auto& name : FilesByMask(aFolder, aMask)) result += (result.empty() ? "" : ",") + name;
+  for (const auto& name : names) result += (result.empty() ? "" : ",") + name;
   return result;
 }
 

@@ -24,9 +24,11 @@ std::unique_ptr<TIndicatorValue> VoskLineToValue(const TStringList& aFields);
 
 // The names (without folder) of the entries of aFolder that match aMask (letter case ignored)
 // and hold a '.', sorted, as comma text. "*.*" raises "Invalid extension given", a missing
-// folder "Indicated folder does not exist".
+// folder "Indicated folder does not exist"; another error of the listing is reported as an error
+// message and gives an empty text.
 std::string ListFilesByMask(const std::string& aFolder, const std::string& aMask);
-// The same as a list of names.
+// The same as a list of names; every error raises (nothing is reported, so that it may run on a
+// worker thread).
 std::vector<std::string> FilesByMask(const std::filesystem::path& aFolder, const std::string& aMask);
 // Whether aName matches a mask of '*' and '?' (letter case ignored).
 bool MatchesMask(const std::string& aName, const std::string& aMask);

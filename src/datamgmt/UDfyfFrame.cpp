@@ -1,0 +1,126 @@
+#include "datamgmt/UDfyfFrame.h"
+
+#include <QSignalBlocker>
+
+#include "datamgmt/UImportUtils.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UEntities.h"
+#include "framework/UIniDatabase.h"
+#include "framework/UUserMessage.h"
+#include "ui/UDialogs.h"
+
+namespace {
+
+long long Count(const char* aFile, const QString& aCode) {
+  TAggregationList params;
+  params.add(new TSqlParameter("IndicatorCode", aCode.trimmed().toStdString(), "String"));
+  return CountOf(IniDatabaseBroker().GetScalarResult(aFile, &params));
+}
+
+constexpr const char* kAnyCrop = ".\\Queries\\AnyCropIndicatorData.sql";
+constexpr const char* kAny = ".\\Queries\\AnyIndicatorData.sql";
+
+}  // namespace
+
+TDfyfFrame::TDfyfFrame(QWidget* aParent) : QWidget(aParent) {}
+
+void TDfyfFrame::Log(const QString& aText) { GetUserMessage().setText(aText.toStdString(), umtInfo); }
+
+void TDfyfFrame::SelectText(QComboBox* aBox, const QString& aText) {
+  const int index = aBox->findText(aText);
+  aBox->setCurrentIndex(index >= 0 ? index : (aBox->count() > 0 ? 0 : -1));
+}
+
+void TDfyfFrame::Reset() {
+  if (QLineEdit* db = getDbFileCtrl()) db->clear();
+  for (QComboBox* box : {getIndicatorCtrl(), getLandCoverCtrl(), getCropCtrl()})
+    if (box != nullptr) {
+      const QSignalBlocker block(box);
+      box->clear();
+    }
+}
+
+void TDfyfFrame::fillIndicators() {
+  TStringList params;
+  params.Add("WriteProtected='FALSE', 'F', 'N'");
+  auto indicators = IniDatabaseBroker().GetObjects(
+      TIndicator::ClassType(),
+      FSrcTable == "CROP_INDICATOR_DATA" ? ".\\Queries\\CropIndicators.sql" : ".\\Queries\\Indicators.sql",
+      &params);
+  QComboBox* box = getIndicatorCtrl();
+  if (box == nullptr) return;
+  {
+    const QSignalBlocker block(box);
+    box->clear();
+    for (int i = 1; i <= indicators->size(); ++i) {
+      const auto* indicator = static_cast<const TIndicator*>(indicators->getItem(i));
+      box->addItem(QString::fromStdString(indicator->GetIndicatorCode()).trimmed(),
+                   QString::fromStdString(indicator->GetIndicatorName()));
+    }
+  }
+  if (box->count() == 0)
+    Log("No indicators available which can be overwritten");
+  else
+    box->setCurrentIndex(0);
+}
+
+void TDfyfFrame::checkSourceTable(const QString& aIndicatorCode) {
+  const long long crop = Count(kAnyCrop, aIndicatorCode);
+  const long long all = Count(kAny, aIndicatorCode);
+  if (all > 0)
+    FSrcTable = "INDICATOR_DATA";
+  else if (crop > 0)
+    FSrcTable = "CROP_INDICATOR_DATA";
+  else {
+    FSrcTable.clear();
+    ShowInformation("No data available for the selected indicator!");
+  }
+}
+
+void TDfyfFrame::clearCrops() {
+  if (QComboBox* box = getCropCtrl()) {
+    const QSignalBlocker block(box);
+    box->clear();
+  }
+}
+
+void TDfyfFrame::fillCrops() {
+  QComboBox* box = getCropCtrl();
+  if (box == nullptr) return;
+  auto crops = IniDatabaseBroker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\ActuallyUsedStatCrops.sql",
+                                              static_cast<const TStringList*>(nullptr));
+  const QSignalBlocker block(box);
+  for (int i = 1; i <= crops->size(); ++i) {
+    const auto* crop = static_cast<const TStatCrop*>(crops->getItem(i));
+    const QString name = QString::fromStdString(crop->GetStatCropName());
+    if (box->findText(name) < 0) box->addItem(name, crop->GetStatCropNo());
+  }
+  if (box->count() > 0) box->setCurrentIndex(0);
+}
+
+void TDfyfFrame::fillCropsForIndicator(const QString& aIndicatorCode) {
+  QComboBox* box = getCropCtrl();
+  if (box == nullptr) return;
+  const QString remembered = box->currentText();
+  if (FSrcTable == "CROP_INDICATOR_DATA") {
+    const int all = box->findData(0);
+    if (all >= 0) box->removeItem(all);
+    fillCrops();
+  } else {
+    const long long crop = Count(kAnyCrop, aIndicatorCode);
+    const long long all = Count(kAny, aIndicatorCode);
+    if (crop > 0 && all > 0 && !IniDatabaseBroker().CheckForDuplicatesOk()) return;
+    clearCrops();
+    const QSignalBlocker block(box);
+    if (crop > 0) {
+      fillCrops();
+      if (all > 0 && box->findData(0) < 0) box->addItem("All", 0);
+    } else if (all > 0) {
+      box->addItem("All", 0);
+    } else {
+      box->addItem("All", 0);
+      fillCrops();
+    }
+  }
+  SelectText(box, remembered);
+}

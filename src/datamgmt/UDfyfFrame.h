@@ -1,0 +1,74 @@
+#pragma once
+// TDfyfFrame: the base of the operation frames of the data-management window. Each frame names
+// its controls to the window (crop, database, indicator, land cover, overwrite, dekads), hands it
+// the page's further arguments, shows the target database, and shares the filling of the
+// indicator and crop lists. Crop items carry the crop number (0 for "All") as their data,
+// indicator items the indicator's name.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QWidget>
+
+#include "ui/UWindowMessages.h"
+
+// Messages of the data-management window (WParam: the sending frame).
+enum TDataMgmtMessage : int {
+  UM_LandCoverChanged = 0x040D,
+  UM_IndicatorChanged = 0x040E,
+  UM_OverwriteChanged = 0x040F,
+  UM_RunProc = 0x0410,
+};
+
+class TDfyfFrame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TDfyfFrame(QWidget* aParent = nullptr);
+
+  // Prepares the page each time it becomes visible or the window is activated.
+  virtual void FrameActivate(QObject* aSender) = 0;
+  virtual QComboBox* getCropCtrl() = 0;
+  virtual QLineEdit* getDbFileCtrl() = 0;
+  virtual QComboBox* getIndicatorCtrl() = 0;
+  virtual QComboBox* getLandCoverCtrl() = 0;
+  virtual QCheckBox* getOverwriteCtrl() = 0;
+  virtual QStringList getMiscArgs() = 0;
+  virtual QComboBox* getStartDekadCtrl() = 0;
+  virtual QComboBox* getEndDekadCtrl() = 0;
+  virtual QPlainTextEdit* getMemoCtrl() = 0;
+  virtual void setDbFile(const QString& aPath) = 0;
+  virtual void setDsn(const QString& aDataSourceName) = 0;
+  // Empties the database field and the indicator, land-cover and crop lists.
+  virtual void Reset();
+  // Called by the window when a run this frame started has ended (also after an error).
+  virtual void RunFinished() {}
+
+  // The window the frame sends its messages to.
+  void SetHostWindow(TMessageWindow* aWindow) { FHost = aWindow; }
+  TMessageWindow* HostWindow() const { return FHost; }
+
+  // Fills the indicator list with the indicators that may be overwritten.
+  void fillIndicators();
+  // Sets the source table of an indicator: "CROP_INDICATOR_DATA", "INDICATOR_DATA" or empty.
+  void checkSourceTable(const QString& aIndicatorCode);
+  void fillCropsForIndicator(const QString& aIndicatorCode);
+  void clearCrops();
+  // Adds the crops that have yield statistics to the crop list.
+  void fillCrops();
+  const QString& SrcTable() const { return FSrcTable; }
+
+ protected:
+  bool Send(int aMsg) { return SendWindowMessage(FHost, aMsg, this); }
+  // Appends a line to the window's log (through the user-message sink).
+  static void Log(const QString& aText);
+  // Selects the item of that text, else the first.
+  static void SelectText(QComboBox* aBox, const QString& aText);
+
+  bool FBusy = false;
+  QString FSrcTable;
+
+ private:
+  TMessageWindow* FHost = nullptr;
+};

@@ -1,0 +1,293 @@
+#include "datamgmt/UImportVoskFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include "datamgmt/UImportUtils.h"
+#include "datamgmt/UNewIndicatorForm.h"
+#include "datamgmt/UVoskReader.h"
+#include "framework/UCookieTool.h"
+#include "framework/UEntities.h"
+#include "framework/UIniDatabase.h"
+#include "framework/USettingsBroker.h"
+#include "ui/UDialogs.h"
+#include "ui/UGuardedSlot.h"
+
+namespace {
+
+const char* const kSection = "ImportVoskFrame";
+
+long long Count(const char* aFile, const QString& aCode) {
+  TAggregationList params;
+  params.add(new TSqlParameter("IndicatorCode", aCode.trimmed().toStdString(), "String"));
+  return CountOf(IniDatabaseBroker().GetScalarResult(aFile, &params));
+}
+
+}  // namespace
+
+TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
+  setObjectName("ImportVoskFrame1");
+  auto make = [this](auto* aWidget, const char* aName) {
+    aWidget->setObjectName(aName);
+    return aWidget;
+  };
+  LblAction = make(new QLabel("Import Vosk data from files", this), "LblAction");
+  edtDbFile = make(new QLineEdit(this), "edtDbFile");
+  edtDbFile->setReadOnly(true);
+  chkUseDsn = make(new QCheckBox("is DSN", this), "chkUseDsn");
+  chkUseDsn->setVisible(false);
+  chkUseDsn->setEnabled(false);
+  edtInputFolder = make(new QLineEdit(this), "edtInputFolder");
+  edtInputFolder->installEventFilter(this);
+  btnBrowseFolder = make(new QPushButton("Browse", this), "btnBrowseFolder");
+  cbFileExt = make(new QComboBox(this), "cbFileExt");
+  cbLandCover = make(new QComboBox(this), "cbLandCover");
+  btnFillLccList = make(new QPushButton("Scan input files for codes", this), "btnFillLccList");
+  cbIndicatorCode = make(new QComboBox(this), "cbIndicatorCode");
+  btnNewCode = make(new QPushButton("New code", this), "btnNewCode");
+  SpeedButton2 = make(new QToolButton(this), "SpeedButton2");
+  SpeedButton2->setText("?");
+  SpeedButton2->setAutoRaise(true);
+  SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
+  cbCrops = make(new QComboBox(this), "cbCrops");
+  chkOverwrite = make(new QCheckBox(this), "chkOverwrite");
+  chkOverwrite->setChecked(true);
+  btnImport = make(new QPushButton("Import", this), "btnImport");
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1000);
+  edtInputFolder->setText(QString::fromStdString(TSettingsBroker::GetHomeFolder()));
+
+  auto* grid = new QGridLayout(this);
+  int row = 0;
+  auto addRow = [&](const QString& aLabel, QWidget* aField, QWidget* aExtra = nullptr) {
+    auto* label = new QLabel(aLabel, this);
+    label->setBuddy(aField);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(aField, row, 1, 1, aExtra ? 1 : 2);
+    if (aExtra) grid->addWidget(aExtra, row, 2);
+    ++row;
+  };
+  addRow("Action:", LblAction);
+  addRow("Target database file / DSN:", edtDbFile);
+  addRow("&Folder with input files:", edtInputFolder, btnBrowseFolder);
+  addRow("File &extension:", cbFileExt);
+  addRow("&Land cover selection:", cbLandCover, btnFillLccList);
+  auto* codeButtons = new QWidget(this);
+  auto* codeLayout = new QHBoxLayout(codeButtons);
+  codeLayout->setContentsMargins(0, 0, 0, 0);
+  codeLayout->addWidget(btnNewCode);
+  codeLayout->addWidget(SpeedButton2);
+  addRow("Indicator &code:", cbIndicatorCode, codeButtons);
+  addRow("C&rop:", cbCrops);
+  addRow("&Overwrite existing records?", chkOverwrite);
+  grid->addWidget(chkUseDsn, row++, 0);
+  grid->setRowStretch(row, 1);
+  grid->addWidget(btnImport, row + 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  ConnectGuarded(edtInputFolder, &QLineEdit::textChanged, this, [this] {
+    if (!Timer1->isActive()) FolderChange();
+  });
+  ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  ConnectGuarded(btnBrowseFolder, &QPushButton::clicked, this, [this] { BrowseClick(); });
+  ConnectGuarded(cbFileExt, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FBrowsing) CountInputFiles();
+  });
+  ConnectGuarded(cbLandCover, &QComboBox::currentIndexChanged, this, [this] { Send(UM_LandCoverChanged); });
+  ConnectGuarded(btnFillLccList, &QPushButton::clicked, this, [this] { btnFillLccListClick(); });
+  ConnectGuarded(cbIndicatorCode, &QComboBox::currentIndexChanged, this, [this] { IndicatorChange(); });
+  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this, [this] {
+    cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
+  });
+  ConnectGuarded(btnNewCode, &QPushButton::clicked, this, [this] { NewCodeClick(); });
+  ConnectGuarded(chkOverwrite, &QCheckBox::clicked, this, [this] { Send(UM_OverwriteChanged); });
+  ConnectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
+}
+
+QStringList TImportVoskFrame::getMiscArgs() {
+  return {edtInputFolder->text(), cbFileExt->currentText(), cbLandCover->currentText()};
+}
+
+void TImportVoskFrame::setDbFile(const QString& aPath) {
+  edtDbFile->setText(aPath);
+  chkUseDsn->setChecked(false);
+}
+
+void TImportVoskFrame::setDsn(const QString& aDataSourceName) {
+  edtDbFile->setText(aDataSourceName);
+  chkUseDsn->setChecked(true);
+}
+
+bool TImportVoskFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == edtInputFolder && aEvent->type() == QEvent::KeyPress && !Timer1->isActive()) {
+    FLastFolderText = edtInputFolder->text();
+    Timer1->start();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  return TDfyfFrame::eventFilter(aWatched, aEvent);
+}
+
+void TImportVoskFrame::Timer1Timer() {
+  if (edtInputFolder->text() != FLastFolderText) {
+    FLastFolderText = edtInputFolder->text();
+    return;
+  }
+  Timer1->stop();
+  QApplication::restoreOverrideCursor();
+  FolderChange();
+}
+
+void TImportVoskFrame::FillMasks() {
+  const QString folder = edtInputFolder->text();
+  if (folder.isEmpty() || !QDir(folder).exists()) return;
+  const QSignalBlocker block(cbFileExt);
+  cbFileExt->clear();
+  for (const auto& mask : ExtensionMasks(folder.toStdString())) cbFileExt->addItem(QString::fromStdString(mask));
+  const int vosk = cbFileExt->findText("*.vosk", Qt::MatchFixedString);
+  cbFileExt->setCurrentIndex(vosk >= 0 ? vosk : 0);
+}
+
+void TImportVoskFrame::CountInputFiles() {
+  const QString folder = edtInputFolder->text();
+  if (folder.isEmpty() || !QDir(folder).exists() || cbFileExt->currentText().isEmpty()) return;
+  Log("Scanning folder " + folder + " ...");
+  const auto files = InputFiles(folder.toStdString(), cbFileExt->currentText().toStdString());
+  Log("In all " + QString::number(files.size()) + " files were found of type " + cbFileExt->currentText());
+}
+
+void TImportVoskFrame::FolderChange() {
+  FillMasks();
+  if (!FBrowsing) CountInputFiles();
+}
+
+void TImportVoskFrame::BrowseClick() {
+  TFileDialogRequest request;
+  request.Caption = "Select Directory";
+  request.Folder = edtInputFolder->text();
+  FBrowsing = true;
+  const auto folder = Dialogs().ExistingFolder(request);
+  if (folder) edtInputFolder->setText(*folder);
+  FBrowsing = false;
+  FillMasks();
+  CountInputFiles();
+}
+
+void TImportVoskFrame::btnFillLccListClick() {
+  if (FBrowsing) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::vector<int> classes;
+  try {
+    TSinkObserver sink;
+    classes = ScanVoskLandCovers(edtInputFolder->text().toStdString(), cbFileExt->currentText().toStdString(), sink);
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  {
+    const QSignalBlocker block(cbLandCover);
+    for (int lcc : classes)
+      if (cbLandCover->findText(QString::number(lcc)) < 0) cbLandCover->addItem(QString::number(lcc));
+    if (cbLandCover->count() > 0) cbLandCover->setCurrentIndex(0);
+  }
+  Send(UM_LandCoverChanged);
+  if (cbCrops->count() == 0) IndicatorChange();
+  Log(QString("A total of %1 different land cover codes was found").arg(classes.size()));
+}
+
+void TImportVoskFrame::IndicatorChange() {
+  if (FBusy || cbIndicatorCode->currentText().isEmpty()) return;
+  const QString crop = cbCrops->currentText();
+  Send(UM_IndicatorChanged);
+  cbIndicatorCode->setToolTip(cbIndicatorCode->currentData().toString());
+  const QString code = cbIndicatorCode->currentText();
+  if (Count(".\\Queries\\AnyCropIndicatorData.sql", code) > 0) {
+    if (cbCrops->findData(0) >= 0) clearCrops();
+    fillCrops();
+  } else if (Count(".\\Queries\\AnyIndicatorData.sql", code) != 0) {
+    clearCrops();
+    const QSignalBlocker block(cbCrops);
+    cbCrops->addItem("All", 0);
+  } else {
+    {
+      const QSignalBlocker block(cbCrops);
+      if (cbCrops->findData(0) < 0) cbCrops->addItem("All", 0);
+    }
+    fillCrops();
+  }
+  SelectText(cbCrops, crop);
+}
+
+void TImportVoskFrame::NewCodeClick() {
+  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
+  if (FNewIndicator->exec() == QDialog::Accepted) {
+    cbIndicatorCode->addItem(FNewIndicator->IndicatorCode(), FNewIndicator->IndicatorName());
+    const QSignalBlocker block(cbIndicatorCode);
+    cbIndicatorCode->setCurrentIndex(cbIndicatorCode->count() - 1);
+  } else {
+    Log("No new indicator added.");
+    return;
+  }
+  IndicatorChange();
+}
+
+void TImportVoskFrame::FrameActivate(QObject*) {
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  const QString home = QString::fromStdString(TSettingsBroker::GetHomeFolder());
+  if (cookie.isRelevant()) {
+    const QString folder = QString::fromStdString(cookie.getSetting(kSection, "FolderWithInputFiles"));
+    edtInputFolder->setText(!folder.isEmpty() && QDir(folder).exists() ? folder : home);
+    chkOverwrite->setChecked(cookie.getSetting(kSection, "OverwriteRecs") == "Y");
+  } else {
+    edtInputFolder->setText(home);
+    chkOverwrite->setChecked(false);
+  }
+  if (cbFileExt->findText("*.VOSK") < 0) cbFileExt->addItem("*.VOSK");
+  if (cbIndicatorCode->count() > 0) {
+    const QSignalBlocker block(cbIndicatorCode);
+    cbIndicatorCode->setCurrentIndex(0);
+  }
+  IndicatorChange();
+  cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
+}
+
+void TImportVoskFrame::Reset() {
+  const QSignalBlocker a(edtInputFolder), b(cbFileExt);
+  edtInputFolder->clear();
+  TDfyfFrame::Reset();
+  cbFileExt->clear();
+  cbFileExt->addItem("*.VOSK");
+  if (cbIndicatorCode->count() > 0) cbIndicatorCode->setCurrentIndex(0);
+}
+
+void TImportVoskFrame::ImportClick() {
+  if (!QDir(edtInputFolder->text()).exists() || edtInputFolder->text().isEmpty())
+    return ShowError("Path to folder is invalid!");
+  if (!QFileInfo(edtDbFile->text()).isFile() && !chkUseDsn->isChecked())
+    return ShowError("Path to database file is invalid!");
+  if (cbLandCover->count() == 0) return ShowError("No land cover found!");
+  if (cbIndicatorCode->currentText().isEmpty()) return ShowError("Indicator code cannot be empty!");
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  if (cookie.isRelevant()) {
+    QString folder = edtInputFolder->text();
+    if (!folder.endsWith('/')) folder += '/';
+    if (cookie.getSetting(kSection, "FolderWithInputFiles") != folder.toStdString())
+      cookie.updateSetting(kSection, "FolderWithInputFiles", folder.toStdString());
+    const std::string overwrite = chkOverwrite->isChecked() ? "Y" : "N";
+    if (cookie.getSetting(kSection, "OverwriteRecs") != overwrite)
+      cookie.updateSetting(kSection, "OverwriteRecs", overwrite);
+  }
+  Send(UM_RunProc);
+}
+
+void TImportVoskFrame::RunFinished() {
+  const QString crop = cbCrops->currentText();
+  IndicatorChange();
+  SelectText(cbCrops, crop);
+}

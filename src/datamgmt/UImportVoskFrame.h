@@ -1,0 +1,70 @@
+#pragma once
+// TImportVoskFrame: the page "Import Vosk" of the data-management window. The analyst names a
+// folder (typing waits until the field has settled for a second), a file extension and a
+// land-cover class found in the files, an indicator code (or a new one) and a crop; the Import
+// button hands the run to the window.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "datamgmt/UDfyfFrame.h"
+
+class TNewIndicatorForm;
+
+class TImportVoskFrame : public TDfyfFrame {
+  Q_OBJECT
+ public:
+  explicit TImportVoskFrame(QWidget* aParent = nullptr);
+
+  void FrameActivate(QObject* aSender) override;
+  QComboBox* getCropCtrl() override { return cbCrops; }
+  QLineEdit* getDbFileCtrl() override { return edtDbFile; }
+  QComboBox* getIndicatorCtrl() override { return cbIndicatorCode; }
+  QComboBox* getLandCoverCtrl() override { return cbLandCover; }
+  QCheckBox* getOverwriteCtrl() override { return chkOverwrite; }
+  QStringList getMiscArgs() override;
+  QComboBox* getStartDekadCtrl() override { return nullptr; }
+  QComboBox* getEndDekadCtrl() override { return nullptr; }
+  QPlainTextEdit* getMemoCtrl() override { return nullptr; }
+  void setDbFile(const QString& aPath) override;
+  void setDsn(const QString& aDataSourceName) override;
+  void Reset() override;
+  void RunFinished() override;
+
+  // "Scan input files for codes".
+  void btnFillLccListClick();
+
+  QLabel* LblAction;
+  QLineEdit* edtDbFile;
+  QCheckBox* chkUseDsn;
+  QLineEdit* edtInputFolder;
+  QPushButton* btnBrowseFolder;
+  QComboBox* cbFileExt;
+  QComboBox* cbLandCover;
+  QPushButton* btnFillLccList;
+  QComboBox* cbIndicatorCode;
+  QPushButton* btnNewCode;
+  QToolButton* SpeedButton2;
+  QComboBox* cbCrops;
+  QCheckBox* chkOverwrite;
+  QPushButton* btnImport;
+  QTimer* Timer1;
+
+ protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+ private:
+  void FolderChange();
+  void FillMasks();
+  void CountInputFiles();
+  void Timer1Timer();
+  void BrowseClick();
+  void IndicatorChange();
+  void NewCodeClick();
+  void ImportClick();
+  QString FLastFolderText;
+  bool FBrowsing = false;
+  TNewIndicatorForm* FNewIndicator = nullptr;
+};

@@ -1,0 +1,271 @@
+#include "datamgmt/UImportZeltaFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+#include "datamgmt/UNewIndicatorForm.h"
+#include "framework/UCookieTool.h"
+#include "framework/USettingsBroker.h"
+#include "ui/UDialogs.h"
+#include "ui/UGuardedSlot.h"
+
+namespace {
+
+const char* const kSection = "ImportZeltaFrame";
+
+QString IdOf(const std::string& aEntry) { return QString::fromStdString(SplitEntry(aEntry).first); }
+QString NameOf(const std::string& aEntry) { return QString::fromStdString(SplitEntry(aEntry).second); }
+
+// The name of an id in a list of "id=name" entries.
+QString NameOfId(const std::vector<std::string>& aList, int aId) {
+  for (const auto& entry : aList)
+    if (IdOf(entry) == QString::number(aId)) return NameOf(entry);
+  return QString::number(aId);
+}
+
+QString WithDelimiter(QString aFolder) {
+  if (!aFolder.endsWith('/')) aFolder += '/';
+  return aFolder;
+}
+
+}  // namespace
+
+TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
+  setObjectName("ImportZeltaFrame1");
+  FCurrentFolder = QString::fromStdString(TSettingsBroker::GetHomeFolder());
+  auto make = [this](auto* aWidget, const char* aName) {
+    aWidget->setObjectName(aName);
+    return aWidget;
+  };
+  lblActualAction = make(new QLabel("Import Zelta data from a file", this), "lblActualAction");
+  edtDbFile = make(new QLineEdit(this), "edtDbFile");
+  edtDbFile->setReadOnly(true);
+  chkUseDsn = make(new QCheckBox("is DSN", this), "chkUseDsn");
+  chkUseDsn->setVisible(false);
+  chkUseDsn->setEnabled(false);
+  edtInputFile = make(new QLineEdit(this), "edtInputFile");
+  btnBrowseFile = make(new QPushButton("Browse", this), "btnBrowseFile");
+  cbSensor = make(new QComboBox(this), "cbSensor");
+  cbVariable = make(new QComboBox(this), "cbVariable");
+  cbLandCover = make(new QComboBox(this), "cbLandCover");
+  cbLandCoverHidden = make(new QComboBox(this), "cbLandCoverHidden");
+  cbLandCoverHidden->setVisible(false);
+  cbIndicatorCode = make(new QComboBox(this), "cbIndicatorCode");
+  btnNewCode = make(new QPushButton("New code", this), "btnNewCode");
+  SpeedButton2 = make(new QToolButton(this), "SpeedButton2");
+  SpeedButton2->setText("?");
+  SpeedButton2->setAutoRaise(true);
+  SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
+  cbCrops = make(new QComboBox(this), "cbCrops");
+  chkOverwrite = make(new QCheckBox(this), "chkOverwrite");
+  btnImport = make(new QPushButton("Import", this), "btnImport");
+
+  auto* grid = new QGridLayout(this);
+  int row = 0;
+  auto addRow = [&](const QString& aLabel, QWidget* aField, QWidget* aExtra = nullptr) {
+    auto* label = new QLabel(aLabel, this);
+    label->setBuddy(aField);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(aField, row, 1, 1, aExtra ? 1 : 2);
+    if (aExtra) grid->addWidget(aExtra, row, 2);
+    ++row;
+  };
+  addRow("Action:", lblActualAction);
+  addRow("Target database file:", edtDbFile);
+  addRow("&Input file:", edtInputFile, btnBrowseFile);
+  addRow("&Sensor:", cbSensor);
+  addRow("&Variable:", cbVariable);
+  addRow("&Land cover selection:", cbLandCover);
+  auto* codeButtons = new QWidget(this);
+  auto* codeLayout = new QHBoxLayout(codeButtons);
+  codeLayout->setContentsMargins(0, 0, 0, 0);
+  codeLayout->addWidget(btnNewCode);
+  codeLayout->addWidget(SpeedButton2);
+  addRow("Indicator &code:", cbIndicatorCode, codeButtons);
+  addRow("C&rop:", cbCrops);
+  addRow("&Overwrite existing records?", chkOverwrite);
+  grid->addWidget(chkUseDsn, row, 0);
+  grid->addWidget(cbLandCoverHidden, row, 1);
+  ++row;
+  grid->setRowStretch(row, 1);
+  grid->addWidget(btnImport, row + 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  ConnectGuarded(edtInputFile, &QLineEdit::editingFinished, this, [this] { InputFileLeft(); });
+  ConnectGuarded(btnBrowseFile, &QPushButton::clicked, this, [this] { BrowseClick(); });
+  ConnectGuarded(cbSensor, &QComboBox::currentIndexChanged, this, [this] { FillVariables(); });
+  ConnectGuarded(cbVariable, &QComboBox::currentIndexChanged, this, [this] { FillLandCovers(); });
+  ConnectGuarded(cbLandCover, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
+    cbLandCoverHidden->setCurrentIndex(aIndex);
+    cbLandCover->setToolTip(cbLandCoverHidden->currentText());
+    Send(UM_LandCoverChanged);
+  });
+  ConnectGuarded(cbIndicatorCode, &QComboBox::currentIndexChanged, this, [this] { IndicatorChange(); });
+  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this, [this] {
+    cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
+  });
+  ConnectGuarded(btnNewCode, &QPushButton::clicked, this, [this] { NewCodeClick(); });
+  ConnectGuarded(chkOverwrite, &QCheckBox::clicked, this, [this] { Send(UM_OverwriteChanged); });
+  ConnectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
+}
+
+QStringList TImportZeltaFrame::getMiscArgs() {
+  return {edtInputFile->text(), cbSensor->currentData().toString(), cbVariable->currentData().toString(),
+          cbLandCoverHidden->currentText()};
+}
+
+void TImportZeltaFrame::setDbFile(const QString& aPath) {
+  edtDbFile->setText(aPath);
+  chkUseDsn->setChecked(false);
+}
+
+void TImportZeltaFrame::setDsn(const QString& aDataSourceName) {
+  edtDbFile->setText(aDataSourceName);
+  chkUseDsn->setChecked(true);
+}
+
+void TImportZeltaFrame::FrameActivate(QObject*) {
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  const QString home = QString::fromStdString(TSettingsBroker::GetHomeFolder());
+  if (cookie.isRelevant()) {
+    const QString folder = QString::fromStdString(cookie.getSetting(kSection, "FolderWithInputFiles"));
+    FCurrentFolder = !folder.isEmpty() && QDir(folder).exists() ? folder : home;
+    chkOverwrite->setChecked(cookie.getSetting(kSection, "OverwriteRecs") == "Y");
+  } else {
+    FCurrentFolder = home;
+    chkOverwrite->setChecked(false);
+  }
+  fillIndicators();
+  if (cbIndicatorCode->count() > 0) fillCropsForIndicator(cbIndicatorCode->currentText());
+}
+
+void TImportZeltaFrame::InputFileLeft() {
+  const QString name = edtInputFile->text();
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).isFile())
+    ScanFile();
+  else
+    GetUserMessage().setText(("File " + QFileInfo(name).fileName() + " does not exist.").toStdString(), umtWarning);
+}
+
+void TImportZeltaFrame::BrowseClick() {
+  TFileDialogRequest request;
+  request.Caption = "Select file";
+  request.Folder = FCurrentFolder;
+  request.Filter = "CSV files (*.csv);;All files (*.*)";
+  const auto file = Dialogs().OpenFileName(request);
+  if (!file) return;
+  {
+    const QSignalBlocker block(edtInputFile);
+    edtInputFile->setText(*file);
+  }
+  FCurrentFolder = QFileInfo(*file).absolutePath();
+  ScanFile();
+}
+
+void TImportZeltaFrame::ScanFile() {
+  if (edtInputFile->text().isEmpty()) return;
+  TSinkObserver sink;
+  FScan = ScanZeltaFile(edtInputFile->text().toStdString(), sink);
+  {
+    const QSignalBlocker a(cbSensor), b(cbVariable), c(cbLandCover), d(cbLandCoverHidden);
+    for (QComboBox* box : {cbSensor, cbVariable, cbLandCover, cbLandCoverHidden}) box->clear();
+    for (const auto& entry : FScan.Sensors) cbSensor->addItem(NameOf(entry), IdOf(entry).toInt());
+  }
+  if (FScan.Combinations.empty()) {
+    const QSignalBlocker block(edtInputFile);
+    edtInputFile->clear();
+    QApplication::beep();
+    return;
+  }
+  cbSensor->setCurrentIndex(0);
+  FillVariables();
+}
+
+void TImportZeltaFrame::FillVariables() {
+  cbSensor->setToolTip(cbSensor->currentData().toString());
+  {
+    const QSignalBlocker block(cbVariable);
+    cbVariable->clear();
+    for (int id : VariablesOfSensor(FScan.Combinations, cbSensor->currentData().toInt()))
+      cbVariable->addItem(NameOfId(FScan.Variables, id), id);
+    cbVariable->setCurrentIndex(cbVariable->count() > 0 ? 0 : -1);
+  }
+  FillLandCovers();
+}
+
+void TImportZeltaFrame::FillLandCovers() {
+  cbVariable->setToolTip(cbVariable->currentData().toString());
+  {
+    const QSignalBlocker a(cbLandCover), b(cbLandCoverHidden);
+    cbLandCover->clear();
+    cbLandCoverHidden->clear();
+    for (int id : LandCoversOfVariable(FScan.Combinations, cbVariable->currentData().toInt())) {
+      cbLandCover->addItem(NameOfId(FScan.LandCovers, id), id);
+      cbLandCoverHidden->addItem(QString::number(id));
+    }
+    cbLandCover->setCurrentIndex(cbLandCover->count() > 0 ? 0 : -1);
+    cbLandCoverHidden->setCurrentIndex(cbLandCover->currentIndex());
+  }
+  cbLandCover->setToolTip(cbLandCoverHidden->currentText());
+  Send(UM_LandCoverChanged);
+}
+
+void TImportZeltaFrame::IndicatorChange() {
+  if (FBusy || cbIndicatorCode->count() == 0) return;
+  const QString crop = cbCrops->currentText();
+  Send(UM_IndicatorChanged);
+  checkSourceTable(cbIndicatorCode->currentText());
+  cbIndicatorCode->setToolTip(cbIndicatorCode->currentData().toString());
+  SelectText(cbCrops, crop);
+}
+
+void TImportZeltaFrame::NewCodeClick() {
+  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
+  if (FNewIndicator->exec() == QDialog::Accepted) {
+    const QString code = FNewIndicator->IndicatorCode();
+    if (cbIndicatorCode->findText(code) < 0) cbIndicatorCode->addItem(code, FNewIndicator->IndicatorName());
+    cbIndicatorCode->setCurrentIndex(cbIndicatorCode->count() - 1);
+  } else {
+    Log("No new indicator added.");
+  }
+  if (cbCrops->count() == 0)
+    GetUserMessage().setText(
+        "Sorry, not able to show any crops at the moment. Please close this form and open it again from the menu.",
+        umtWarning);
+}
+
+void TImportZeltaFrame::ImportClick() {
+  const auto fail = [](const char* aText) {
+    ShowError(aText);
+    return;
+  };
+  if (!QFileInfo(edtInputFile->text()).isFile()) return fail("Path to file is invalid!");
+  if (!QFileInfo(edtDbFile->text()).isFile() && !chkUseDsn->isChecked())
+    return fail("Path to database file is invalid!");
+  if (cbSensor->currentIndex() < 0) return fail("Sensor name cannot be empty!");
+  if (cbVariable->currentIndex() < 0) return fail("Variable name cannot be empty!");
+  if (cbIndicatorCode->currentText().isEmpty()) return fail("Indicator code cannot be empty!");
+  if (cbLandCover->count() == 0) return fail("No land cover found!");
+  if (cbCrops->count() == 0) return fail("No crop found!");
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  if (cookie.isRelevant()) {
+    const std::string folder = WithDelimiter(QFileInfo(edtInputFile->text()).absolutePath()).toStdString();
+    if (cookie.getSetting(kSection, "FolderWithInputFiles") != folder)
+      cookie.updateSetting(kSection, "FolderWithInputFiles", folder);
+    const std::string overwrite = chkOverwrite->isChecked() ? "Y" : "N";
+    if (cookie.getSetting(kSection, "OverwriteRecs") != overwrite)
+      cookie.updateSetting(kSection, "OverwriteRecs", overwrite);
+  }
+  Send(UM_RunProc);
+}
+
+void TImportZeltaFrame::RunFinished() {
+  const QString crop = cbCrops->currentText();
+  IndicatorChange();
+  SelectText(cbCrops, crop);
+}

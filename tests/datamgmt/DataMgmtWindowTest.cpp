@@ -1,0 +1,149 @@
+// The data-management window on a copy of the demo database, driven as an analyst would: a small
+// Zelta file under a new indicator, a folder of two Vosk files, and the rows they leave. The
+// window's picture goes to test-artifacts/data-management.png.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "DataMgmtTestSupport.h"
+#include "FakeDialogs.h"
+#include "TestFiles.h"
+#include "TestFolders.h"
+#include "UiTestApplication.h"
+#include "datamgmt/UDataMgmtForm.h"
+#include "datamgmt/UImportVoskFrame.h"
+#include "datamgmt/UImportZeltaFrame.h"
+#include "datamgmt/UNewIndicatorForm.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UIniDatabase.h"
+
+namespace fs = std::filesystem;
+using dmtest::Rows;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KORVANA_TEST_DIR) / "fixtures";
+
+fs::path Artifacts() {
+  const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A copy of the demo database with the INI file on it.
+void UseDemoCopy() {
+  dmtest::FreeSingletons();
+  const fs::path db = dmtest::NewFolder("demo") / "Korvana.db";
+  fs::copy_file(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db", db);
+  testfiles::WriteFile(testfolders::IniFileUnder(dmtest::Root()),
+                       "[Database]\r\nUseDps=N\r\nDbQualifier=" + db.string() +
+                           "\r\nTempDbms=Sqlite\r\n[Import]\r\nMissingVoskValue=-999.999\r\n");
+  IniDatabaseBroker();
+}
+
+bool RunAndWait(TDataMgmtForm& aForm, QPushButton* aButton) {
+  QSignalSpy ended(&aForm, &TDataMgmtForm::RunEnded);
+  aButton->click();
+  return ended.count() > 0 || ended.wait(30000);
+}
+
+QString Log(const TDataMgmtForm& aForm) { return aForm.LogMemo->toPlainText(); }
+
+}  // namespace
+
+TEST(DataMgmtWindow, ImportsAZeltaFileUnderANewIndicatorAndAFolderOfVoskFiles) {
+  uitest::Application();
+  UseDemoCopy();
+  fs::copy(fs::path(KORVANA_SOURCE_DIR) / "resources", dbtest::ProgramFolder() / "resources",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  uitest::ProcessEvents();
+  TImportZeltaFrame& zelta = *form.ImportZeltaFrame1;
+  EXPECT_EQ(zelta.edtDbFile->text().toStdString(), TDatabaseBroker::Instance().DataSourceName());
+
+  // Zelta page: scan the file, define a new indicator, import for all crops.
+  form.PageControl1->setCurrentIndex(4);
+  zelta.edtInputFile->setText(QString::fromStdString((kFixtures / "zelta-small.csv").string()));
+  emit zelta.edtInputFile->editingFinished();
+  ASSERT_EQ(zelta.cbSensor->count(), 2) << Log(form).toStdString();
+  EXPECT_EQ(zelta.cbSensor->currentText(), "Spot");
+  EXPECT_EQ(zelta.cbVariable->currentText(), "NDVI");
+  EXPECT_EQ(zelta.cbLandCover->currentText(), "Arable land");
+  EXPECT_EQ(zelta.getMiscArgs(), (QStringList{zelta.edtInputFile->text(), "7", "5", "9"}));
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TNewIndicatorForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->edtNewCode->setText(" ZNDVI ");
+    dialog->edtNewName->setText("Zelta vegetation index");
+    dialog->btnOK->click();
+  });
+  zelta.btnNewCode->click();
+  EXPECT_EQ(zelta.cbIndicatorCode->currentText(), "ZNDVI");
+  EXPECT_EQ(Rows("SELECT INDICATOR_NAME FROM INDICATORS WHERE INDICATOR_CODE = 'ZNDVI'"),
+            std::vector<std::string>{"09 Zelta vegetation index"});
+  zelta.cbCrops->setCurrentIndex(zelta.cbCrops->findData(0));
+  ASSERT_EQ(zelta.cbCrops->currentText(), "All");
+  ASSERT_TRUE(RunAndWait(form, zelta.btnImport));
+  EXPECT_TRUE(Log(form).contains("Indicator ZNDVI added successfully.")) << Log(form).toStdString();
+  EXPECT_TRUE(Log(form).contains("Yes: 12 records were inserted, based on the content of file zelta-small.csv"))
+      << Log(form).toStdString();
+  EXPECT_TRUE(Log(form).endsWith("Done!"));
+  EXPECT_EQ(Rows("SELECT COUNT(*), MIN(DECADE), MAX(DECADE), MIN(IND_YEAR) FROM INDICATOR_DATA "
+                 "WHERE INDICATOR_CODE = 'ZNDVI'"),
+            std::vector<std::string>{"12|10|15|2019"});
+  EXPECT_EQ(Rows("SELECT INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZNDVI' "
+                 "AND REG_MAP_ID = 8 AND DECADE = 10"),
+            std::vector<std::string>{"0.31"});
+  uitest::ProcessEvents();
+  form.grab().save(QString::fromStdString((Artifacts() / "data-management.png").string()));
+
+  // Vosk page: the fixture folder, class 1 of both files into the vegetation index.
+  form.PageControl1->setCurrentIndex(0);
+  uitest::ProcessEvents();
+  TImportVoskFrame& vosk = *form.ImportVoskFrame1;
+  vosk.edtInputFolder->setText(QString::fromStdString((kFixtures / "vosk").string()));
+  EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
+  EXPECT_TRUE(Log(form).contains("In all 2 files were found of type *.vosk")) << Log(form).toStdString();
+  vosk.btnFillLccList->click();
+  EXPECT_EQ(vosk.cbLandCover->count(), 2);
+  EXPECT_TRUE(Log(form).contains("A total of 2 different land cover codes was found"));
+  vosk.cbIndicatorCode->setCurrentIndex(vosk.cbIndicatorCode->findText("NDVI"));
+  EXPECT_EQ(vosk.cbCrops->count(), 1);
+  EXPECT_EQ(vosk.cbCrops->currentText(), "All");
+  vosk.chkOverwrite->setChecked(true);
+  ASSERT_TRUE(RunAndWait(form, vosk.btnImport));
+  EXPECT_TRUE(Log(form).contains("Files stored: a2019.vosk, b2020.vosk")) << Log(form).toStdString();
+  EXPECT_EQ(Rows("SELECT REG_MAP_ID, IND_YEAR, DECADE, INDICATOR_VALUE, INCLUDED FROM INDICATOR_DATA "
+                 "WHERE INDICATOR_CODE = 'NDVI' AND REG_MAP_ID IN (12, 13) AND DECADE = 16 "
+                 "AND IND_YEAR IN (2019, 2020) ORDER BY 1, 2"),
+            (std::vector<std::string>{"12|2019|16|22.2|0", "12|2020|16|22.2|0", "13|2019|16|22.3|0",
+                                      "13|2020|16|22.3|0"}));
+  form.grab().save(QString::fromStdString((Artifacts() / "data-management-vosk.png").string()));
+  form.close();
+}
+
+TEST(DataMgmtWindow, ARunFromAFrameOfAnotherPageIsIgnored) {
+  uitest::Application();
+  UseDemoCopy();
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  form.PageControl1->setCurrentIndex(0);
+  EXPECT_TRUE(SendWindowMessage(&form, UM_RunProc, form.ImportZeltaFrame1));
+  EXPECT_FALSE(form.Running());
+  EXPECT_TRUE(dialogs.Messages.empty());
+  // The log keeps repeated lines.
+  GetUserMessage().setText("same", umtInfo);
+  GetUserMessage().setText("same", umtInfo);
+  EXPECT_TRUE(form.LogMemo->toPlainText().endsWith("same\nsame"));
+}
