@@ -32,6 +32,9 @@ class ExcludedYearSave : public testing::TestWithParam<TDbmsType> {
     if (GetParam() == TDbmsType::Firebird) REQUIRE_FIREBIRD();
     uitest::Application();
     SetUpProgramFolder();
+    // The program reads its query files from the current folder, its program folder.
+    FFormerFolder = fs::current_path();
+    fs::current_path(ProgramFolder());
     FDb = BuildFixture(GetParam(), FFolder.Path());
     Activate(FDb);
     FForm = std::make_unique<TExcludedYearSaveForm>();
@@ -42,6 +45,7 @@ class ExcludedYearSave : public testing::TestWithParam<TDbmsType> {
     TExcludedYearSaveForm::SetRunner({});
     TDatabaseBroker::FreeInstance();
     std::error_code ec;
+    if (!FFormerFolder.empty()) fs::current_path(FFormerFolder, ec);
     if (GetParam() == TDbmsType::Firebird) fs::remove(FDb.File, ec);
   }
   // Shows the dialog for a year; the analyst types aReason (in save mode) and clicks OK.
@@ -63,6 +67,7 @@ class ExcludedYearSave : public testing::TestWithParam<TDbmsType> {
     return texts;
   }
 
+  fs::path FFormerFolder;
   TTempFolder FFolder;
   TFixtureDb FDb;
   TFakeDialogs FDialogs;
