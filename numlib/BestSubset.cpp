@@ -71,7 +71,8 @@ int DependenceCheck(const rows::Call& c, std::int32_t* excluded, int& numExclude
     excluded[numExcluded++] = indicator;
   };
   for (int mm = 1; mm <= listed; ++mm) {
-    rows::Fit(c, w.prepared, mm, w.ranked, c.rms, w.fit);
+    if (!rows::FitRow(c, w.prepared, mm, w.ranked, c.rms, w.fit))
+      rows::Fit(c, w.prepared, mm, w.ranked, c.rms, w.fit);
     const int s = w.fit.status;
     if (s == 13 || s == 14 || s == 15) {
       for (int j = mm - 1; j < listed; ++j) drop(w.ranked[j]);
@@ -122,7 +123,8 @@ void Refit(const rows::Call& c, const Matrices& m, int r, int F, int N, double r
       w.included[numFreeIn++] = w.keptFree[j - 1];
     }
   std::copy(w.keptForced, w.keptForced + F, w.included + numFreeIn);
-  rows::Fit(c, w.prepared, numFreeIn + F, w.included, rms, w.fit);
+  if (!rows::FitRow(c, w.prepared, numFreeIn + F, w.included, rms, w.fit))
+    rows::Fit(c, w.prepared, numFreeIn + F, w.included, rms, w.fit);
   rows::WriteStats(m, r, numFreeIn, w.fit);
   for (int k = 0; k < numFreeIn; ++k) m.T(r, freeColumn[k]) = w.fit.TValue(2 + T + k);
   for (int t = 1; t <= T; ++t) m.T(r, N + t) = w.fit.TValue(1 + t);
@@ -187,7 +189,8 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   if (rms == miss) {
     std::copy(w.keptForced, w.keptForced + F, w.included);
     std::copy(w.keptFree, w.keptFree + N, w.included + F);
-    rows::Fit(c, w.prepared, F + N, w.included, miss, w.fit);
+    if (!rows::FitRow(c, w.prepared, F + N, w.included, miss, w.fit))
+      rows::Fit(c, w.prepared, F + N, w.included, miss, w.fit);
     rms = w.fit.stats[summary::kResidualMS - 1];
   }
   if (!(rms > 0.0 && std::isfinite(rms)) || rms == miss) rms = miss;

@@ -168,6 +168,166 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
   }
 }
 
+namespace {
+
+// Σ v[i]² over i < count, in four interleaved partial sums (the rows vectorise).
+inline double SumOfSquares(int count, const double* v) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4)
+    for (int l = 0; l < 4; ++l) s[l] += v[i + l] * v[i + l];
+  for (; i < count; ++i) s[0] += v[i] * v[i];
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+}  // namespace
+
+// The loops over the observations take four values a step where the processor has AVX2; the
+// arithmetic is the same, so are the results.
+__attribute__((target_clones("avx2", "default")))
+bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* included,
+            double rms, FitWork& w) {
+  const fitmodel::Design& all = p.all;
+  const double miss = c.miss;
+  const int k = c.trend + numIncluded, n = all.n, m = n - 1, dfE = m - 1 - k;
+  if (k == 0 || k >= kMaxCoef || dfE < 1) return false;
+  int col[kMaxCoef + 1];
+  for (int j = 0; j < c.trend; ++j) col[j] = j;
+  for (int j = 0; j < numIncluded; ++j) col[c.trend + j] = p.columnOf[included[j]];
+  col[k] = all.k;  // the response
+  const double* sscp = all.sscp;
+  auto S = [&](int i, int j) { return sscp[col[i] + col[j] * kMaxCoef]; };
+
+  // Cholesky factor of the block, the response last (its column: Qᵀy, its pivot: the residual
+  // sum of squares), by rank-one updates of the trailing block: every entry takes its terms in
+  // the order of the sweep. A column that the sweep's test would not keep leaves the fit to Fit.
+  constexpr int ld = kMaxCoef + 1;
+  double r[ld * ld];
+  auto R = [&](int i, int j) -> double& { return r[i + j * ld]; };
+  for (int j = 0; j <= k; ++j)
+    for (int i = 0; i <= j; ++i) R(i, j) = S(i, j);
+  double rdiag[kMaxCoef + 1];  // 1 / R(j, j)
+  for (int j = 0; j <= k; ++j) {
+    const double own = S(j, j), d = R(j, j);
+    if (!std::isfinite(d) || !(own > 0.0) || !(d > kFitTolerance * own)) return false;
+    R(j, j) = std::sqrt(d);
+    rdiag[j] = 1.0 / R(j, j);
+    for (int l = j + 1; l <= k; ++l) R(j, l) *= rdiag[j];
+    for (int l = j + 1; l <= k; ++l) {
+      const double f = R(j, l);
+      double* target = r + l * ld;
+      for (int i = j + 1; i <= l; ++i) target[i] -= R(j, i) * f;
+    }
+  }
+  // Coefficients by back substitution; R⁻¹ for the leverages and the variances (whose diagonal
+  // factor is the row sums of squares of R⁻¹), by back substitution on every column at once,
+  // row by row: X := I; for l from the last row up, row l *= 1 / R(l, l), then every row i above
+  // it -= R(i, l) · row l. The rows of X are stored contiguously (leading dimension kMaxCoef).
+  double beta[kMaxCoef], x[kMaxCoef * kMaxCoef], csDiag[kMaxCoef];
+  for (int j = k - 1; j >= 0; --j) {
+    double v = R(j, k);
+    for (int l = j + 1; l < k; ++l) v -= R(j, l) * beta[l];
+    beta[j] = v * rdiag[j];
+  }
+  auto X = [&](int i) { return x + i * kMaxCoef; };  // row i
+  for (int i = 0; i < k; ++i) {
+    double* row = X(i);
+    for (int j = 0; j < k; ++j) row[j] = 0.0;
+    row[i] = 1.0;
+  }
+  for (int l = k - 1; l >= 0; --l) {
+    double* rowL = X(l);
+    const double d = rdiag[l];
+    for (int j = l; j < k; ++j) rowL[j] *= d;
+    for (int i = 0; i < l; ++i) {
+      const double f = R(i, l);
+      double* rowI = X(i);
+      for (int j = l; j < k; ++j) rowI[j] -= f * rowL[j];
+    }
+  }
+  for (int i = 0; i < k; ++i) {
+    const double* row = X(i);
+    double v = 0.0;
+    for (int j = i; j < k; ++j) v += row[j] * row[j];
+    csDiag[i] = v;
+  }
+  // A variance inflation near the collinearity limit leaves the warning to Fit's own figures.
+  double largestVif = -std::numeric_limits<double>::infinity();
+  for (int j = 0; j < k; ++j) {
+    const double vif = std::max(S(j, j) * csDiag[j], 1.0);
+    if (!(vif < 0.99 * kCollinearityLimit)) return false;
+    if (j >= c.trend) largestVif = std::max(largestVif, vif);
+  }
+
+  // Fitted values (the target year's too), residuals, and the leverages |row of Zc·R⁻¹|², a
+  // column of Zc·R⁻¹ at a time.
+  const double* response = all.z + static_cast<long>(all.k) * kMaxObs;
+  double fitted[kMaxObs], lev[kMaxObs], e[kMaxObs];
+  for (int i = 0; i < n; ++i) fitted[i] = all.zmean[all.k], lev[i] = 1.0 / m;
+  for (int a = 0; a < k; ++a) {
+    const double* zc = all.zc + static_cast<long>(col[a]) * kMaxObs;
+    const double b = beta[a];
+    for (int i = 0; i < n; ++i) fitted[i] += b * zc[i];
+  }
+  for (int i = 0; i < m; ++i) e[i] = response[i] - fitted[i];
+  const double sse = SumOfSquares(m, e), sst = S(k, k);
+  if (!(sse > 1e-8 * sst)) return false;  // near a perfect fit: Fit's refined residuals decide
+  for (int l = 0; l < k; ++l) {
+    double wl[kMaxObs];
+    const double* zc0 = all.zc + static_cast<long>(col[0]) * kMaxObs;
+    const double r0 = X(0)[l];
+    for (int i = 0; i < n; ++i) wl[i] = zc0[i] * r0;
+    for (int a = 1; a <= l; ++a) {
+      const double* zc = all.zc + static_cast<long>(col[a]) * kMaxObs;
+      const double ra = X(a)[l];
+      for (int i = 0; i < n; ++i) wl[i] += zc[i] * ra;
+    }
+    for (int i = 0; i < n; ++i) lev[i] += wl[i] * wl[i];
+  }
+  for (int i = 0; i < m; ++i) e[i] /= 1.0 - std::min(lev[i], 1.0);
+  const double press = SumOfSquares(m, e);
+
+  // The statistics as WriteSummaryStats gives them, in the units of the data.
+  std::fill(std::begin(w.stats), std::end(w.stats), miss);
+  std::fill(std::begin(w.tvalues), std::end(w.tvalues), miss);
+  auto stat = [&](int slot, double v) { w.stats[slot - 1] = kit::OrMissing(v, miss); };
+  const double sy = all.sy, sy2 = sy * sy, s2 = sse / dfE, dfR = k, ssr = sst - sse;
+  stat(1, dfR);
+  stat(2, dfE);
+  stat(3, m - 1);
+  stat(4, ssr * sy2);
+  stat(5, sse * sy2);
+  stat(6, sst * sy2);
+  stat(7, ssr / dfR * sy2);
+  stat(8, s2 * sy2);
+  stat(9, (ssr / dfR) / s2);
+  stat(11, 100.0 * ssr / sst);
+  const double ratio = s2 / (sst / (m - 1));
+  stat(12, ratio > 1.0 ? 0.0 : 100.0 * (1.0 - ratio));
+  stat(13, kit::IsMissing(rms, miss) ? miss : sse * sy2 / rms - (m - 2.0 * (dfR + 1)));
+  stat(14, sy * std::sqrt(s2));
+  stat(15, dfE);
+  stat(16, sy * std::sqrt(press / m));
+  stat(17, sy * fitted[m] + all.ybar);
+  const double s14 = w.stats[13], hn = lev[m];
+  const bool haveSe = !kit::IsMissing(s14, miss) && std::isfinite(hn);
+  stat(18, haveSe ? std::sqrt(hn) * s14 : miss);
+  stat(19, haveSe ? std::sqrt(1.0 + hn) * s14 : miss);
+  stat(20, largestVif > -std::numeric_limits<double>::infinity() ? largestVif : miss);
+  for (int j = 0; j < k; ++j) {
+    const int a = col[j];
+    const double bd = all.orth[a] ? sy : sy / all.sd[a];
+    const double estimate = bd * beta[j];
+    const double se = std::sqrt(bd * (s2 * csDiag[j]) * bd);
+    const bool estNone = estimate == 0.0 || !std::isfinite(estimate);
+    const bool seNone = se == 0.0 || !std::isfinite(se);
+    if ((estNone && seNone) || !std::isfinite(se)) continue;
+    w.tvalues[j + 1] = kit::OrMissing(estimate / se, miss);
+  }
+  w.status = 0;
+  return true;
+}
+
 void FitMeanOnly(const Call& c, FitWork& w) {
   thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
   thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];

@@ -64,6 +64,16 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
 // The mean-only model (no trend, no indicator).
 void FitMeanOnly(const Call& c, FitWork& w);
 
+// The fit that Fit makes as the model rows use it (the status, summary statistics 1 to 9 and 11
+// to 20 and the t-values of the trend terms and indicators; the other entries missing), directly
+// from the prepared cross products: the factor of the model's block, the coefficients, one pass
+// over the data for the residuals and one for the leverages. It covers the common fit, every
+// regressor kept, residual degrees of freedom left, a residual sum of squares well above rounding
+// and every variance inflation below the collinearity limit, and answers false, leaving w
+// undefined, for any other fit, which Fit then makes. The values agree with Fit's to rounding.
+bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* included,
+            double rms, FitWork& w);
+
 // The caller's result matrices, subscripts from 1.
 struct Matrices {
   double* stats;       // ld x 15

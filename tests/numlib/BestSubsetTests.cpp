@@ -43,6 +43,39 @@ Eigen::MatrixXd Design(const Call& c) {
   return x;
 }
 
+// Whether a and b agree to 1e-12 of the larger (exactly for the missing code and zero).
+::testing::AssertionResult Agree(double a, double b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  if (a != kMiss && b != kMiss && std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " and " << b << " differ by " << a - b;
+}
+
+// Each row is FITMODEL's fit of its model (trend, its free indicators, the forced ones, with
+// the call's residual mean square): the same status and degrees of freedom, the statistics and
+// t-values to rounding.
+void ExpectRowsAreFitModelsFits(const Call& c) {
+  const int N = c.numTValues - c.trend - c.numForced;
+  for (int r = 1; r <= c.numModels; ++r) {
+    SCOPED_TRACE(::testing::Message() << "row " << r);
+    std::vector<int32_t> included = FreeOf(c, r);
+    const int numFreeIn = static_cast<int>(included.size());
+    for (int j = 0; j < c.numForced; ++j) included.push_back(c.includedInd[N + c.trend + j]);
+    const Fit f = FitModel(c, included, c.rms);
+    EXPECT_EQ(c.S(r, 1), f.err);
+    EXPECT_EQ(c.S(r, 7), f.Stat(15)) << "residual degrees of freedom";
+    for (int col = 3; col <= 12; ++col) EXPECT_TRUE(Agree(c.S(r, col), f.Stat(col + 8))) << col;
+    int k = 0;
+    for (int j = 1; j <= N; ++j) {
+      if (c.T(r, j) == kMiss) continue;
+      EXPECT_TRUE(Agree(c.T(r, j), f.TValue(2 + c.trend + k++))) << j;
+    }
+    for (int t = 1; t <= c.trend; ++t) EXPECT_TRUE(Agree(c.T(r, N + t), f.TValue(1 + t)));
+    for (int j = 1; j <= c.numForced; ++j)
+      EXPECT_TRUE(Agree(c.T(r, N + c.trend + j), f.TValue(1 + c.trend + numFreeIn + j)));
+  }
+}
+
 struct OracleCase {
   unsigned seed;
   int n, numFree, numForced, trend, best;
@@ -108,6 +141,38 @@ INSTANTIATE_TEST_SUITE_P(
         OracleCase{9, 45, 14, 1, 2, 40, 2.0}, OracleCase{10, 18, 12, 1, 1, 2, 0},
         OracleCase{11, 35, 11, 0, 0, 3, 1.5}));
 
+// Every row against FITMODEL: plain and collinear indicators (variance inflations above the
+// collinearity warning), forced ones, both trend orders, a given residual mean square, few years.
+TEST(BestSubset, EveryRowIsFitModelsFitOfItsModel) {
+  struct RowCase { unsigned seed; int n, numFree, numForced, trend; double rms; bool collinear; };
+  const RowCase cases[] = {
+      {31, 45, 12, 0, 1, kMiss, false}, {32, 30, 9, 2, 2, 0.3, false},
+      {33, 20, 8, 1, 0, kMiss, false},  {34, 40, 10, 1, 1, kMiss, true},
+      {35, 12, 6, 0, 2, 0.5, false},
+  };
+  for (const RowCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "seed " << k.seed);
+    Call c = MakeCall(k.seed, k.n);
+    if (k.collinear)  // indicator 2 nearly a mix of 4 and 5: inflations in the hundreds
+      for (int i = 1; i <= k.n; ++i) c.X(i, 2) = 0.5 * c.X(i, 4) + 0.5 * c.X(i, 5) + 0.02 * c.X(i, 7);
+    c.trend = k.trend;
+    c.orth = k.seed % 2;
+    c.rms = k.rms;
+    for (int j = 0; j < k.numForced; ++j) c.forced[j] = 30 - j;
+    c.numForced = k.numForced;
+    c.FreeRange(1, k.numFree);
+    c.options[7] = 6;
+    const int status = c.BestSubset();
+    ASSERT_TRUE(status == 0 || status == -3) << status;
+    if (k.collinear) {
+      bool warned = false;
+      for (int r = 1; r <= c.numModels; ++r) warned = warned || c.S(r, 1) == -3;
+      EXPECT_TRUE(warned) << "the case must reach the collinearity warning";
+    }
+    ExpectRowsAreFitModelsFits(c);
+  }
+}
+
 // Three free indicators, B = 40: every subset, grouped by size, placed within each size.
 TEST(BestSubset, RowsBySizeAndPlace) {
   Call c = MakeCall(21, 20);
@@ -130,17 +195,7 @@ TEST(BestSubset, RowsBySizeAndPlace) {
       EXPECT_GE(c.S(r - 1, 3), c.S(r, 3)) << "search order: smallest residual sum first";
     }
   }
-  // Each row is FITMODEL's fit of its model: trend, its free indicators, the forced one.
-  for (int r = 1; r <= 8; ++r) {
-    std::vector<int32_t> included = FreeOf(c, r);
-    included.push_back(9);
-    const Fit f = FitModel(c, included, 0.4);
-    SCOPED_TRACE(r);
-    EXPECT_EQ(c.S(r, 1), f.err);
-    for (int col = 3; col <= 12; ++col) EXPECT_EQ(c.S(r, col), f.Stat(col + 8));
-    EXPECT_EQ(c.T(r, 4), f.TValue(2)) << "trend";
-    EXPECT_EQ(c.T(r, 5), f.TValue(static_cast<int>(included.size()) + 2)) << "forced";
-  }
+  ExpectRowsAreFitModelsFits(c);
   EXPECT_EQ(c.T(1, 1), kMiss);
   EXPECT_EQ(c.T(9, 4), kMiss);
   EXPECT_EQ(c.S(9, 1), kSentinel);
