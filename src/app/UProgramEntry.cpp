@@ -1,21 +1,31 @@
 #include "app/UProgramEntry.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "app/UAboutForm.h"
 #include "app/UFormBatch.h"
+#include "app/UFormMain.h"
+#include "app/USplashForm.h"
+#include "framework/UApplication.h"
 #include "framework/UUserMessage.h"
 #include "models/UModelFitter.h"
 #include "platform/PlatformFolders.h"
+#include "ui/UDialogs.h"
+#include "ui/UGuardedApplication.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kUsage = "Usage: korvana [/batch <settings file>]";
 
 bool IsBatchSwitch(std::string aArgument) {
   std::transform(aArgument.begin(), aArgument.end(), aArgument.begin(),
@@ -35,8 +45,45 @@ int RunBatchMode(const std::string& aStartupFolder, const std::string& aArgument
 
 }  // namespace
 
+int RunWindowProgram() {
+  ClearProgramEndRequest();
+  // A request to end stops the message loop once the step in hand has completed.
+  SetProgramEndHandler([] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+  SetDialogs(&Dialogs());  // the framework's message boxes go through the dialogs service
+
+  auto splash = std::make_unique<TfrmSplash>();
+  splash->show();
+  splash->repaint();
+  QApplication::processEvents();
+
+  auto main = std::make_unique<TFormMain>();
+  QApplication::setWindowIcon(main->windowIcon());
+  SetMessageTarget(main.get());
+  auto about = std::make_unique<TfrmAbout>(main.get());
+  main->SetAboutBox(about.get());
+  splash.reset();
+
+  if (!ProgramEndRequested()) {
+    main->show();
+    QApplication::exec();
+  }
+  const int code = ProgramEndRequested() ? 1 : 0;
+  // Last created first.
+  about.reset();
+  SetMessageTarget(nullptr);
+  main.reset();
+  SetProgramEndHandler({});
+  return code;
+}
+
 int KorvanaMain(int argc, char** argv) {
-  QApplication app(argc, argv);
+  const int count = argc - 1;
+  const bool batch = count >= 1 && IsBatchSwitch(argv[1]);
+  if ((batch && count < 2) || (!batch && count >= 2)) {
+    std::cerr << kUsage << std::endl;
+    return 2;
+  }
+  TGuardedApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
   // Numbers in files and SQL use '.', whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
@@ -46,11 +93,6 @@ int KorvanaMain(int argc, char** argv) {
   while (startupFolder.size() > 1 && startupFolder.back() == '/') startupFolder.pop_back();
   fs::current_path(platform::ProgramFolder(), ec);
 
-  const int count = argc - 1;
-  if (count >= 2) {
-    if (!IsBatchSwitch(argv[1])) return 0;
-    return RunBatchMode(startupFolder, argv[2]);
-  }
-  std::cerr << "korvana: the window program is not part of this build; run korvana /batch <settings file>\n";
-  return 0;
+  if (batch) return RunBatchMode(startupFolder, argv[2]);
+  return RunWindowProgram();
 }

@@ -1,9 +1,20 @@
 #pragma once
-// The entry of the program korvana: reads the command line and runs batch mode
-// ("/batch <settings file>", the switch compared without regard to case) with its batch window.
-// Everything the program reads by a relative path is found through the program folder, which
-// becomes the current folder before any window is made.
+// The entry of the program korvana. It reads the command line and runs either the window program
+// (no argument, or one that is not the switch) or batch mode ("/batch <settings file>", the switch
+// compared without regard to case) with its batch window. Everything the program reads by a
+// relative path is found through the program folder, which becomes the current folder before any
+// window is made.
+//
+// Exit codes: 0 after a normal end; in batch mode 0 when every item was saved or skipped and 1
+// otherwise; 1 when the window program met a fatal condition (a missing INI file, a wrongly
+// configured number format, a missing library file, a database that fails its check: anything
+// that asks the program to end through RequestProgramEnd); 2 for a command line of neither form
+// ("/batch" without a settings file, or two or more arguments whose first is not the switch),
+// which shows no window and prints the usage line on standard error.
 
-// The process's exit code: in batch mode 0 when every item was saved or skipped and 1 otherwise;
-// 0 for any other command line.
 int KorvanaMain(int argc, char** argv);
+
+// The window program within an existing application object, the current folder being the
+// program folder: splash window, main window and its auxiliary windows, the message loop. The
+// exit code as above.
+int RunWindowProgram();

@@ -1,0 +1,5 @@
+-- The crops with official statistics in an area.
+SELECT c.STAT_CROP_NO AS StatCropNo, c.STAT_CROP_NAME AS StatCropName
+FROM STAT_CROP c
+WHERE EXISTS (SELECT 1 FROM STAT_REGION s WHERE s.STAT_CROP_NO = c.STAT_CROP_NO AND s.REG_MAP_ID = :NutsCode)
+ORDER BY c.STAT_CROP_NO

@@ -1,0 +1,19 @@
+#pragma once
+// The About box: caption "About Ferrow Statistical Tool", the version line of the splash window.
+
+#include <QDialog>
+
+class QLabel;
+
+class TfrmAbout : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmAbout(QWidget* aParent = nullptr);
+  QLabel* Label() const { return FLabel; }
+
+ protected:
+  void showEvent(QShowEvent* aEvent) override;
+
+ private:
+  QLabel* FLabel = nullptr;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The view of a TGridModel: a QTableView without its own headers whose fixed cells are drawn as
+// headers (or by the page's own drawing), check boxes and radio buttons centred in their cells
+// (radio buttons without caption), anchors as links. A click on a check box ticks it and reports
+// it, a click on a radio button or Space/Enter on a current radio cell reports it (the page turns
+// the buttons on and off), a click on an anchor reports the anchor.
+
+#include <QTableView>
+#include <functional>
+
+#include "ui/UGridModel.h"
+
+class TGridView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit TGridView(QWidget* aParent = nullptr);
+  // The model is borrowed (usually a child of the page).
+  void SetGridModel(TGridModel* aModel);
+  TGridModel* GridModel() const { return FModel; }
+
+  // Draws a fixed cell instead of the default header look; answers false to leave it to the
+  // default.
+  using TDrawCell = std::function<bool(QPainter& aPainter, const QRect& aRect, int aCol, int aRow)>;
+  void SetDrawCell(TDrawCell aDraw) { FDrawCell = std::move(aDraw); }
+  const TDrawCell& DrawCell() const { return FDrawCell; }
+
+  void SetColWidth(int aCol, int aWidth) { setColumnWidth(aCol, aWidth); }
+  void SetRowHeight(int aRow, int aHeight) { setRowHeight(aRow, aHeight); }
+  void SetDefaultSizes(int aColWidth, int aRowHeight);
+  // The size that shows every cell without scrolling.
+  QSize FullSize() const;
+  // The rectangle of a cell in the viewport.
+  QRect CellRect(int aCol, int aRow) const { return visualRect(model()->index(aRow, aCol)); }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* aEvent) override;
+  void keyPressEvent(QKeyEvent* aEvent) override;
+
+ private:
+  void CellActivated(int aCol, int aRow, bool aByKey);
+  TGridModel* FModel = nullptr;
+  TDrawCell FDrawCell;
+};
