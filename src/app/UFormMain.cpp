@@ -21,11 +21,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
-#include <set>
-#include <sstream>
 
 #include "app/UAboutForm.h"
 #include "app/ULeftFrame.h"
+#include "app/UYearListComparison.h"
 #include "framework/UApplication.h"
 #include "framework/UIniObject.h"
 #include "framework/UMissingDataHandler.h"
@@ -120,18 +119,11 @@ int ToInt(const std::string& aText, int aDefault) {
   }
 }
 
-// Two comma lists of years hold the same years ("1900" and an empty list: none).
+// Two comma lists of years hold the same years.
 bool SameYearLists(const std::string& aFirst, const std::string& aSecond) {
-  auto years = [](const std::string& aText) {
-    std::set<int> result;
-    std::stringstream s(aText);
-    for (std::string item; std::getline(s, item, ',');) {
-      const int year = ToInt(QString::fromStdString(item).trimmed().toStdString(), 0);
-      if (year != 0 && year != 1900) result.insert(year);
-    }
-    return result;
-  };
-  return years(aFirst) == years(aSecond);
+  const auto first = TYearListComparison::createYearList(aFirst);
+  const auto second = TYearListComparison::createYearList(aSecond);
+  return TYearListComparison().compare(first.get(), second.get()) == 0;
 }
 
 // Re-raises the error in flight as a plain error with the same message.

@@ -92,8 +92,10 @@ TLeftFrame::TLeftFrame(QWidget* aParent) : QWidget(aParent) {
   try {
     BuildControls();
     QString page = "file:///" + QDir::currentPath() + "/maps/plugincheck.htm";
-    FNavigationMapBrowser->Navigate(QUrl(page.replace("file:////", "file:///")));
+    // The page loads at once here (the guard counts its load), so the next navigation is the
+    // first after the load.
     FTimesNavigated = 0;
+    FNavigationMapBrowser->Navigate(QUrl(page.replace("file:////", "file:///")));
     DataAvailable = false;
   } catch (...) {
     RaiseWith(" (method Create)");

@@ -45,6 +45,14 @@ int RunBatchMode(const std::string& aStartupFolder, const std::string& aArgument
 
 }  // namespace
 
+std::string MakeProgramFolderCurrent() {
+  std::error_code ec;
+  std::string startupFolder = fs::current_path(ec).string();
+  while (startupFolder.size() > 1 && startupFolder.back() == '/') startupFolder.pop_back();
+  fs::current_path(platform::ProgramFolder(), ec);
+  return startupFolder;
+}
+
 int RunWindowProgram() {
   ClearProgramEndRequest();
   // A request to end stops the message loop once the step in hand has completed.
@@ -88,11 +96,7 @@ int KorvanaMain(int argc, char** argv) {
   // Numbers in files and SQL use '.', whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
 
-  std::error_code ec;
-  std::string startupFolder = fs::current_path(ec).string();
-  while (startupFolder.size() > 1 && startupFolder.back() == '/') startupFolder.pop_back();
-  fs::current_path(platform::ProgramFolder(), ec);
-
+  const std::string startupFolder = MakeProgramFolderCurrent();
   if (batch) return RunBatchMode(startupFolder, argv[2]);
   return RunWindowProgram();
 }

@@ -12,7 +12,13 @@
 // ("/batch" without a settings file, or two or more arguments whose first is not the switch),
 // which shows no window and prints the usage line on standard error.
 
+#include <string>
+
 int KorvanaMain(int argc, char** argv);
+
+// Makes the program folder the current folder; the former current folder (the start-up folder,
+// without a trailing separator) is returned.
+std::string MakeProgramFolderCurrent();
 
 // The window program within an existing application object, the current folder being the
 // program folder: splash window, main window and its auxiliary windows, the message loop. The

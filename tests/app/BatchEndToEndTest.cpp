@@ -183,10 +183,15 @@ TEST_F(BatchEndToEnd, CommandLines) {
     else
       EXPECT_NE(run.Log.find("File " + missing + " does not exist!"), std::string::npos) << run.Log;
   }
-  // Two arguments without the switch end the program at once: no log is written.
-  fs::remove(Root / "tmp" / "Korvana_batch.log");
-  EXPECT_EQ(Batch({"abc", "def"}, Root).ExitCode, 0);
-  EXPECT_FALSE(fs::exists(Root / "tmp" / "Korvana_batch.log"));
+  // Two arguments without the switch, and the switch without a file, end the program at once
+  // with the usage line and code 2: no window, no log.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"abc", "def"}, {"/batch"}, {"/BATCH"}}) {
+    fs::remove(Root / "tmp" / "Korvana_batch.log");
+    const TRun run = Batch(args, Root);
+    EXPECT_EQ(run.ExitCode, 2) << args[0];
+    EXPECT_EQ(run.Errors, "Usage: korvana [/batch <settings file>]\n") << args[0];
+    EXPECT_FALSE(fs::exists(Root / "tmp" / "Korvana_batch.log"));
+  }
 }
 
 TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {

@@ -1,0 +1,345 @@
+// The main window offscreen on a copy of the demo database: start-up checks, the log window and
+// the program log, unhandled exceptions, user messages, the window messages of the pages (with
+// recording pages), page changes and the exit question.
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+
+#include "FakePages.h"
+#include "TestFiles.h"
+#include "UiTestApplication.h"
+#include "WindowTestSupport.h"
+#include "app/ULeftFrame.h"
+#include "app/UFormMain.h"
+#include "app/UProgramEntry.h"
+#include "framework/UApplication.h"
+#include "framework/USettingsManager.h"
+#include "framework/UUserMessage.h"
+#include "ui/UGuardedSlot.h"
+#include "ui/ULogWindow.h"
+#include "ui/UWebBrowser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindow : public windowtest::TWindowTest {
+ public:
+  void TearDown() override {
+    Form.reset();
+    TWindowTest::TearDown();
+  }
+  TFormMain& NewForm() {
+    Form.reset();
+    FreeSingletons();
+    Form = std::make_unique<TFormMain>();
+    SetMessageTarget(Form.get());
+    return *Form;
+  }
+  // The form with recording pages on its five pages.
+  TFormMain& FormWithPages() {
+    NewForm();
+    Data = new TFakeDataPage;
+    Trend = new TFakeTrendPage;
+    Regr = new TFakeAnalysisPage;
+    Scen = new TFakeAnalysisPage;
+    Mavg = new TFakeAnalysisPage;
+    Form->SetDataDefinitionPage(Data);
+    Form->SetTimetrendPage(Trend);
+    Form->SetAnalysisPage(mpRegression, Regr);
+    Form->SetAnalysisPage(mpScenario, Scen);
+    Form->SetAnalysisPage(mpMovingAverage, Mavg);
+    return *Form;
+  }
+  QStringList Memo() const { return Form->LogMemo()->Lines(); }
+  fs::path TodaysLog() const { return LogFolder() / "200715.log"; }
+  // Lets the analyst click a main tab.
+  void ClickTab(int aPage) { Form->PageControlMain()->setCurrentIndex(aPage); }
+
+  std::unique_ptr<TFormMain> Form;
+  TFakeDataPage* Data = nullptr;
+  TFakeTrendPage* Trend = nullptr;
+  TFakeAnalysisPage *Regr = nullptr, *Scen = nullptr, *Mavg = nullptr;
+};
+
+TEST_F(MainWindow, FrameAndFirstShowingOnTheDemoDatabase) {
+  NewForm();
+  EXPECT_EQ(Form->windowTitle(), "Ferrow Statistical Tool");
+  EXPECT_EQ(Form->minimumSize(), QSize(1022, 735));
+  QTabWidget* pages = Form->PageControlMain();
+  ASSERT_EQ(pages->count(), 6);
+  EXPECT_FALSE(pages->isTabVisible(mpDummy));
+  EXPECT_FALSE(pages->isTabEnabled(mpDummy));
+  const QStringList captions{"Dummy", "Data analysis", "Time trend", "Regression", "Scenario", "Moving Average"};
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(pages->tabText(p), captions[p]);
+  EXPECT_EQ(Form->MainPage(), mpDataAnalysis);
+  Form->show();
+  uitest::ProcessEvents();
+  EXPECT_EQ(Form->LeftFrame()->NutsareaListbox()->count(), 1);
+  EXPECT_EQ(Form->LeftFrame()->Decade(), 19);
+  EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Text.toStdString();
+  EXPECT_FALSE(ProgramEndRequested());
+  // The user's settings file was provided from the shipped one.
+  EXPECT_TRUE(fs::exists(Root / "documents" / "Korvana.csv"));
+}
+
+TEST_F(MainWindow, StartedFromAnotherFolderItReadsFromTheProgramFolder) {
+  fs::current_path(Root / "documents");
+  EXPECT_EQ(MakeProgramFolderCurrent(), (Root / "documents").string());
+  EXPECT_EQ(fs::current_path(), ProgramDir);
+  NewForm();
+  EXPECT_EQ(Form->LeftFrame()->NavigationMapBrowser()->Title(), "Navigation map");
+  EXPECT_FALSE(ProgramEndRequested());  // the library was found beside the program
+}
+
+TEST_F(MainWindow, LogWindowShownOnlyWhenTheIniSaysTrue) {
+  const struct {
+    const char* Line;
+    bool Shown;
+  } cases[] = {{"", false}, {"ShowLogWindow=", false}, {"ShowLogWindow=false", false},
+               {"ShowLogWindow=true", true}, {"ShowLogWindow=TRUE", true}, {"ShowLogWindow=True", true}};
+  for (const auto& c : cases) {
+    WriteIni(std::string("\n[window]\n") + c.Line + "\n");
+    NewForm();
+    EXPECT_EQ(Form->LogWindowShown(), c.Shown) << c.Line;
+    EXPECT_EQ(Form->MiLogWindow->isChecked(), c.Shown) << c.Line;
+  }
+  Form->MiLogWindow->trigger();
+  EXPECT_FALSE(Form->LogWindowShown());
+}
+
+TEST_F(MainWindow, AnExceptionInASlotReachesTheLogWindowAndTheProgramLog) {
+  NewForm();
+  QPushButton button;
+  ConnectGuarded(&button, &QPushButton::clicked, Form.get(), [] { throw std::runtime_error("Calendar start undefined!"); });
+  button.click();
+  EXPECT_EQ(Memo().back(), "Calendar start undefined!");
+  ASSERT_EQ(Form->ProgramLog().Lines().size(), 1u);
+  EXPECT_EQ(Form->ProgramLog().Lines()[0], "TFormMain: Calendar start undefined!");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  Form.reset();
+  EXPECT_EQ(testfiles::ReadFile(TodaysLog()), "TFormMain: Calendar start undefined!\n");
+  // A run without unhandled exceptions writes no log file; the former file stays.
+  NewForm();
+  Form.reset();
+  EXPECT_EQ(testfiles::ReadFile(TodaysLog()), "TFormMain: Calendar start undefined!\n");
+  fs::remove(TodaysLog());
+  NewForm();
+  Form.reset();
+  EXPECT_FALSE(fs::exists(TodaysLog()));
+}
+
+TEST_F(MainWindow, UserMessagesInTheLogWindow) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  NewForm();
+  // An error with the memo shown: no box; the sender carries on.
+  bool after = false;
+  GetUserMessage().setText("Reading of TNutsArea data failed; no such table", umtError);
+  after = true;
+  EXPECT_TRUE(after);
+  EXPECT_EQ(Memo(), (QStringList{"Reading of TNutsArea data failed; no such table",
+                                 "Operation initiated by the user was aborted."}));
+  EXPECT_EQ(Form->ProgramLog().Lines(),
+            std::vector<std::string>{"TFormMain: Operation initiated by the user was aborted."});
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  // The same line twice is shown once.
+  GetUserMessage().setText("File x opened.", umtInfo);
+  GetUserMessage().setText("File x opened.", umtInfo);
+  EXPECT_EQ(Memo().count("File x opened."), 1);
+
+  // With the memo hidden: a warning asks (No keeps it hidden), an error asks and shows it.
+  Form->ShowLogWindow(false);
+  Dialogs->AnswerMessage(dbNo);
+  GetUserMessage().setText("Indicator with code X not found!", umtWarning);
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "There are warnings. Do you want to read them?");
+  EXPECT_EQ(Dialogs->Messages[0].Buttons, unsigned(dbYes | dbNo));
+  EXPECT_FALSE(Form->LogWindowShown());
+  Dialogs->AnswerMessage(dbOk);
+  GetUserMessage().setText("Connection to the database was lost!", umtError);
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[1].Text, "There are errors. Do you want to read them?");
+  EXPECT_EQ(Dialogs->Messages[1].Kind, TDialogKind::Error);
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().mid(Memo().size() - 2), (QStringList{"Connection to the database was lost!",
+                                                          "Operation initiated by the user was aborted."}));
+}
+
+TEST_F(MainWindow, WindowMessagesOfThePages) {
+  struct TCase {
+    const char* Why;
+    int Msg;
+    long long LParam;
+    std::function<void(MainWindow&)> Prepare;
+    std::function<void(MainWindow&)> Check;
+  };
+  const std::vector<TCase> cases = {
+      {"data changed: every analysis frame back to -1", UM_DataChanged, 0,
+       [](MainWindow& t) { t.Regr->Reached = 2, t.Scen->Reached = 1, t.Mavg->Reached = 0; },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Regr->Reached, -1); EXPECT_EQ(t.Scen->Reached, -1); EXPECT_EQ(t.Mavg->Reached, -1);
+       }},
+      {"target year changed: as data changed, and the settings apply to no analysis", UM_TargetYearChanged, 0,
+       [](MainWindow& t) { t.Regr->Reached = 2, TSettingsManager::Instance().SetAppliesTo('R'); },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Regr->Reached, -1); EXPECT_EQ(TSettingsManager::Instance().GetAppliesTo(), 'N');
+       }},
+      {"trend changed: as target year changed", UM_TimetrendChanged, 0,
+       [](MainWindow& t) { t.Mavg->Reached = 3, TSettingsManager::Instance().SetAppliesTo('M'); },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Mavg->Reached, -1); EXPECT_EQ(TSettingsManager::Instance().GetAppliesTo(), 'N');
+       }},
+      {"show the data-analysis page", UM_ShowDataAnalysis, 0, [](MainWindow& t) { t.Form->ShowMainPage(mpTimetrend); },
+       [](MainWindow& t) { EXPECT_EQ(t.Form->MainPage(), mpDataAnalysis); }},
+      {"show the time-trend page", UM_ShowTimetrend, 0, [](MainWindow&) {},
+       [](MainWindow& t) { EXPECT_EQ(t.Form->MainPage(), mpTimetrend); }},
+      {"merge with parameter 2 changes nothing", UM_SyncExcludedYears, 2,
+       [](MainWindow& t) { t.Regr->Years = "1995", t.Trend->Years = "2001"; },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Trend->Years, "2001"); EXPECT_TRUE(t.Trend->Calls.empty()); EXPECT_TRUE(t.Data->Calls.empty());
+       }},
+      {"merge the regression indicators' years into the trend and data pages", UM_SyncExcludedYears, 0,
+       [](MainWindow& t) { t.Regr->Years = "1995,2003", t.Trend->Years = "2001"; },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Trend->Years, "2001,1995,2003");
+         EXPECT_TRUE(t.Trend->Called("AdaptTimetrendInfo")); EXPECT_TRUE(t.Trend->Called("CalculateNumExcludedYears"));
+         EXPECT_EQ(t.Data->Calls, std::vector<std::string>{"ApplyExcludedYears 2001,1995,2003"});
+       }},
+      {"merge from the scenario frame (parameter 1)", UM_SyncExcludedYears, 1,
+       [](MainWindow& t) { t.Scen->Years = "1999", t.Trend->Years = "1900"; },
+       [](MainWindow& t) { EXPECT_EQ(t.Trend->Years, "1999"); }},
+      {"a dekad was chosen: data page adapted, analysis frames reset, main page 1", UM_SelectionChanged, 1,
+       [](MainWindow& t) { t.Form->ShowMainPage(mpTimetrend), t.Data->Reached = 2; },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Form->MainPage(), mpDataAnalysis); EXPECT_EQ(t.Data->Reached, 0);
+         EXPECT_TRUE(t.Data->Called("Adapt 0 0 0")); EXPECT_TRUE(t.Regr->Called("Reset"));
+         EXPECT_TRUE(t.Scen->Called("Reset")); EXPECT_TRUE(t.Mavg->Called("Reset"));
+       }},
+      {"the crop list was emptied: the trend values go into the settings", UM_SelectionChanged, 0,
+       [](MainWindow& t) { t.Trend->Start = 1991, t.Trend->End = 2019; },
+       [](MainWindow&) {
+         const TSettings& s = TSettingsManager::Instance().Settings();
+         EXPECT_EQ(s.GetStartYear(), "1991"); EXPECT_EQ(s.GetEndYear(), "2019"); EXPECT_EQ(s.GetNumInclYears(), "28");
+       }},
+      {"regression sub-page moved forward: prepared, then its step", UM_RegressionSubChange, 0,
+       [](MainWindow& t) { t.Regr->Reached = 0, t.Regr->Active = 1; },
+       [](MainWindow& t) {
+         EXPECT_EQ(t.Regr->Calls, (std::vector<std::string>{"PrepareSubPage 1 0", "PageControlChange"}));
+       }},
+      {"scenario sub-page not beyond the page reached: nothing", UM_ScenarioSubChange, 0,
+       [](MainWindow& t) { t.Scen->Reached = 2, t.Scen->Active = 1; },
+       [](MainWindow& t) { EXPECT_TRUE(t.Scen->Calls.empty()); }},
+      {"moving-average sub-page moved forward", UM_MovingAvgSubChange, 0,
+       [](MainWindow& t) { t.Mavg->Reached = -1, t.Mavg->Active = 0; },
+       [](MainWindow& t) { EXPECT_TRUE(t.Mavg->Called("PageControlChange")); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    FormWithPages();
+    for (TCallLog* page : std::initializer_list<TCallLog*>{Data, Trend, Regr, Scen, Mavg}) page->Calls.clear();
+    c.Prepare(*this);
+    EXPECT_TRUE(SendToMainWindow(c.Msg, Data, c.LParam));
+    c.Check(*this);
+  }
+  EXPECT_FALSE(SendToMainWindow(0x0410, Data));
+}
+
+TEST_F(MainWindow, EnteringAnAnalysisPage) {
+  FormWithPages();
+  // No trend period yet: the page shows, its progress is reset and the analyst is told.
+  Regr->Reached = 1;
+  ClickTab(mpRegression);
+  EXPECT_EQ(Memo().back(), "Please determine time trend first! ");
+  EXPECT_EQ(Regr->Reached, -1);
+  EXPECT_EQ(Scen->Reached, -1);
+  EXPECT_TRUE(Data->Called("CommitResult"));  // leaving the data page commits it
+  // With a period: its first sub-page, its step, and the settings apply to regression.
+  Trend->Start = 1990, Trend->End = 2019;
+  ClickTab(mpDataAnalysis);
+  Regr->Active = 2;
+  ClickTab(mpRegression);
+  EXPECT_EQ(Regr->Active, 0);
+  EXPECT_TRUE(Regr->Called("PageControlChange"));
+  EXPECT_EQ(TSettingsManager::Instance().GetAppliesTo(), 'R');
+  // Settings that apply to regression: the scenario page warns, the regression page does not.
+  const int lines = Memo().size();
+  ClickTab(mpScenario);
+  EXPECT_EQ(Memo().back(),
+            "Warning: a subsequent analysis will be based on the time trend model as saved to / retrieved from file!");
+  TSettingsManager::Instance().SetAppliesTo('R');
+  ClickTab(mpRegression);
+  EXPECT_EQ(Memo().size(), lines + 1);
+  EXPECT_TRUE(Trend->Calls.empty() || !Trend->Called("CommitResult"));
+}
+
+TEST_F(MainWindow, ExitQuestionAnsweredBothWays) {
+  NewForm();
+  Form->show();
+  uitest::ProcessEvents();
+  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+  list->setCurrentRow(0);
+  emit list->itemClicked(list->item(0));
+  Dialogs->AnswerMessage(dbCancel);
+  EXPECT_FALSE(Form->close());
+  EXPECT_TRUE(Form->isVisible());
+  ASSERT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"Exit Korvana?"});
+  EXPECT_EQ(Dialogs->Messages[0].Buttons, unsigned(dbOk | dbCancel));
+  EXPECT_EQ(testfiles::ReadFile(CookieFile()).find("RegMapId=1"), std::string::npos);
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+  EXPECT_NE(testfiles::ReadFile(CookieFile()).find("RegMapId=1"), std::string::npos);
+}
+
+TEST_F(MainWindow, ASettingsFileThatFailedToLoadIsNotSavedOverAtExit) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  const fs::path settings = Root / "documents" / "Korvana.csv";
+  const std::string broken = std::string("\"REG_MAP_ID\",\"STAT_CROP_NO\"\r\n\"1\",\0\"2\"\r\n", 34);
+  testfiles::WriteFile(settings, broken);
+  NewForm();
+  Form->show();
+  uitest::ProcessEvents();
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(testfiles::ReadFile(settings), broken);
+  int reports = 0;
+  for (const QString& line : Memo()) reports += line.contains("it is not saved");
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(MainWindow, FatalStartUpConditionsEndWithCode1) {
+  // A missing INI file: its message through the dialogs service, no window shown.
+  RemoveIni();
+  EXPECT_EQ(RunWindowProgram(), 1);
+  ASSERT_FALSE(Dialogs->Messages.empty());
+  EXPECT_TRUE(Dialogs->Messages[0].Text.contains("Ini-file")) << Dialogs->Messages[0].Text.toStdString();
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Error);
+  // A missing numerical library.
+  WriteIni();
+  fs::remove(ProgramDir / "libquenlib.so");
+  Dialogs->Messages.clear();
+  FreeSingletons();
+  EXPECT_EQ(RunWindowProgram(), 1);
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            std::vector<QString>{"Fatal error! File libquenlib.so is missing in the installation directory!"});
+}
+
+TEST_F(MainWindow, ANormalEndGivesCode0) {
+  // The analyst closes the window, once it is shown, and confirms.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [this, &closer] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<TFormMain*>(w); form && form->isVisible()) {
+        closer.stop();
+        Dialogs->AnswerMessage(dbOk);
+        form->close();
+      }
+  });
+  closer.start(20);
+  EXPECT_EQ(RunWindowProgram(), 0);
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"Exit Korvana?"});
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "WindowTestSupport.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <fstream>
+
+#include "TestFiles.h"
+#include "TestFolders.h"
+#include "UiTestApplication.h"
+#include "framework/UApplication.h"
+#include "framework/UArrayManager.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UIniObject.h"
+#include "framework/USettingsManager.h"
+#include "framework/UUserMessage.h"
+#include "models/UResultsManager.h"
+#include "models/UScenarioModel.h"
+#include "models/UStatsManager.h"
+#include "platform/PlatformFolders.h"
+#include "ui/UClock.h"
+
+namespace fs = std::filesystem;
+
+namespace windowtest {
+
+void Exec(const fs::path& aDatabase, const std::string& aSql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(aDatabase.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, aSql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message << " in " << aSql;
+}
+
+fs::path ArtifactsFolder() {
+  const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+void TWindowTest::SetUp() {
+  uitest::Application();
+  static int counter = 0;
+  static const fs::path base = testfolders::ProcessRoot("korvana-window");  // before TMP is moved
+  Root = base / std::to_string(++counter);
+  fs::remove_all(Root);
+  testfolders::PointFoldersAt(Root);
+  setenv("TMP", (Root / "tmp").c_str(), 1);
+  fs::create_directories(Root / "tmp");
+  ProgramDir = Root / "bin";
+  fs::create_directories(ProgramDir);
+  for (const char* folder : {"Queries", "resources", "maps"})
+    fs::copy(fs::path(KORVANA_SOURCE_DIR) / folder, ProgramDir / folder, fs::copy_options::recursive);
+  fs::create_symlink(fs::path(KORVANA_BIN_DIR) / "libquenlib.so", ProgramDir / "libquenlib.so");
+  Database = Root / "Korvana.db";
+  fs::copy_file(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db", Database);
+  platform::SetProgramFolderForTesting(ProgramDir);
+  fs::current_path(ProgramDir);
+  WriteIni();
+  Dialogs = std::make_unique<TFakeDialogs>();
+  // Wednesday 15 July 2020, 10:30: the default dekad is the first of July (19).
+  SetClockForTesting(QDateTime(QDate(2020, 7, 15), QTime(10, 30)));
+  FreeSingletons();
+}
+
+void TWindowTest::TearDown() {
+  FreeSingletons();
+  SetMessageTarget(nullptr);
+  Dialogs.reset();
+  SetClockForTesting(QDateTime());
+  fs::current_path(Root.parent_path());
+  platform::SetProgramFolderForTesting({});
+  std::error_code ec;
+  fs::remove_all(Root, ec);
+}
+
+void TWindowTest::FreeSingletons() {
+  TResultsManager::FreeInstance();
+  TSettingsManager::FreeInstance();
+  TArrayManager::FreeInstance();
+  TStatsManager::FreeInstance();
+  TScenarioModel::FreeInstance();
+  TDatabaseBroker::FreeInstance();
+  TIniObject::FreeInstance();
+  ClearProgramEndRequest();
+}
+
+void TWindowTest::WriteIni(const std::string& aExtra) {
+  std::string ini = testfiles::ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini");
+  const std::string key = "DbQualifier=demo/Korvana.db";
+  ini.replace(ini.find(key), key.size(), "DbQualifier=" + Database.string());
+  testfiles::WriteFile(testfolders::IniFileUnder(Root), ini + aExtra);
+  TIniObject::FreeInstance();
+}
+
+void TWindowTest::RemoveIni() {
+  fs::remove(testfolders::IniFileUnder(Root));
+  TIniObject::FreeInstance();
+}
+
+fs::path TWindowTest::CookieFile() const {
+  const std::string app = platform::ProgramFile().filename().string();
+  return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
+}
+
+}  // namespace windowtest

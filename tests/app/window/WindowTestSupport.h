@@ -1,0 +1,42 @@
+#pragma once
+// The set-up of the window tests: a private program folder (the query files, resources and map
+// page of the source tree and the numerical library of the build) made the current folder, the
+// program's folders and INI file below a temporary root, a copy of the demo database, the
+// dialogs double, a fixed clock, and fresh singletons for every test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "FakeDialogs.h"
+
+namespace windowtest {
+
+// Runs an SQL statement on a database file; fails the test on an error.
+void Exec(const std::filesystem::path& aDatabase, const std::string& aSql);
+
+class TWindowTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the INI file (the demo INI on the database copy, with aExtra lines appended to it).
+  void WriteIni(const std::string& aExtra = "");
+  void RemoveIni();
+  // Frees every singleton, so that the next window starts as a new program would.
+  static void FreeSingletons();
+
+  std::filesystem::path Root;        // the temporary root
+  std::filesystem::path ProgramDir;  // the program folder, also the current folder
+  std::filesystem::path Database;    // the copy of the demo database
+  std::filesystem::path CookieFile() const;
+  std::filesystem::path LogFolder() const { return ProgramDir / "Log"; }
+  std::unique_ptr<TFakeDialogs> Dialogs;
+};
+
+// Where the walkthroughs save their pictures (build/test-artifacts), created.
+std::filesystem::path ArtifactsFolder();
+
+}  // namespace windowtest
