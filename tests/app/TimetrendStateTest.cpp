@@ -232,6 +232,15 @@ TEST_F(TimetrendStateTest, DemoYieldsFillBoxesCountsTableAndFittedTrend) {
   EXPECT_EQ(page.Chart().YGridStep, 1);
 }
 
+// Yields below zero (differences, say) widen the yield axis at the order of the smallest one.
+TEST_F(TimetrendStateTest, NegativeYieldsGiveALowerBoundAtTheirOwnOrder) {
+  TTimetrendState& page =
+      Open(8, 1, std::make_unique<TFakeSource>(Rows(2000, {-2.5, 1.0, 3.0, -1.0, 8.0, 2.0, 4.0, 5.5})));
+  EXPECT_EQ(page.Chart().YLower, -3);
+  EXPECT_EQ(page.Chart().YUpper, 9);
+  EXPECT_EQ(page.Chart().YGridStep, 1);
+}
+
 TEST_F(TimetrendStateTest, SignificanceSpinsStepThroughTheLadder) {
   const struct {
     const char* why;
