@@ -556,6 +556,11 @@ TEST_F(TimetrendStateTest, ExcludedYearsAndCounts) {
   EXPECT_EQ(page.GetExcludedYears(), "1900");
   EXPECT_EQ(TTimetrendState::ProcessMessages("a|b||c|"), (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_EQ(TTimetrendState::ProcessMessages("a|b"), (std::vector<std::string>{"a", "b"}));
+  // An empty list reaches the queries as 1900.
+  page.SetExcludedYears("");
+  EXPECT_NO_THROW(page.Adapt(8, 1));
+  EXPECT_EQ(page.NumYearsWithYields(), 30);
+  EXPECT_EQ(page.WindowRows().size(), 27u);
   // An unknown region has no span of years.
   EXPECT_THROW(page.AdaptComboBoxes(999, 1), std::runtime_error);
   page.Reset();
