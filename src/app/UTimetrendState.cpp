@@ -576,7 +576,9 @@ void TTimetrendState::TargetyearComboBoxChange(int aIndex) {
 void TTimetrendState::ModelComboBoxChange(int aIndex) {
   Guard([&] {
     FModelIndex = std::clamp(aIndex, 0, 4);
+    // The automatic models need the significance: its controls are shown and enabled with them.
     FSignificanceEnabled = std::string(kModelItems[FModelIndex]).find("Automatic") != std::string::npos;
+    FSignificanceVisible = FSignificanceEnabled;
     if (!FActive) return;
     RecomputeForSettings();
     TSettings& s = Current();

@@ -368,6 +368,12 @@ TEST_F(TimetrendStateTest, ActivateWritesTheOptionsOfTheIni) {
   EXPECT_EQ(Settings().GetTransformType(), "Logarithmic");
   EXPECT_EQ(Settings().GetTimetrendSignificanceLevel(), "0.025");
   EXPECT_EQ(Settings().GetYearOffset(), "1970");
+  // The significance goes with the automatic models.
+  page.ModelComboBoxChange(tmLinear);
+  EXPECT_FALSE(page.SignificanceVisible());
+  page.ModelComboBoxChange(tmAutoUpToLinear);
+  EXPECT_TRUE(page.SignificanceVisible());
+  EXPECT_TRUE(page.SignificanceEnabled());
   // A significance level that is no number keeps the page from being created.
   WriteIni({{"DefaultTimetrendSignificanceLevel", "tenth"}});
   EXPECT_THROW(TTimetrendState{Timetrend()}, std::exception);
