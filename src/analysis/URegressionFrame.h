@@ -1,0 +1,85 @@
+#pragma once
+// TRegressionFrame: the regression analysis of the main window (main page "Regression"). Its
+// sub-pages are the regression indicators, options and output pages, the model details and the
+// saved models. It binds the events of its pages so that every change lowers PageReachedByUser,
+// wraps the adding of indicators in the missing-value check and the synchronise dialog, moves
+// values between its pages and regression settings, warns when a best-subset search has no
+// degrees of freedom left and passes the options to the output page at the output step.
+
+#include <memory>
+
+#include "analysis/UFrameWithPageControl.h"
+#include "framework/UModelHelpers.h"
+
+class TIndicatorsFrameRegr;
+class TOptionsFrameRegr;
+class TOutputFrameRegr;
+class QLabel;
+
+// What the host (the main window) hands to the regression pages before a step: the selection
+// panel's region, crop and dekad and the time-trend page's values.
+struct TRegressionHostValues {
+  int NutsCode = 0;
+  int StatCropNo = 0;
+  int Decade = 0;
+  int StartYear = 0;
+  int EndYear = 0;
+  int TargetYear = 0;
+  std::string ExcludedYears = "1900";  // the time-trend page's
+  TTransformType TransformType = tfNone;
+  double YearOffset = 1965;
+  int SelectedTrend = 0;
+};
+
+class TRegressionFrame : public TFrameWithPageControl {
+  Q_OBJECT
+ public:
+  explicit TRegressionFrame(QWidget* aParent = nullptr);
+  ~TRegressionFrame() override;
+
+  void AssignSettings(TSettings& ASettings) override;
+  void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
+  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
+  TIndicatorsFrame* GetIndicatorsFrame() override;
+  TOptionsFrame* GetOptionsFrame() override;
+  TOutputFrame* GetOutputFrame() override;
+  QWidget* GetModelDetailsFrame() override { return FModelDetails; }
+  QWidget* GetSavedModelsFrame() override { return FSavedModels; }
+  double GetResidualMeanSquareFull() override;
+  bool IsResultAvailable(double& Prediction, std::string& Anchor) override;
+  void PageControlChange() override;
+  void PrepareModelDetailsFrame(const std::string& Anchor) override;
+  void PrintResults() override;
+  void RetrieveSettings(TSettings& ASettings) override;
+  std::string DetailsModelSpec() const override { return FDetailsSpec; }
+
+  void Activate();
+  void Reset();
+  void WarnForTooFewDf();
+  // The host's preparation of the active sub-page (when the analyst moved forward to it), then
+  // the step itself.
+  void HostSubPageChange(const TRegressionHostValues& aValues);
+  // The options page made ready for the chosen indicators (the host's preparation of step 1).
+  void PrepareOptions(const TRegressionHostValues& aValues);
+
+  int NumObs = 0;
+  int SelTimeTrend = 0;
+  bool CalibrationMode = false;
+
+  TIndicatorsFrameRegr* IndicatorsFrameRegr;
+  TOptionsFrameRegr* OptionsFrameRegr;
+  TOutputFrameRegr* OutputFrameRegr;
+
+ private:
+  void BindEvents();
+  // ">" / ">>" of the free or forced list, wrapped in the missing-value check.
+  void AddIndicators(bool aAll, void (TIndicatorsFrameRegr::*aHandler)());
+  void Next();
+  void SendSubChange();
+  void AnchorClick(const QString& aAnchor);
+
+  QWidget* FModelDetails;
+  QWidget* FSavedModels;
+  std::string FDetailsSpec;
+  std::string FDetailsIncluded;
+};
