@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "framework/UUserMessage.h"
 #include "platform/LibraryLoader.h"
@@ -52,6 +53,7 @@ TOutputFrameRegr::TOutputFrameRegr(QWidget* aParent)
   AdvStringGridOutput->verticalHeader()->hide();
   AdvStringGridOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
   AdvStringGridOutput->setSelectionMode(QAbstractItemView::NoSelection);
+  AdvStringGridOutput->setWordWrap(true);
   try {
     FLibrary = std::make_unique<platform::QuenlibLibrary>();
   } catch (const std::exception&) {
@@ -158,7 +160,8 @@ void TOutputFrameRegr::ShowGrid() {
     link->setObjectName(QString("ModelLink%1").arg(r));
     link->setTextFormat(Qt::RichText);
     ConnectGuarded(link, &QLabel::linkActivated, this, [this](const QString& aTarget) { emit AnchorClicked(aTarget); });
-    set(gridRow, kOutputModelColumn, QString::fromStdString(row.Text), Qt::AlignRight);
+    // The cell keeps the text for copying; the link shows it.
+    set(gridRow, kOutputModelColumn, QString::fromStdString(row.Text), Qt::AlignRight)->setForeground(Qt::transparent);
     AdvStringGridOutput->setCellWidget(gridRow, kOutputModelColumn, link);
     for (std::size_t i = 0; i < row.Statistics.size(); ++i)
       set(gridRow, kOutputFirstStatColumn + static_cast<int>(i), QString::fromStdString(row.Statistics[i]).trimmed(),
@@ -170,7 +173,12 @@ void TOutputFrameRegr::ShowGrid() {
   }
   AdvStringGridOutput->resizeColumnsToContents();
   AdvStringGridOutput->setColumnWidth(0, 28);
-  AdvStringGridOutput->resizeRowToContents(1);
+  // Statistic names wrap in a header row 2.65 times as high as the first.
+  for (int c = kOutputFirstStatColumn; c < kOutputFirstTValueColumn; ++c)
+    AdvStringGridOutput->setColumnWidth(c, std::min(AdvStringGridOutput->columnWidth(c), 96));
+  for (int c = kOutputFirstTValueColumn; c < AdvStringGridOutput->columnCount(); ++c)
+    AdvStringGridOutput->setColumnWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
+  AdvStringGridOutput->setRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
   if (FOutput.SelectedRow() >= 0)
     if (auto* radio = qobject_cast<QRadioButton*>(AdvStringGridOutput->cellWidget(FOutput.SelectedRow() + kHeaderRows, 0)))
       radio->setChecked(true);

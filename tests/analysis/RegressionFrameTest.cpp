@@ -1,0 +1,305 @@
+// The regression frame on a copy of the demo database, offscreen: a settings row applied to the
+// pages, changed on each page, saved to a settings file and read back; the synchronise dialog's
+// three answers; and a walk through indicators, options and output to a saved model, leaving a
+// picture of each page in test-artifacts/ of the build folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <map>
+
+#include "AnalysisTestSupport.h"
+#include "FakeDialogs.h"
+#include "UiTestApplication.h"
+#include "analysis/UFormSynchronise.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UModelSave.h"
+#include "analysis/UOptionsFrameRegr.h"
+#include "analysis/UOutputFrameRegr.h"
+#include "analysis/URegressionFrame.h"
+#include "analysis/URegressionModelRecord.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
+#include "framework/USettingsBroker.h"
+#include "framework/USettingsManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using analysistest::Query;
+using analysistest::TMessages;
+
+fs::path Artifacts() {
+  const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::vector<std::string> Codes(QTreeWidget* aList) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < aList->topLevelItemCount(); ++i) codes.push_back(TIndicatorsFrame::CodeOf(aList->topLevelItem(i)));
+  return codes;
+}
+
+QTreeWidgetItem* RowOf(QTreeWidget* aList, const std::string& aCode) {
+  for (int i = 0; i < aList->topLevelItemCount(); ++i)
+    if (TIndicatorsFrame::CodeOf(aList->topLevelItem(i)) == aCode) return aList->topLevelItem(i);
+  return nullptr;
+}
+
+class RegressionFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::Application();
+    analysistest::FreshDemo(
+        "StatsToDisplay=YYNYYNNN\nModelingMethod=BestSubset\nMaxNumFreeIndicators=3\n"
+        "IndicatorsWithWrongSign=Highlight\nTermsWithNoSignificance=Highlight");
+    TSettings& current = TSettingsManager::Instance().Settings();
+    current.SetNUTS_CODE(8);
+    current.SetSTAT_CROP_NO(1);
+    current.SetDECADE(15);
+    current.SetTARGET_YEAR(2020);
+    current.SetANALYSIS("R");
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"TargetYear", "2020"},
+                                                                          {"StartYear", "1990"},
+                                                                          {"EndYear", "2019"},
+                                                                          {"ExcludedYears", "2003"},
+                                                                          {"TrendModelType", "Linear"},
+                                                                          {"TransformType", "None"},
+                                                                          {"YearOffset", "1980"},
+                                                                          {"OrderOfTimetrend", "1"},
+                                                                          {"NumInclYears", "29"}})
+      SetPropValue(current, name, TFieldValue(value));
+  }
+  void TearDown() override {
+    TFormSynchronise::SetAnswerer({});
+    analysistest::FreeSingletons();
+  }
+
+  static TRegressionHostValues Host() {
+    TRegressionHostValues values;
+    values.NutsCode = 8;
+    values.StatCropNo = 1;
+    values.Decade = 15;
+    values.StartYear = 1990;
+    values.EndYear = 2019;
+    values.TargetYear = 2020;
+    values.ExcludedYears = "2003";
+    values.YearOffset = 1980;
+    values.SelectedTrend = 1;
+    return values;
+  }
+
+  // A frame as the main window holds it: the host prepares each sub-page the analyst moves to.
+  std::unique_ptr<TRegressionFrame> NewFrame() {
+    auto frame = std::make_unique<TRegressionFrame>();
+    frame->resize(1200, 640);
+    frame->SetHostHandler([](TFrameWithPageControl& aFrame) {
+      static_cast<TRegressionFrame&>(aFrame).HostSubPageChange(Host());
+    });
+    frame->Activate();
+    frame->Reset();
+    frame->SetActivePageIndex(0);
+    frame->SubPageChanged();
+    return frame;
+  }
+
+  static void Select(QTreeWidget* aList, const std::string& aCode) {
+    aList->clearSelection();
+    QTreeWidgetItem* item = RowOf(aList, aCode);
+    ASSERT_NE(item, nullptr) << aCode;
+    item->setSelected(true);
+  }
+};
+
+TEST_F(RegressionFrame, SettingsTravelBetweenPagesAndASettingsFile) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  // A settings row as a settings file holds it.
+  TRegressionSettings loaded;
+  loaded.Assign(TSettingsManager::Instance().Settings());
+  for (const auto& [name, value] : std::map<std::string, std::string>{
+           {"FreeIndicators", "RAIN,TAVG,RAD"}, {"ForcedIndicators", "CWB"}, {"ModelingMethod", "BestSubset"},
+           {"ModelOrdering", "4"}, {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"},
+           {"DisplayFilterSignificance", "Exclude"}, {"TermSignificanceLevel", "0.1"},
+           {"StatsToDisplay", "RSQ,RSQ_ADJ,RMSQ_ERR_PRED"}, {"MaxVifMeasure", "6"}, {"MaxNumFreeIndicators", "2"},
+           {"MaxNumModelsInSubset", "3"}, {"SignsOfIndicators", "S+-+-0000"}, {"RanksOfIndicators", "#10234567"},
+           {"CalibrationMode", "0"}})
+    SetPropValue(loaded, name, TFieldValue(value));
+  frame->AssignSettings(loaded);
+  EXPECT_GE(frame->PageReachedByUser(), 1) << "the applied options are not overwritten by the options step";
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetFreeIndicators(), "RAIN,TAVG,RAD");
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");
+  EXPECT_EQ(frame->OptionsFrameRegr->GetMethod(), rmBestSubset);
+  EXPECT_EQ(frame->OptionsFrameRegr->GetBestModelSelection(), 4);
+  EXPECT_EQ(frame->OptionsFrameRegr->cbLimitBySignificance->currentText(), "Exclude");
+  EXPECT_EQ(frame->OptionsFrameRegr->MaxNumFreeIndicators(), 2);
+
+  // Changed on each page: NDVI joins the free list, the criterion and one sign change.
+  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "NDVI");
+  frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
+  EXPECT_EQ(frame->PageReachedByUser(), 0);
+  frame->OptionsFrameRegr->SetBestModelSelection(8);
+  int rainRow = -1;
+  for (std::size_t r = 0; r < frame->OptionsFrameRegr->Model().Rows().size(); ++r)
+    if (frame->OptionsFrameRegr->Model().Rows()[r].Code == "RAIN") rainRow = static_cast<int>(r);
+  ASSERT_EQ(rainRow, 1) << "the ranks put TAVG first";
+  emit frame->OptionsFrameRegr->AdvStringGridCoeffDetails->cellClicked(rainRow, 2);  // RAIN: negative
+  EXPECT_EQ(frame->PageReachedByUser(), 1);
+
+  TRegressionSettings changed;
+  changed.Assign(TSettingsManager::Instance().Settings());
+  frame->RetrieveSettings(changed);
+  EXPECT_EQ(changed.GetFreeIndicators(), "RAIN,TAVG,RAD,NDVI");
+  EXPECT_EQ(changed.GetModelOrdering(), "8");
+  EXPECT_EQ(changed.GetSignsOfIndicators().substr(0, 2), "S-");
+  EXPECT_EQ(changed.GetStatsToDisplay(), "RSQ,RSQ_ADJ,RMSQ_ERR_PRED");
+  EXPECT_EQ(changed.GetMaxVifMeasure(), "6");
+
+  // Saved to a settings file and read back into a fresh frame: the same settings again.
+  const fs::path file = analysistest::Root() / "travel.csv";
+  std::error_code ec;
+  fs::remove(file, ec);
+  {
+    TSettingsBroker store;
+    ASSERT_TRUE(store.LoadSettings(file.string()));
+    store.AddToMemTable(&changed);
+    store.Save();
+  }
+  TSettingsBroker reader;
+  ASSERT_TRUE(reader.LoadSettings(file.string()));
+  std::unique_ptr<TSettings> back = reader.RetrieveFromFile(0, 8, 1, 15);
+  ASSERT_TRUE(back);
+  auto again = NewFrame();
+  again->AssignSettings(*back);
+  TRegressionSettings reread;
+  reread.Assign(TSettingsManager::Instance().Settings());
+  again->RetrieveSettings(reread);
+  for (const char* name : {"FreeIndicators", "ForcedIndicators", "ModelingMethod", "ModelOrdering",
+                           "BestModelSelection", "DisplayFilterSign", "DisplayFilterSignificance",
+                           "TermSignificanceLevel", "StatsToDisplay", "MaxVifMeasure", "MaxNumFreeIndicators",
+                           "MaxNumModelsInSubset", "SignsOfIndicators", "RanksOfIndicators", "CalibrationMode"})
+    EXPECT_EQ(FieldValueToStr(GetPropValue(reread, name)), FieldValueToStr(GetPropValue(changed, name))) << name;
+}
+
+TEST_F(RegressionFrame, SynchroniseDialogBothWays) {
+  analysistest::Execute(
+      "DELETE FROM INDICATOR_DATA WHERE REG_MAP_ID = 8 AND DECADE = 15 AND INDICATOR_CODE = 'RAIN' AND IND_YEAR IN "
+      "(1995, 1996)");
+  TMessages messages;
+  TFakeDialogs dialogs;
+  struct TCase {
+    TFormSynchronise::TAnswer answer;
+    std::string excluded;
+    bool moved;
+  } cases[] = {
+      {TFormSynchronise::saCancel, "2003", false},
+      {TFormSynchronise::saNo, "2003", false},
+      {TFormSynchronise::saYes, "1995,1996,2003", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.answer);
+    auto frame = NewFrame();
+    ASSERT_NE(RowOf(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "RAIN"), nullptr);
+    EXPECT_EQ(RowOf(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "RAIN")->text(1), "2 ");
+    int asked = 0;
+    TFormSynchronise::SetAnswerer([&] {
+      ++asked;
+      return c.answer;
+    });
+    Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "RAIN");
+    frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(frame->IndicatorsFrameRegr->GetExcludedYears(), c.excluded);
+    EXPECT_EQ(frame->IndicatorsFrameRegr->GetFreeIndicators(), c.moved ? "RAIN" : "");
+    EXPECT_EQ(frame->GetActivePageIndex(), 0) << "never a sub-page before the first";
+    if (c.moved) {
+      EXPECT_EQ(TSettingsManager::Instance().Settings().GetExcludedYears(), "1995,1996,2003");
+      EXPECT_EQ(frame->PageReachedByUser(), 0);
+    }
+  }
+  // An indicator whose gaps are excluded already asks nothing.
+  auto frame = NewFrame();
+  frame->IndicatorsFrameRegr->SetExcludedYears("1995,1996,2003");
+  int asked = 0;
+  TFormSynchronise::SetAnswerer([&] {
+    ++asked;
+    return TFormSynchronise::saYes;
+  });
+  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "RAIN");
+  frame->IndicatorsFrameRegr->SpeedButtonAddToForced->click();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "RAIN");
+}
+
+TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  // Forced: CWB; free: RAIN, TAVG, RAD, NDVI.
+  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "CWB");
+  frame->IndicatorsFrameRegr->SpeedButtonAddToForced->click();
+  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"}) {
+    Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, code);
+    frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
+  }
+  EXPECT_EQ(Codes(frame->IndicatorsFrameRegr->ColumnListBoxForced), (std::vector<std::string>{"CWB"}));
+  EXPECT_EQ(Codes(frame->IndicatorsFrameRegr->ColumnListBoxFree),
+            (std::vector<std::string>{"RAIN", "TAVG", "RAD", "NDVI"}));
+  QApplication::processEvents();
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-indicators.png").string())));
+
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  ASSERT_EQ(frame->GetActivePageIndex(), 1);
+  EXPECT_EQ(frame->PageReachedByUser(), 1);
+  EXPECT_EQ(frame->OptionsFrameRegr->GetMethod(), rmBestSubset) << "the INI's method";
+  EXPECT_EQ(frame->OptionsFrameRegr->AdvStringGridCoeffDetails->rowCount(), 5);
+  frame->OptionsFrameRegr->SetBestModelSelection(4);
+  QApplication::processEvents();
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-options.png").string())));
+
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  ASSERT_EQ(frame->GetActivePageIndex(), 2);
+  EXPECT_EQ(frame->PageReachedByUser(), 2);
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+  ASSERT_GE(output.SelectedRow(), 0);
+  EXPECT_EQ(frame->OutputFrameRegr->AdvStringGridOutput->rowCount(), static_cast<int>(output.Rows().size()) + 2);
+  EXPECT_EQ(output.ModelHeader(), "consists of linear trend + 04 (forced)\r\nand free:");
+  // Another model chosen by its radio button.
+  // The last model, one with free indicators, chosen by its radio button.
+  const int other = static_cast<int>(output.Rows().size()) - 1;
+  ASSERT_NE(other, output.SelectedRow());
+  auto* radio = frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(other + 2, 0)->findChild<QRadioButton*>();
+  if (radio == nullptr) radio = qobject_cast<QRadioButton*>(frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(other + 2, 0));
+  ASSERT_NE(radio, nullptr);
+  radio->click();
+  EXPECT_EQ(output.SelectedRow(), other);
+  QApplication::processEvents();
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-output.png").string())));
+
+  // Saved with a description.
+  TRegressionSaveSource source(output, *frame->OutputFrameRegr->Routines(),
+                               [&](TRegressionSettings& aSettings) { frame->RetrieveSettings(aSettings); });
+  const TModelSaveResult result = SaveCurrentModel(source, "Walk", [] { return true; });
+  ASSERT_TRUE(result.Saved);
+  const std::string run = std::to_string(result.RunId);
+  EXPECT_EQ(Query("SELECT ANALYSIS FROM RUN WHERE RUN_ID = " + run), (std::vector<std::string>{"R"}));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + run).at(0), "1");
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE DESCRIPTION = 'ForcedIndicators' AND RUN_ID = " + run),
+            (std::vector<std::string>{"CWB"}));
+  EXPECT_EQ(Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + run), (std::vector<std::string>{"2003"}));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + run).at(0), "1");
+  const std::vector<std::string> included = Query("SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run);
+  EXPECT_NE(std::find(included.begin(), included.end(), "CWB"), included.end()) << "the forced indicator is in";
+}
+
+}  // namespace
