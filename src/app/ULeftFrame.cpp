@@ -136,7 +136,7 @@ void TLeftFrame::BuildControls() {
   FGrid = new TGridView(DecSelectorPanel);
   FGrid->setObjectName("AdvStringGrid");
   FGrid->SetGridModel(FGridModel);
-  FGrid->SetDefaultSizes(17, 20);
+  FGrid->SetDefaultSizes(18, 22);
   FGrid->SetColWidth(0, 26);
   FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
