@@ -1,0 +1,245 @@
+#include "app/UYieldCheckFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/UChartAxes.h"
+#include "app/UDataPageLegend.h"
+#include "app/UExcludedYearSaveForm.h"
+#include "framework/UArrayManager.h"
+#include "framework/UPersistentObject.h"
+#include "framework/UUserMessage.h"
+#include "ui/UChart.h"
+#include "ui/UClock.h"
+#include "ui/UGridModel.h"
+#include "ui/UGridView.h"
+#include "ui/UGuardedSlot.h"
+
+namespace {
+
+constexpr int kOffset = 1965;
+const QColor kPurple(0x80, 0x00, 0x80);
+
+std::string YearMessage(const char* aFormat, int aYear, const char* aInsert) {
+  char text[160];
+  std::snprintf(text, sizeof text, aFormat, aYear, aInsert);
+  return text;
+}
+
+}  // namespace
+
+TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
+    : TDataDefSubFrame(aParent), FTrend(std::make_unique<TYieldCheckBands>()) {
+  setObjectName("YieldCheckFrame");
+  FStatRegionExclusions.SetDelimiter(',');
+  FStatRegionExclusions.SetQuoteChar('"');
+
+  RChart = new TChart(this);
+  RChart->setObjectName("RChart");
+  RChart->SetAxisCaptions("Year", "Yield");
+  RChart->EnableSaveToFile("YieldCheckFrame", "yieldchk.bmp");
+  ApplyYearAxis(*RChart, 1975 - kOffset, ClockToday().year() - kOffset, kOffset);
+
+  CheckBoxUseTimeTrend = new QCheckBox("&Use time trend if significant", PanelForButtons);
+  CheckBoxUseTimeTrend->setObjectName("CheckBoxUseTimeTrend");
+  ChkAllowSaving = new QCheckBox("&Allow saving of exclusions", PanelForButtons);
+  ChkAllowSaving->setObjectName("ChkAllowSaving");
+  BitBtnNext = new QPushButton("&Next", PanelForButtons);
+  BitBtnNext->setObjectName("BitBtnNext");
+  auto* buttons = new QHBoxLayout(PanelForButtons);
+  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
+  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", kPurple, TChartPen::Solid));
+  buttons->addWidget(new QLabel("Confidence interval 5% resp. 1%", PanelForButtons));
+  buttons->addSpacing(16);
+  buttons->addWidget(CheckBoxUseTimeTrend);
+  buttons->addWidget(ChkAllowSaving);
+  buttons->addStretch();
+  buttons->addWidget(BitBtnNext);
+
+  (new QVBoxLayout(PanelForAdvStringGrid))->addWidget(AdvStringGrid);
+  PanelForAdvStringGrid->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(PanelForAdvStringGrid);
+  middle->addWidget(RChart, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PanelForIntro);
+  layout->addLayout(middle, 1);
+  layout->addWidget(PanelForButtons);
+
+  ConnectGuarded(CheckBoxUseTimeTrend, &QCheckBox::clicked, this, [this] { ShowData(); });
+  ConnectGuarded(BitBtnNext, &QPushButton::clicked, this, [this] { emit NextClicked(); });
+}
+
+TYieldCheckFrame::~TYieldCheckFrame() { FDestroying = true; }
+
+void TYieldCheckFrame::SetStatRegionExclusions(const std::string& aSource) {
+  FStatRegionExclusions.SetDelimitedText(aSource);
+}
+
+void TYieldCheckFrame::FillIndicatorValues(const TYearArray&, const TIndicatorMatrix&, int) {
+  QApplication::processEvents();
+}
+
+void TYieldCheckFrame::ResetChart() { RChart->ClearChart(); }
+
+QColor TYieldCheckFrame::PointColour(int aYear) const { return IsYearIncluded(aYear) ? Qt::blue : Qt::red; }
+
+void TYieldCheckFrame::ShowData() {
+  if (NutsCode() == 0) return;
+  TBusyCursor busy;
+  try {
+    FSheet.Grid.SetSize(1, 3);
+    FSheet.Grid.Clear();
+    FSheet.RemoveIncludeCheckBoxes();
+    const std::vector<std::string> headers{"Included", "Year", "Official Yield"};
+    SetHeaders(headers);
+    TArrayManager& arrays = TArrayManager::Instance();
+    arrays.SetNutsCode(NutsCode());
+    arrays.SetStatCropNo(StatCropNo());
+    arrays.SetDecade(Decade());
+    arrays.SetStartYear(StartYear());
+    arrays.SetEndYear(EndYear());
+    arrays.SetTargetYear(TargetYear());
+    arrays.SetExcludedYears("1900");
+    arrays.SetIncludeDataWhenYieldMissing(true);
+    FCropYears = arrays.GetCropYears();
+    FYields = arrays.GetYields();
+    const int n = std::min(arrays.NumObservations(), kMaxYears);
+    FNumObs = n;
+    if (n == 0) {
+      RenderGrid();
+      return;
+    }
+    FFirstYear = FSheet.TakePeriod(FCropYears, n);
+    FLastYear = TargetYear();
+    FSheet.Grid.SetSize(TargetYear() - FFirstYear + 2, 3);
+    FSheet.Grid.Clear();
+    SetHeaders(headers);
+    FSheet.Dirty = true;  // the arrays were loaded again: the lists follow them
+    FSheet.AddIncludeCheckBoxes(FCropYears, FYields, n);
+    FSheet.FillYearColumn(FCropYears, FYields, n);
+    FSheet.FillYieldColumn(FCropYears, FYields, n);
+    for (int i = 0; i < FStatRegionExclusions.Count(); ++i) {
+      long long year = 0;
+      if (!TryStrToIntFixed(FStatRegionExclusions.Names(i), year)) continue;
+      for (int row = 1; row < FSheet.Grid.RowCount(); ++row)
+        if (FSheet.RowYear(row, 0) >= year) {
+          FSheet.Grid.SetComment(2, row, FStatRegionExclusions.ValueFromIndex(i));
+          break;
+        }
+    }
+    FSheet.ApplyIncludeStates();
+    FSheet.ColourRows();
+    RenderGrid();
+    AdvStringGrid->SetRowHeight(0, AdvStringGrid->verticalHeader()->defaultSectionSize() * 3 / 2);
+    const int colWidth = AdvStringGrid->horizontalHeader()->defaultSectionSize();
+    AdvStringGrid->SetColWidth(0, static_cast<int>(std::lround(colWidth * 0.875)));
+    AdvStringGrid->SetColWidth(1, static_cast<int>(std::lround(colWidth * 0.625)));
+    AdvStringGrid->SetColWidth(2, colWidth);
+    PanelForAdvStringGrid->setFixedWidth(AdvStringGrid->FullSize().width() + 24);
+
+    TYearArray x;
+    x.Fill(MissingValue);
+    for (int k = 1; k < n; ++k) x[k] = FCropYears[k] - kOffset;
+    x[n] = TargetYear() - kOffset;
+    FBands = FTrend->Compute(x, FYields, n, CheckBoxUseTimeTrend->isChecked());
+    if (!FBands.Notice.empty()) GetUserMessage().setText(FBands.Notice, umtInfo);
+    DrawChart();
+  } catch (const std::exception& e) {
+    GetUserMessage().setText(e.what(), umtError);
+  }
+}
+
+void TYieldCheckFrame::DrawChart() {
+  const int n = FNumObs;
+  const double previousUpper = RChart->XRange().upper;
+  RChart->ClearChart();
+  ApplyYearAxis(*RChart, std::min<double>(StartYear() - 1 - kOffset, previousUpper - 10),
+                std::trunc(FCropYears[n]) + 1 - kOffset, kOffset);
+  ApplyValueAxis(*RChart, FBands.Min, FBands.Max);
+  for (int k = 1; k < n; ++k) {
+    if (FYields[k] == MissingValue) continue;
+    const int year = static_cast<int>(std::lround(FCropYears[k]));
+    RChart->AddPoint(FCropYears[k] - kOffset, FYields[k], 6, PointColour(year), year);
+  }
+  if (n >= 2) {
+    const struct {
+      double HalfWidth;
+      QColor Colour;
+      TChartPen Pen;
+    } bands[] = {{FBands.HalfWidth1, kPurple, TChartPen::Solid}, {FBands.HalfWidth5, Qt::red, TChartPen::Dotted}};
+    for (const auto& band : bands)
+      for (double sign : {-1.0, 1.0}) {
+        QVector<double> xs, ys;
+        for (int k = 1; k < n; ++k) {
+          if (FBands.Trend != 2 && k != 1 && k != n - 1) continue;
+          xs << FCropYears[k] - kOffset;
+          ys << FBands.Fitted[static_cast<std::size_t>(k - 1)] + sign * band.HalfWidth;
+        }
+        RChart->AddLine(xs, ys, band.Colour, band.Pen);
+      }
+  }
+  RChart->replot();
+}
+
+void TYieldCheckFrame::IncludeClicked(int aRow, bool aChecked) {
+  if (FDestroying) return;
+  try {
+    const int year = FSheet.RowYear(aRow, EndYear());
+    const std::string& yieldText = FSheet.Grid.Cell(2, aRow);
+    if (year < StartYear() || year > EndYear() || yieldText.empty() || yieldText == "*") {
+      QApplication::beep();
+      RevertBox(aRow, !aChecked);
+      return;
+    }
+    TSaveMode mode = smNone;
+    int result = 0;
+    TExcludedYearSaveForm* dialog = ExcludedYearSaveForm();
+    if (ChkAllowSaving->isChecked() && dialog) {
+      const std::string stored = FSheet.Grid.Comment(2, aRow);
+      if (!aChecked && stored.empty()) mode = smSave;
+      else if (aChecked && !stored.empty()) mode = smRestore;
+      dialog->NutsCode = NutsCode();
+      dialog->StatCropNo = StatCropNo();
+      dialog->SetYear(year);
+      double yield = 0;
+      TryStrToFloatFixed(yieldText, yield);
+      dialog->SetYield(static_cast<float>(yield));
+      if (mode != smNone) {
+        dialog->SetSaveMode(mode);
+        if (mode == smRestore) dialog->SetReason(stored);
+        result = dialog->ShowModal();
+        if (result == TExcludedYearSaveForm::kFailed) {
+          // The database kept what it had: so do the box and the comment.
+          RevertBox(aRow, !aChecked);
+          return;
+        }
+        const bool ok = result == TExcludedYearSaveForm::kOk;
+        GetUserMessage().setText(YearMessage(mode == smSave ? "Exclusion of year %d was %ssaved to database."
+                                                            : "Exclusion of year %d was %sremoved from database.",
+                                             year, ok ? "" : "not "),
+                                 umtInfo);
+      }
+    }
+    SetDirty(true);
+    FSheet.SetYearIncluded(year, aChecked);
+    FSheet.ColourRow(aRow, aChecked);
+    if (mode != smNone && result == TExcludedYearSaveForm::kOk)
+      FSheet.Grid.SetComment(2, aRow, aChecked ? std::string() : dialog->GetReason());
+    RenderRow(aRow);
+    for (int k = 1; k < FNumObs; ++k)
+      if (std::lround(FCropYears[k]) == year && FYields[k] != MissingValue)
+        RChart->AddPoint(FCropYears[k] - kOffset, FYields[k], 6, aChecked ? Qt::blue : Qt::red, year);
+    RChart->replot();
+  } catch (const std::exception& e) {
+    GetUserMessage().setText(e.what(), umtError);
+  }
+}
