@@ -13,6 +13,7 @@
 #include "framework/UArrayManager.h"
 #include "framework/UMissingDataHandler.h"
 #include "framework/UPersistentObject.h"
+#include "framework/UStringList.h"
 #include "ui/UChart.h"
 #include "ui/UClock.h"
 #include "ui/UGridModel.h"
@@ -24,17 +25,11 @@ namespace {
 constexpr int kOffset = 1965;
 const QColor kPurple(0x80, 0x00, 0x80);
 
+// The entries of a comma text (quoted where an entry holds a blank).
 std::vector<std::string> SplitComma(const std::string& aText) {
-  std::vector<std::string> parts;
-  if (aText.empty()) return parts;
-  std::size_t from = 0;
-  for (;;) {
-    const auto comma = aText.find(',', from);
-    parts.push_back(aText.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  return parts;
+  TStringList list;
+  list.SetCommaText(aText);
+  return list.ToVector();
 }
 
 int NameNumber(const QString& aName) {

@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "app/UAboutForm.h"
+#include "app/UDataDefinitionFrame.h"
 #include "app/ULeftFrame.h"
 #include "app/UYearListComparison.h"
 #include "framework/UApplication.h"
@@ -173,6 +174,7 @@ void TFormMain::CreatePages() {
   } catch (const std::exception&) {
     FIniMissing = true;
   }
+  SetDataDefinitionPage(new TDataDefinitionFrame(FTabSheets[mpDataAnalysis]));
   FLeftFrame = new TLeftFrame(central);
   FLeftFrame->SetMainWindow(this);
   FLeftFrame->setFixedWidth(250);
@@ -307,6 +309,7 @@ void TFormMain::ProvideSettingsFile() {
 // --- pages --------------------------------------------------------------------------------------
 
 void TFormMain::SetDataDefinitionPage(IDataDefinitionPage* aPage) {
+  if (FDataDefinitionFrame && FDataDefinitionFrame->Widget()) FDataDefinitionFrame->Widget()->hide();
   FDataDefinitionFrame = aPage;
   if (aPage && aPage->Widget()) FTabSheets[mpDataAnalysis]->layout()->addWidget(aPage->Widget());
 }

@@ -41,16 +41,11 @@ int HeaderNumber(const std::string& aHeader) {
   return aHeader.size() >= 2 && TryStrToIntFixed(aHeader.substr(0, 2), number) ? static_cast<int>(number) : 0;
 }
 
+// The entries of a comma text (quoted where an entry holds a blank).
 std::vector<std::string> SplitComma(const std::string& aText) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  while (from <= aText.size() && !aText.empty()) {
-    const auto comma = aText.find(',', from);
-    parts.push_back(aText.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  return parts;
+  TStringList list;
+  list.SetCommaText(aText);
+  return list.ToVector();
 }
 
 

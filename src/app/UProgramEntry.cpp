@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/UAboutForm.h"
+#include "app/UExcludedYearSaveForm.h"
 #include "app/UFormBatch.h"
 #include "app/UFormMain.h"
 #include "app/USplashForm.h"
@@ -69,6 +70,8 @@ int RunWindowProgram() {
   SetMessageTarget(main.get());
   auto about = std::make_unique<TfrmAbout>(main.get());
   main->SetAboutBox(about.get());
+  auto excludedYears = std::make_unique<TExcludedYearSaveForm>(main.get());
+  SetExcludedYearSaveForm(excludedYears.get());
   splash.reset();
 
   if (!ProgramEndRequested()) {
@@ -77,6 +80,8 @@ int RunWindowProgram() {
   }
   const int code = ProgramEndRequested() ? 1 : 0;
   // Last created first.
+  SetExcludedYearSaveForm(nullptr);
+  excludedYears.reset();
   about.reset();
   SetMessageTarget(nullptr);
   main.reset();

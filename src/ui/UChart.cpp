@@ -148,6 +148,9 @@ QCPItemText* TChart::AddLabel(const QString& aText, double aX, double aY, const 
   label->setText(aText);
   label->setColor(aColour);
   label->setClipToAxisRect(false);
+  // A light box keeps the text readable where it crosses a line or a grid line.
+  label->setBrush(QColor(255, 255, 255, 220));
+  label->setPadding(QMargins(3, 1, 3, 1));
   if (aAtData) {
     label->position->setType(QCPItemPosition::ptPlotCoords);
     label->position->setCoords(aX, aY);
