@@ -62,7 +62,7 @@ TYieldBands TYieldCheckBands::Compute(const TYearArray& aX, const TYieldArray& a
                  endYears.data(), pLin.data(), pQuad.data(), fitLin.data(), fitQuad.data(),
                  &userTrend, &significance, &testTrend, &missing, errNums.data());
       const TYieldArray* fitted = testTrend == 1 ? &fitLin : testTrend == 2 ? &fitQuad : nullptr;
-      bool usable = errNums[1] <= 0 && testTrend >= 0 && testTrend <= 2;
+      bool usable = !quenlib::IsRejected(errNums[1]) && testTrend >= 0 && testTrend <= 2;
       for (int k = 1; usable && fitted && k <= m; ++k) usable = !IsMissing((*fitted)[k]);
       if (!usable) {
         const int status = errNums[1];
