@@ -137,6 +137,27 @@ TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
   failing.Arm(0);
 }
 
+TEST_P(ImportTest, ProgressIsReportedPerFileAndPerThousandLines) {
+  std::string lines;
+  static const char* const kDays[] = {"01", "11", "21"};
+  for (int i = 0; i < 2500; ++i) {
+    const int dekad = i % 36;
+    const std::string month = (dekad / 3 + 1 < 10 ? "0" : "") + std::to_string(dekad / 3 + 1);
+    lines += Z(3, std::to_string(1900 + i / 36) + month + kDays[dekad % 3], "1");
+  }
+  const TCollector log = Zelta(ZeltaFile(lines), "TAVG", 0, false);
+  std::vector<std::string> seen;
+  for (const auto& p : log.Progresses)
+    seen.push_back(p.FileName + (p.Writing ? " writing " : " checking ") + std::to_string(p.Lines) +
+                   (p.Finished ? " done" : ""));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "values.csv checking 0", "values.csv checking 1000", "values.csv checking 2000",
+                      "values.csv checking 2501 done", "values.csv writing 0", "values.csv writing 1000",
+                      "values.csv writing 2000", "values.csv writing 2501 done"}));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"2500"});
+}
+
 TEST_P(ImportTest, CancelStopsBeforeAnythingIsWritten) {
   TCollector log;
   ImportZeltaFile(1, "TAVG", true, ZeltaFile(Z(3, "20030101", "1")).string(), 7, 5, 9, ',', log,
