@@ -102,6 +102,8 @@ TDataMgmtForm::TDataMgmtForm(QWidget* aParent) : QDialog(aParent) {
 }
 
 TDataMgmtForm::~TDataMgmtForm() {
+  // An import still running (the program is ending) finishes its file first.
+  if (FWorker != nullptr) FWorker->wait();
   if (GetMessageTarget() == this) SetMessageTarget(nullptr);
 }
 
@@ -281,10 +283,12 @@ void TDataMgmtForm::StartImport(std::unique_ptr<TIndicatorImport> aImport, TDfyf
   });
   connect(worker, &QThread::finished, this, [this] { RunGuarded(this, [this] { ImportDone(); }); });
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  FWorker = worker;
   worker->start();
 }
 
 void TDataMgmtForm::ImportDone() {
+  FWorker = nullptr;
   // The reports the worker queued before it ended have been handled: "Done!" comes last.
   FImport->SetObserver(FSink);
   FImport->Finish();

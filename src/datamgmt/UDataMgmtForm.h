@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QThread>
 #include <memory>
 
 #include "datamgmt/UDfyfFrame.h"
@@ -84,5 +85,6 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   TSinkObserver FSink;
   std::unique_ptr<TIndicatorImport> FImport;
   TDfyfFrame* FRunFrame = nullptr;
+  QThread* FWorker = nullptr;
   bool FProgressLine = false;
 };

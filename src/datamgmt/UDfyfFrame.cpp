@@ -58,10 +58,15 @@ void TDfyfFrame::fillIndicators() {
                    QString::fromStdString(indicator->GetIndicatorName()));
     }
   }
-  if (box->count() == 0)
+  if (box->count() == 0) {
     Log("No indicators available which can be overwritten");
-  else
-    box->setCurrentIndex(0);
+  } else {
+    {
+      const QSignalBlocker block(box);
+      box->setCurrentIndex(0);
+    }
+    IndicatorsFilled();
+  }
 }
 
 void TDfyfFrame::checkSourceTable(const QString& aIndicatorCode) {

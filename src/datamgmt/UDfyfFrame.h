@@ -49,7 +49,7 @@ class TDfyfFrame : public QWidget {
   void SetHostWindow(TMessageWindow* aWindow) { FHost = aWindow; }
   TMessageWindow* HostWindow() const { return FHost; }
 
-  // Fills the indicator list with the indicators that may be overwritten.
+  // Fills the indicator list with the indicators that may be overwritten, then IndicatorsFilled.
   void fillIndicators();
   // Sets the source table of an indicator: "CROP_INDICATOR_DATA", "INDICATOR_DATA" or empty.
   void checkSourceTable(const QString& aIndicatorCode);
@@ -60,6 +60,8 @@ class TDfyfFrame : public QWidget {
   const QString& SrcTable() const { return FSrcTable; }
 
  protected:
+  // After fillIndicators has selected the first indicator (its change handler does not fire).
+  virtual void IndicatorsFilled() {}
   bool Send(int aMsg) { return SendWindowMessage(FHost, aMsg, this); }
   // Appends a line to the window's log (through the user-message sink).
   static void Log(const QString& aText);

@@ -53,6 +53,8 @@ class TImportVoskFrame : public TDfyfFrame {
   QTimer* Timer1;
 
  protected:
+  // The crops of the first indicator are shown as soon as the list is filled.
+  void IndicatorsFilled() override { IndicatorChange(); }
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
