@@ -70,7 +70,7 @@ TEST(DataMgmtWindow, ImportsAZeltaFileUnderANewIndicatorAndAFolderOfVoskFiles) {
   EXPECT_EQ(zelta.edtDbFile->text().toStdString(), TDatabaseBroker::Instance().DataSourceName());
   // The first page shows its first indicator's crops at once (for all crops: "All" alone).
   EXPECT_EQ(form.ImportVoskFrame1->cbIndicatorCode->currentText(), "RAIN");
-  EXPECT_EQ(form.ImportVoskFrame1->cbCrops->count(), 1);
+  EXPECT_EQ(form.ImportVoskFrame1->cbCrops->count(), 1) << Log(form).toStdString();
 
   // Zelta page: scan the file, define a new indicator, import for all crops.
   form.PageControl1->setCurrentIndex(4);

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // The Firebird client and the SQLite ODBC driver keep allocations for the life of the process;
 // the leak checker of the sanitizer build is told so.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libfbclient.so\nleak:libtommath.so\nleak:libsqlite3odbc\nleak:libodbcinst.so\n";
+  return "leak:libfbclient.so\nleak:libtommath.so\nleak:libsqlite3odbc\nleak:libodbcinst.so\n"
+         "leak:libfontconfig.so\n";
 }
 
 namespace dbtest {
