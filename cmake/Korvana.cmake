@@ -46,7 +46,8 @@ function(korvana_test name)
     KORVANA_BIN_DIR="${KORVANA_BIN_DIR}"
     KORVANA_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KORVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 endfunction()
 
 # Copies the run-time folders next to the program at every build.

@@ -2,7 +2,8 @@
 // unhandled exceptions with the class of its sender, and the code after the emit goes on.
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -23,9 +24,13 @@ struct TCaught {
   ~TCaught() { SetUnhandledExceptionHandler({}); }
 };
 
-class TThrowingWidget : public QWidget {
- protected:
-  void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("key handler failed"); }
+// An object whose handler of a posted event throws (as a timer or a queued call may).
+class TThrowingObject : public QObject {
+ public:
+  bool event(QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::User) throw std::runtime_error("event handler failed");
+    return QObject::event(aEvent);
+  }
 };
 
 TEST(GuardedSlot, ThrowingSlotsReachTheHandler) {
@@ -51,11 +56,11 @@ TEST(GuardedSlot, ThrowingSlotsReachTheHandler) {
 TEST(GuardedSlot, EventHandlersAreGuardedByTheApplication) {
   uitest::Application();
   TCaught caught;
-  TThrowingWidget widget;
-  widget.show();
-  QTest::keyClick(&widget, Qt::Key_A);
+  TThrowingObject object;
+  QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+  QCoreApplication::sendPostedEvents(&object, QEvent::User);
   ASSERT_EQ(caught.Calls.size(), 1u);
-  EXPECT_EQ(caught.Calls[0].second, "key handler failed");
+  EXPECT_EQ(caught.Calls[0].second, "event handler failed");
 }
 
 TEST(GuardedSlot, RunGuardedKeepsTheCallerGoing) {
