@@ -26,6 +26,7 @@
 #include "app/UDataDefinitionFrame.h"
 #include "app/ULeftFrame.h"
 #include "app/UYearListComparison.h"
+#include "datamgmt/UDataMgmtForm.h"
 #include "framework/UApplication.h"
 #include "framework/UIniObject.h"
 #include "framework/UMissingDataHandler.h"
@@ -219,6 +220,10 @@ void TFormMain::CreateMenus() {
   for (auto [name, caption] : {std::pair{"MiDataMgmt", "&Data import and management"},
                                {"MiRoutineTestModel", "Test model for other dekads / regions"}, {"MiRun", "&Run"}})
     item(MenuTools, name, caption)->setEnabled(false);
+  QAction* dataMgmt = MenuTools->findChild<QAction*>("MiDataMgmt");
+  dataMgmt->setEnabled(true);
+  ConnectGuarded(dataMgmt, &QAction::triggered, this,
+                 [this] { TDataMgmtForm::ShowModalFor(this, FLeftFrame->StatCropNo(), this); });
   MenuTools->addSeparator();
   item(MenuTools, "SaveModelDetailsAsMHT1", "&Save report to file")->setEnabled(false);
   for (auto [name, caption] : {std::pair{"MiUserManual", "&User manual"}, {"MiLicense", "&License agreement"}})

@@ -98,7 +98,6 @@ TDataMgmtForm::TDataMgmtForm(QWidget* aParent) : QDialog(aParent) {
           },
           Qt::QueuedConnection);
   connect(this, &TDataMgmtForm::ImportProgressed, this, &TDataMgmtForm::ShowProgress, Qt::QueuedConnection);
-  QApplication::processEvents();
 }
 
 TDataMgmtForm::~TDataMgmtForm() {

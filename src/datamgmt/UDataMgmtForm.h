@@ -32,6 +32,8 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   // Resets every frame and clears the log.
   void Reset();
   bool Running() const { return static_cast<bool>(FImport); }
+  // Closes the window, unless an import is running.
+  void reject() override;
 
   bool WindowMessage(const TWindowMessage& aMessage) override;
   void UMLogMessage(TUserMessage& aSink) override;
@@ -64,7 +66,6 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
 
  protected:
   void showEvent(QShowEvent* aEvent) override;
-  void reject() override;
 
  private:
   TDfyfFrame* FrameOf(int aPage) const;

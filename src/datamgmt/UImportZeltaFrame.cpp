@@ -220,6 +220,8 @@ void TImportZeltaFrame::IndicatorChange() {
   const QString crop = cbCrops->currentText();
   Send(UM_IndicatorChanged);
   checkSourceTable(cbIndicatorCode->currentText());
+  // The crops follow the code: a code without values may go to any crop or to all crops.
+  fillCropsForIndicator(cbIndicatorCode->currentText());
   cbIndicatorCode->setToolTip(cbIndicatorCode->currentData().toString());
   SelectText(cbCrops, crop);
 }

@@ -1,10 +1,11 @@
-// The data-management window on a copy of the demo database, driven as an analyst would: a small
-// Zelta file under a new indicator, a folder of two Vosk files, and the rows they leave. The
-// window's picture goes to test-artifacts/data-management.png.
+// The data-management window alone on a copy of the demo database: a small Zelta file under a new
+// indicator for all crops, a folder of two Vosk files, and the rows they leave; a run asked for by
+// the frame of another page; the Vosk folder field that waits until typing has stopped.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -29,11 +30,6 @@ namespace {
 
 const fs::path kFixtures = fs::path(KORVANA_TEST_DIR) / "fixtures";
 
-fs::path Artifacts() {
-  const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
 
 // A copy of the demo database with the INI file on it.
 void UseDemoCopy() {
@@ -106,8 +102,6 @@ TEST(DataMgmtWindow, ImportsAZeltaFileUnderANewIndicatorAndAFolderOfVoskFiles) {
   EXPECT_EQ(Rows("SELECT INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZNDVI' "
                  "AND REG_MAP_ID = 8 AND DECADE = 10"),
             std::vector<std::string>{"0.31"});
-  uitest::ProcessEvents();
-  form.grab().save(QString::fromStdString((Artifacts() / "data-management.png").string()));
 
   // Vosk page: the fixture folder, class 1 of both files into the vegetation index.
   form.PageControl1->setCurrentIndex(0);
@@ -130,7 +124,6 @@ TEST(DataMgmtWindow, ImportsAZeltaFileUnderANewIndicatorAndAFolderOfVoskFiles) {
                  "AND IND_YEAR IN (2019, 2020) ORDER BY 1, 2"),
             (std::vector<std::string>{"12|2019|16|22.2|0", "12|2020|16|22.2|0", "13|2019|16|22.3|0",
                                       "13|2020|16|22.3|0"}));
-  form.grab().save(QString::fromStdString((Artifacts() / "data-management-vosk.png").string()));
   form.close();
 }
 
@@ -149,4 +142,26 @@ TEST(DataMgmtWindow, ARunFromAFrameOfAnotherPageIsIgnored) {
   GetUserMessage().setText("same", umtInfo);
   GetUserMessage().setText("same", umtInfo);
   EXPECT_TRUE(form.LogMemo->toPlainText().endsWith("same\nsame"));
+}
+
+TEST(DataMgmtWindow, TheVoskFolderFieldWaitsUntilTypingHasStopped) {
+  uitest::Application();
+  UseDemoCopy();
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  TImportVoskFrame& vosk = *form.ImportVoskFrame1;
+  vosk.edtInputFolder->clear();
+  form.LogMemo->clear();
+  QTest::keyClicks(vosk.edtInputFolder, QString::fromStdString((kFixtures / "vosk").string()));
+  EXPECT_TRUE(vosk.Timer1->isActive());
+  EXPECT_TRUE(Log(form).isEmpty()) << Log(form).toStdString();
+  QElapsedTimer waited;
+  waited.start();
+  while (vosk.Timer1->isActive() && waited.elapsed() < 5000) QTest::qWait(50);
+  EXPECT_FALSE(vosk.Timer1->isActive());
+  EXPECT_EQ(Log(form).count("Scanning folder "), 1) << Log(form).toStdString();
+  EXPECT_TRUE(Log(form).contains("In all 2 files were found of type *.vosk"));
+  EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
 }
