@@ -112,18 +112,18 @@ void TLeftFrame::BuildControls() {
   FNavigationMapBrowser->setMinimumHeight(170);
   FNavigationMapBrowser->SetNavigationGuard(
       [this](const QUrl& aCurrent, const QUrl&) { return NavigationAllowed(aCurrent); });
-  LblArea = new QLabel("&Area:", this);
+  LblArea = new QLabel("Area:", this);
   LblArea->setObjectName("LblArea");
   FNutsareaListbox = new QListWidget(this);
   FNutsareaListbox->setObjectName("NutsareaListbox");
   LblArea->setBuddy(FNutsareaListbox);
-  LblCrop = new QLabel("&Crop:", this);
+  LblCrop = new QLabel("Crop:", this);
   LblCrop->setObjectName("LblCrop");
   FCropComboBox = new QComboBox(this);
   FCropComboBox->setObjectName("CropComboBox");
   FCropComboBox->setEditable(false);
   LblCrop->setBuddy(FCropComboBox);
-  LblPeriod = new QLabel("&Period:", this);
+  LblPeriod = new QLabel("Period:", this);
   LblPeriod->setObjectName("LblPeriod");
   DecSelectorPanel = new QWidget(this);
   DecSelectorPanel->setObjectName("DecSelectorPanel");

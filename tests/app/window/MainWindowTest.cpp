@@ -15,6 +15,10 @@
 #include "app/ULeftFrame.h"
 #include "app/UFormMain.h"
 #include "app/UProgramEntry.h"
+#include "app/UAboutForm.h"
+#include "app/USplashForm.h"
+#include "framework/USettingsBroker.h"
+#include <QLabel>
 #include "framework/UApplication.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
@@ -340,6 +344,101 @@ TEST_F(MainWindow, ANormalEndGivesCode0) {
   closer.start(20);
   EXPECT_EQ(RunWindowProgram(), 0);
   EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"Exit Korvana?"});
+}
+
+}  // namespace
+
+namespace {
+
+// Regression and scenario settings sets in the settings store, pruned at exit by
+// MaxNumModelsInCsvFile with the oldest time stamps going first.
+class MainWindowPruning : public MainWindow {
+ protected:
+  void AddSets(TSettingsBroker& aStore, int aCount, bool aScenario) {
+    for (int i = 0; i < aCount; ++i) {
+      std::unique_ptr<TSettings> s;
+      if (aScenario) s = std::make_unique<TScenarioSettings>();
+      else s = std::make_unique<TRegressionSettings>();
+      s->SetNUTS_CODE(1);
+      s->SetSTAT_CROP_NO(aScenario ? 2 : 1);
+      s->SetDECADE(i + 1);
+      s->SetANALYSIS(aScenario ? "S" : "R");
+      s->SetTimestamp("2019" + std::string(i < 9 ? "010" : "01") + std::to_string(i + 1) + "120000");
+      aStore.AddToMemTable(s.get());
+    }
+  }
+};
+
+TEST_F(MainWindowPruning, SettingsSetsKeptAtExit) {
+  const struct {
+    const char* Limit;
+    int Regression, Scenario, KeptRegression, KeptScenario;
+    const char* Why;
+  } cases[] = {
+      {"10", 30, 10, 8, 2, "shares 7.5 and 2.5 round to the even integers 8 and 2"},
+      {"-1", 30, 10, 30, 10, "-1 means no limit"},
+      {"10", 0, 15, 0, 10, "only scenario sets: pruned to the limit"},
+      {"x", 30, 10, 30, 10, "a limit that is no number: 2000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    WriteIni(std::string("\n[window]\nMaxNumModelsInCsvFile=") + c.Limit + "\n");
+    NewForm();
+    TSettingsBroker& store = *Form->SettingsBroker();
+    AddSets(store, c.Regression, false);
+    AddSets(store, c.Scenario, true);
+    Form->SaveMemTableToFile();
+    EXPECT_EQ(store.RetrieveAll(0)->size(), c.KeptRegression);
+    EXPECT_EQ(store.RetrieveAll(1)->size(), c.KeptScenario);
+    // The saved file holds what the store kept: a new window loads the same sets.
+    NewForm();
+    EXPECT_EQ(Form->SettingsBroker()->RetrieveAll(0)->size(), c.KeptRegression);
+    fs::remove(Root / "documents" / "Korvana.csv");
+  }
+}
+
+TEST_F(MainWindow, MapTitlesAndARegionWithoutCropStatistics) {
+  windowtest::Exec(Database, "INSERT INTO REGION VALUES (30, 'KV3', 'Westmark', 1, 'KV')");
+  FormWithPages();
+  Form->show();
+  uitest::ProcessEvents();
+  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+  list->setCurrentRow(0);
+  emit list->itemClicked(list->item(0));
+  ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
+  const struct {
+    const char* Title;
+    bool Refresh;
+  } cases[] = {{"about:blank", false}, {"file:///C:/maps/NL12.htm", true}, {"Navigation map", false}, {"KV1.htm", true}};
+  for (const auto& c : cases) {
+    Regr->Calls.clear();
+    emit Form->LeftFrame()->NavigationMapBrowser()->TitleChanged(c.Title);
+    EXPECT_EQ(Regr->Called("Reset"), c.Refresh) << c.Title;
+  }
+  // A region without crop statistics resets the data, time-trend and analysis pages.
+  Data->Calls.clear(), Trend->Calls.clear(), Scen->Calls.clear();
+  const auto items = list->findItems("   Westmark", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  list->setCurrentItem(items[0]);
+  emit list->itemClicked(items[0]);
+  EXPECT_FALSE(Form->LeftFrame()->DataAvailable);
+  EXPECT_TRUE(Data->Called("Reset"));
+  EXPECT_TRUE(Data->IsDirty);
+  EXPECT_TRUE(Trend->Called("Reset"));
+  EXPECT_TRUE(Scen->Called("Reset"));
+  EXPECT_EQ(Memo().back(), "No crop statistics available for this area");
+}
+
+TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
+  QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
+  EXPECT_EQ(TfrmSplash::VersionLine(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
+  TfrmSplash splash;
+  splash.show();
+  EXPECT_EQ(splash.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
+  TfrmAbout about;
+  about.show();
+  EXPECT_EQ(about.windowTitle(), "About Ferrow Statistical Tool");
+  EXPECT_EQ(about.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
 }
 
 }  // namespace
