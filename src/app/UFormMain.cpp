@@ -25,6 +25,7 @@
 #include "app/UAboutForm.h"
 #include "app/UDataDefinitionFrame.h"
 #include "app/ULeftFrame.h"
+#include "app/USplashForm.h"
 #include "app/UYearListComparison.h"
 #include "datamgmt/UDataMgmtForm.h"
 #include "framework/UApplication.h"
@@ -253,6 +254,7 @@ void TFormMain::CreateMenus() {
 
 void TFormMain::FormCreate() {
   // 1. Icon and place.
+  setWindowIcon(QIcon(ProgramPicture(32)));
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   // 3. The number format of the system.

@@ -2,11 +2,29 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 
 QString TfrmSplash::VersionLine() {
   return QApplication::applicationDisplayName() + " " + getVersion() + ", " + getVersionDate();
+}
+
+QPixmap ProgramPicture(int aSize) {
+  // Rising yields: four green bars over a base line.
+  QPixmap picture(aSize, aSize);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double unit = aSize / 16.0;
+  const QColor greens[] = {QColor(165, 214, 167), QColor(102, 187, 106), QColor(56, 142, 60), QColor(27, 94, 32)};
+  for (int i = 0; i < 4; ++i) {
+    const double height = (4 + 3 * i) * unit;
+    painter.fillRect(QRectF((1 + 3.6 * i) * unit, 15 * unit - height, 2.8 * unit, height), greens[i]);
+  }
+  painter.fillRect(QRectF(0.5 * unit, 15 * unit, 15 * unit, 0.8 * unit), QColor(93, 64, 55));
+  return picture;
 }
 
 void AddVersionPanel(QWidget* aParent, QLabel* aVersionLabel) {
@@ -21,7 +39,7 @@ void AddVersionPanel(QWidget* aParent, QLabel* aVersionLabel) {
   auto* image = new QLabel(aParent);
   image->setObjectName("Image");
   image->setAlignment(Qt::AlignCenter);
-  image->setText(QStringLiteral("<span style='font-size:28pt;color:#2e7d32'>&#127806;</span>"));
+  image->setPixmap(ProgramPicture(64));
   auto* line1 = new QLabel("Crop-yield forecasting from official statistics and crop indicators", aParent);
   auto* line2 = new QLabel("for regions of NUTS levels 0 to 3", aParent);
   for (QLabel* l : {line1, line2}) l->setAlignment(Qt::AlignCenter);

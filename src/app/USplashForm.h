@@ -2,6 +2,7 @@
 // The splash window shown while the program starts, and the version it shows (also in the About
 // box): "Ferrow Statistical Tool 3.5.3, 11-10-2019".
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +23,9 @@ class TfrmSplash : public QWidget {
  private:
   QLabel* FLabel = nullptr;
 };
+
+// The program's picture (splash window, About box, window icon), aSize pixels square.
+QPixmap ProgramPicture(int aSize);
 
 // Builds the fixed lines shared by the splash window and the About box under aParent's layout.
 void AddVersionPanel(QWidget* aParent, QLabel* aVersionLabel);

@@ -435,6 +435,7 @@ TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
   TfrmSplash splash;
   splash.show();
   EXPECT_EQ(splash.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
+  EXPECT_TRUE(splash.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / "splash.png").string())));
   TfrmAbout about;
   about.show();
   EXPECT_EQ(about.windowTitle(), "About Ferrow Statistical Tool");

@@ -12,6 +12,7 @@
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
 #include "ui/UGridModel.h"
+#include "ui/UGridView.h"
 #include "ui/UWebBrowser.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +228,22 @@ TEST_F(SelectionPanel, StoredValuesThatNameNothingGiveTheDefaults) {
     EXPECT_EQ(crop, c.Crop) << c.Why;
     EXPECT_EQ(dekad, c.Dekad) << c.Why;
   }
+}
+
+TEST_F(SelectionPanel, SuspendEmptiesThePanel) {
+  Panel->Activate();
+  Click("Korvana");
+  Panel->Suspend();
+  EXPECT_EQ(Panel->NutsareaListbox()->count(), 0);
+  EXPECT_EQ(Panel->CropComboBox()->count(), 0);
+  EXPECT_FALSE(Panel->DataAvailable);
+  EXPECT_FALSE(Panel->AdvStringGrid()->isEnabled());
+  EXPECT_EQ(Panel->Decade(), 0);  // no button is on
+  EXPECT_EQ(Panel->NutsCode(), 0);
+  // Activated again (after a change of database) it starts over.
+  Panel->Activate();
+  EXPECT_EQ(ListTexts(), QStringList{"Korvana"});
+  EXPECT_EQ(Panel->Decade(), 19);
 }
 
 TEST_F(SelectionPanel, TheMapPageLoadsOnceAndRefusesFurtherNavigation) {
