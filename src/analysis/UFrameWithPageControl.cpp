@@ -15,6 +15,7 @@
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UWindowMessages.h"
 
 TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent), PageControl(new QTabWidget(this)) {
   PageControl->setObjectName("PageControl");
@@ -30,11 +31,11 @@ TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent
 void TFrameWithPageControl::SubPageChanged() {
   if (FHostHandler)
     FHostHandler(*this);
-  else
+  else if (!SendToMainWindow(SubChangeMessage(), this, 0))
     PageControlChange();
 }
 
-void TFrameWithPageControl::AssignSettings(TSettings& ASettings) {
+void TFrameWithPageControl::AssignSettings(const TSettings& ASettings) {
   TIndicatorsFrame* page = GetIndicatorsFrame();
   page->Selection().NutsCode = ASettings.GetNUTS_CODE();
   page->Selection().StatCropNo = ASettings.GetSTAT_CROP_NO();

@@ -12,13 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "ui/UMainPages.h"
+
 class TIndicatorsFrame;
 class TOptionsFrame;
 class TOutputFrame;
 class TSettings;
 class TModelIndicatifs;
 
-class TFrameWithPageControl : public QWidget {
+class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   Q_OBJECT
  public:
   enum TSubPage { spIndicators = 0, spOptions = 1, spOutput = 2, spModelDetails = 3, spSavedModels = 4 };
@@ -27,7 +29,7 @@ class TFrameWithPageControl : public QWidget {
 
   // Fills the indicators page from the settings (region, crop, dekad, excluded years, period,
   // target year); a start or end year that is no number raises the conversion error.
-  virtual void AssignSettings(TSettings& ASettings);
+  void AssignSettings(const TSettings& ASettings) override;
   virtual void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) = 0;
   virtual std::unique_ptr<TModelIndicatifs> GetIndicatifs() = 0;
   virtual TIndicatorsFrame* GetIndicatorsFrame() = 0;
@@ -38,20 +40,23 @@ class TFrameWithPageControl : public QWidget {
   virtual double GetResidualMeanSquareFull() = 0;
   virtual bool IsResultAvailable(double& Prediction, std::string& Anchor) = 0;
   // Runs the step of the active sub-page when the analyst has moved forward to it.
-  virtual void PageControlChange() = 0;
+  void PageControlChange() override = 0;
   virtual void PrepareModelDetailsFrame(const std::string& Anchor) = 0;
   virtual void PrintResults() = 0;
   virtual void RetrieveSettings(TSettings& ASettings) = 0;
 
+  // --- as the main window drives it
+  QWidget* Widget() override { return this; }
   // DebugLevel from the settings manager.
-  void Activate();
+  void Activate() override;
+  int ActivePageIndex() const override { return GetActivePageIndex(); }
   int DebugLevel() const { return FDebugLevel; }
 
   int GetActivePageIndex() const;
   // Shows a sub-page without raising the change event; an index below 0 shows the first one.
-  void SetActivePageIndex(int aIndex);
-  int PageReachedByUser() const { return FPageReachedByUser; }
-  void SetPageReachedByUser(int aIndex);
+  void SetActivePageIndex(int aIndex) override;
+  int PageReachedByUser() const override { return FPageReachedByUser; }
+  void SetPageReachedByUser(int aIndex) override;
 
   // 0 when the output and model-details pages name the same model; otherwise asks which to save:
   // 1 for Yes, -1 for anything else.
@@ -62,11 +67,14 @@ class TFrameWithPageControl : public QWidget {
   // separating; an index beyond the last field raises the list's index error.
   static std::string Split(char aDelimiter, const std::string& aInput, int aIndex);
 
-  // The host's handler of a change of the sub-page (the analyst's click, or its own message).
+  // The host's handler of a change of the sub-page, for a frame without the main window.
   using THostHandler = std::function<void(TFrameWithPageControl& aFrame)>;
   void SetHostHandler(THostHandler aHandler) { FHostHandler = std::move(aHandler); }
-  // What the page control's change runs: the host handler, else PageControlChange.
+  // What a change of the sub-page runs (the analyst's click, a Next button): the host handler
+  // when one is set, else the frame's sub-change message to the main window, else the step alone.
   void SubPageChanged();
+  // The message that announces a change of the frame's sub-page to the main window.
+  virtual int SubChangeMessage() const = 0;
 
   QTabWidget* PageControl;
 

@@ -82,7 +82,11 @@ bool TRegressionFrame::IsResultAvailable(double& Prediction, std::string& Anchor
   return OutputFrameRegr->ResultIsAvailable(Prediction, Anchor);
 }
 
-void TRegressionFrame::Activate() { TFrameWithPageControl::Activate(); }
+int TRegressionFrame::SubChangeMessage() const { return UM_RegressionSubChange; }
+
+std::string TRegressionFrame::ExcludedYears() const { return IndicatorsFrameRegr->GetExcludedYears(); }
+
+void TRegressionFrame::Terminate(bool) { IndicatorsFrameRegr->Terminate(); }
 
 // --- events --------------------------------------------------------------------------------------
 
@@ -126,10 +130,7 @@ void TRegressionFrame::BindEvents() {
                  [this](const QString& aAnchor) { AnchorClick(aAnchor); });
 }
 
-void TRegressionFrame::SendSubChange() {
-  // Without a main window (a page on its own) the frame runs its own step.
-  if (!SendToMainWindow(UM_RegressionSubChange, this, 0)) SubPageChanged();
-}
+void TRegressionFrame::SendSubChange() { SubPageChanged(); }
 
 void TRegressionFrame::Next() {
   SetActivePageIndex(GetActivePageIndex() + 1);
@@ -182,7 +183,7 @@ void TRegressionFrame::WarnForTooFewDf() {
 
 // --- host and steps ------------------------------------------------------------------------------
 
-void TRegressionFrame::PrepareOptions(const TRegressionHostValues& aValues) {
+void TRegressionFrame::PrepareOptions(const TAnalysisPageContext& aValues) {
   OptionsFrameRegr->Activate();
   OptionsFrameRegr->ShowIndicators(aValues.NutsCode, IndicatorsFrameRegr->GetForcedIndicators(),
                                    IndicatorsFrameRegr->GetFreeIndicators());
@@ -199,11 +200,18 @@ void TRegressionFrame::PrepareOptions(const TRegressionHostValues& aValues) {
   if (!OptionsFrameRegr->Simulating) WarnForTooFewDf();
 }
 
-void TRegressionFrame::HostSubPageChange(const TRegressionHostValues& aValues) {
+void TRegressionFrame::HostSubPageChange(const TAnalysisPageContext& aContext) {
+  const int s = GetActivePageIndex();
+  if (!(PageReachedByUser() < s)) return;
+  if (s == spOutput) TSettingsManager::Instance().Settings().SetNUTS_CODE(aContext.NutsCode);
+  if (s == spModelDetails) QApplication::processEvents();
+  PrepareSubPage(s, aContext);
+  PageControlChange();
+}
+
+void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
   Plain([&] {
-    const int s = GetActivePageIndex();
-    if (!(PageReachedByUser() < s)) return;
-    switch (s) {
+    switch (aSubPage) {
       case spIndicators: {
         IndicatorsFrameRegr->Reset(nullptr);
         IndicatorsFrameRegr->SetCalibrationMode(false);
@@ -222,10 +230,9 @@ void TRegressionFrame::HostSubPageChange(const TRegressionHostValues& aValues) {
         OptionsFrameRegr->ResetPanels();
         PrepareOptions(aValues);
         break;
-      case spOutput: {
+      case spOutput:
         if (!OptionsFrameRegr->Initialized) PrepareOptions(aValues);
         OutputFrameRegr->CalibrationMode = IndicatorsFrameRegr->CalibrationMode();
-        TSettingsManager::Instance().Settings().SetNUTS_CODE(aValues.NutsCode);
         OutputFrameRegr->NutsCode = aValues.NutsCode;
         OutputFrameRegr->StatCropNo = aValues.StatCropNo;
         OutputFrameRegr->Decade = aValues.Decade;
@@ -233,15 +240,12 @@ void TRegressionFrame::HostSubPageChange(const TRegressionHostValues& aValues) {
         OutputFrameRegr->EndYear = aValues.EndYear;
         OutputFrameRegr->TargetYear = aValues.TargetYear;
         OutputFrameRegr->SetExcludedYears(IndicatorsFrameRegr->GetExcludedYears());
-        OutputFrameRegr->SetTransformType(aValues.TransformType);
+        OutputFrameRegr->SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
         OutputFrameRegr->SetYearOffset(aValues.YearOffset);
         OutputFrameRegr->SetTimetrend(aValues.SelectedTrend);
         break;
-      }
-      case spModelDetails: QApplication::processEvents(); break;
       default: break;
     }
-    PageControlChange();
   });
 }
 
@@ -323,9 +327,9 @@ void TRegressionFrame::PrintResults() {
 
 // --- settings ------------------------------------------------------------------------------------
 
-void TRegressionFrame::AssignSettings(TSettings& ASettings) {
+void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
   Plain([&] {
-    auto* settings = dynamic_cast<TRegressionSettings*>(&ASettings);
+    auto* settings = dynamic_cast<const TRegressionSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Regression settings expected");
     TFrameWithPageControl::AssignSettings(ASettings);
     const bool calibration = settings->AsCalibrationMode() != 0;

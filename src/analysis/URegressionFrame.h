@@ -16,28 +16,13 @@ class TOptionsFrameRegr;
 class TOutputFrameRegr;
 class QLabel;
 
-// What the host (the main window) hands to the regression pages before a step: the selection
-// panel's region, crop and dekad and the time-trend page's values.
-struct TRegressionHostValues {
-  int NutsCode = 0;
-  int StatCropNo = 0;
-  int Decade = 0;
-  int StartYear = 0;
-  int EndYear = 0;
-  int TargetYear = 0;
-  std::string ExcludedYears = "1900";  // the time-trend page's
-  TTransformType TransformType = tfNone;
-  double YearOffset = 1965;
-  int SelectedTrend = 0;
-};
-
 class TRegressionFrame : public TFrameWithPageControl {
   Q_OBJECT
  public:
   explicit TRegressionFrame(QWidget* aParent = nullptr);
   ~TRegressionFrame() override;
 
-  void AssignSettings(TSettings& ASettings) override;
+  void AssignSettings(const TSettings& ASettings) override;
   void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
   std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
   TIndicatorsFrame* GetIndicatorsFrame() override;
@@ -53,14 +38,19 @@ class TRegressionFrame : public TFrameWithPageControl {
   void RetrieveSettings(TSettings& ASettings) override;
   std::string DetailsModelSpec() const override { return FDetailsSpec; }
 
-  void Activate();
-  void Reset();
+  void Reset() override;
+  // What the host hands sub-page aSubPage before its step: the panel's selection and the
+  // time-trend page's values.
+  void PrepareSubPage(int aSubPage, const TAnalysisPageContext& aContext) override;
+  std::string ExcludedYears() const override;
+  void Terminate(bool aFromExitMenu) override;
+  int SubChangeMessage() const override;
   void WarnForTooFewDf();
-  // The host's preparation of the active sub-page (when the analyst moved forward to it), then
-  // the step itself.
-  void HostSubPageChange(const TRegressionHostValues& aValues);
+  // The host's handling of a change of the sub-page: when the analyst moved forward, the
+  // preparation and then the step.
+  void HostSubPageChange(const TAnalysisPageContext& aContext);
   // The options page made ready for the chosen indicators (the host's preparation of step 1).
-  void PrepareOptions(const TRegressionHostValues& aValues);
+  void PrepareOptions(const TAnalysisPageContext& aContext);
 
   int NumObs = 0;
   int SelTimeTrend = 0;

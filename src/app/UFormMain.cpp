@@ -152,6 +152,7 @@ TFormMain::TFormMain(QWidget* aParent) : QMainWindow(aParent) {
   SetMainMessageWindow(this);
   CreatePages();
   CreateMenus();
+  CreateActions();
   FormCreate();
 }
 

@@ -28,6 +28,7 @@ class TLogWindow;
 class TSettings;
 class TSettingsBroker;
 class TfrmAbout;
+class TMainActions;
 
 // Indexes of the main pages.
 enum TMainPage : int {
@@ -109,6 +110,9 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void ActExportSettingsExecute();
   void ActRetrieveSettingsExecute();
 
+  // The commands of the menus and their enabled rules.
+  TMainActions* Actions() const { return FActions; }
+
   // The About box (created by the program entry, owned by the application).
   void SetAboutBox(TfrmAbout* aAbout) { FAbout = aAbout; }
 
@@ -119,6 +123,8 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
  private:
   void CreatePages();
   void CreateMenus();
+  // The commands of the menus (their own file) and the regression page.
+  void CreateActions();
   void FormCreate();
   void FormShow();
   void FormDestroy();
@@ -156,6 +162,7 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void HandlePanelError(const std::exception& aError, bool aResetTrend);
   QString SelectionLine() const;
 
+  TMainActions* FActions = nullptr;
   TLeftFrame* FLeftFrame = nullptr;
   QTabWidget* FPageControlMain = nullptr;
   std::array<QWidget*, 6> FTabSheets{};

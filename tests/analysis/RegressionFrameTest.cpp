@@ -82,8 +82,8 @@ class RegressionFrame : public ::testing::Test {
     analysistest::FreeSingletons();
   }
 
-  static TRegressionHostValues Host() {
-    TRegressionHostValues values;
+  static TAnalysisPageContext Host() {
+    TAnalysisPageContext values;
     values.NutsCode = 8;
     values.StatCropNo = 1;
     values.Decade = 15;
@@ -92,6 +92,7 @@ class RegressionFrame : public ::testing::Test {
     values.TargetYear = 2020;
     values.ExcludedYears = "2003";
     values.YearOffset = 1980;
+    values.TransformType = "None";
     values.SelectedTrend = 1;
     return values;
   }

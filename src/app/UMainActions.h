@@ -1,0 +1,67 @@
+#pragma once
+// The commands of the main window's menus and actions and their enabled rules: settings files
+// (new, open, save as, export), the save of the current model with its forecast, Run, and the
+// documents of the Help menu. The regression page is placed on its main page here. Commands whose
+// windows are not part of the program yet (change database, print, data management, model test,
+// report archive, retrieve analyst settings) stay disabled.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QTimer;
+class QUrl;
+class TFormMain;
+class TFrameWithPageControl;
+class TSettings;
+
+class TMainActions : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMainActions(TFormMain& aForm);
+  ~TMainActions() override;
+
+  // Places the regression page on main page 3 (not when the INI file is missing).
+  void CreateAnalysisPages();
+
+  // The enabled rules of the actions (run on a timer, and after each command).
+  void UpdateActions();
+
+  void ActSaveSettingsExecute();
+  void ActExportSettingsExecute();
+  bool OpenSettings();
+  void MiNewClick();
+  void ActSaveSettingsAsExecute();
+  void ActRunAnalysisExecute();
+  void MiUserManualClick();
+  void MiLicenseClick();
+
+  // The active analysis frame (main page 3, 4 or 5 with a frame); nullptr otherwise.
+  TFrameWithPageControl* ActiveFrame() const;
+  // "Regression model for Grain maize in NL12 for dekad 15", asked in the output page's input box.
+  std::string AskDescription(TFrameWithPageControl* aFrame, const std::string& aMode);
+  bool IsAnalysisCompleted() const;
+  // A new settings object of the page's analysis from the current settings and the frame's choices.
+  std::unique_ptr<TSettings> CreatePageSettings();
+
+  // How a document is opened (the desktop's viewer); tests replace it.
+  using TDocumentOpener = std::function<bool(const QUrl& aUrl)>;
+  static void SetDocumentOpener(TDocumentOpener aOpener);
+
+ private:
+  QAction* Find(const char* aName) const;
+  void WriteSettingsToFile(const std::string& aDescription, bool aAppend);
+  void OpenDocument(const QString& aRelativePath, const std::string& aMissingText);
+  std::string RememberedFolder() const;
+  void RememberFolder(const std::string& aFolder);
+  void ApplyOneModel(const std::string& aPath);
+
+  TFormMain& FForm;
+  QTimer* FTimer;
+  QAction* ActRunAnalysis = nullptr;
+  QAction* ActSaveSettingsAs = nullptr;
+  QAction* ActOpenSettings = nullptr;
+};
