@@ -192,6 +192,8 @@ void TFormMain::CreatePages() {
   statusBar()->setObjectName("StatusBar");
 
   ConnectGuarded(FLeftFrame->NutsareaListbox(), &QListWidget::itemClicked, this, [this] { LeftFrameNutsareaListboxClick(); });
+  // Enter on an item chooses it as a click does.
+  ConnectGuarded(FLeftFrame->NutsareaListbox(), &QListWidget::itemActivated, this, [this] { LeftFrameNutsareaListboxClick(); });
   ConnectGuarded(FLeftFrame->CropComboBox(), &QComboBox::activated, this, [this] { LeftFrameCropComboBoxChange(); });
   ConnectGuarded(FLeftFrame->NavigationMapBrowser(), &TWebBrowser::TitleChanged, this,
                  [this](const QString& aTitle) { LeftFrameNavigationMapBrowserTitleChange(aTitle); });

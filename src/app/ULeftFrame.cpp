@@ -423,13 +423,14 @@ void TLeftFrame::AdaptNutsareaListBox(int aNutsCode) {
     }
     level = std::max(level, 0);
     NutsareaState = -1;
+    // The item of that text; of two with the same text, the one of the area.
     const QString text = Indentation(level) + RetrieveNutsName(aNutsCode);
-    for (int i = 0; i < FNutsareaListbox->count(); ++i)
-      if (FNutsareaListbox->item(i)->text() == text) {
-        FNutsareaListbox->setCurrentRow(i);
-        NutsareaState = i;
-        break;
-      }
+    for (int i = 0; i < FNutsareaListbox->count(); ++i) {
+      const QListWidgetItem* item = FNutsareaListbox->item(i);
+      if (item->text() != text) continue;
+      if (NutsareaState < 0 || item->data(Qt::UserRole).toInt() == aNutsCode) NutsareaState = i;
+    }
+    if (NutsareaState >= 0) FNutsareaListbox->setCurrentRow(NutsareaState);
     FBusy = false;
   } catch (...) {
     FBusy = false;
