@@ -26,6 +26,7 @@
 #include "app/UDataDefinitionFrame.h"
 #include "app/ULeftFrame.h"
 #include "app/USplashForm.h"
+#include "app/UTimetrendFrame.h"
 #include "app/UYearListComparison.h"
 #include "datamgmt/UDataMgmtForm.h"
 #include "framework/UApplication.h"
@@ -177,6 +178,7 @@ void TFormMain::CreatePages() {
   } catch (const std::exception&) {
     FIniMissing = true;
   }
+  if (!FIniMissing) SetTimetrendPage(new TTimetrendFrame(FTabSheets[mpTimetrend]));
   SetDataDefinitionPage(new TDataDefinitionFrame(FTabSheets[mpDataAnalysis]));
   FLeftFrame = new TLeftFrame(central);
   FLeftFrame->SetMainWindow(this);
