@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdint>
 
 #include "UiTestApplication.h"
@@ -111,8 +112,10 @@ TEST_F(TimetrendWalkthrough, QuadraticTrendOfTheDemoYieldsReachesTheSettings) {
   auto* first = page->findChild<QComboBox*>("StartyearComboBox");
   auto* last = page->findChild<QComboBox*>("EndyearComboBox");
   auto* target = page->findChild<QComboBox*>("TargetyearComboBox");
+  // The demo database keeps 2003 of this region and crop excluded; the data page hands it on.
   ASSERT_EQ(first->count(), 30);
-  EXPECT_EQ(page->findChild<QLineEdit*>("AdvEdtNumYearsWithYields")->text(), "30");
+  EXPECT_EQ(page->ExcludedYears(), "2003");
+  EXPECT_EQ(page->findChild<QLineEdit*>("AdvEdtNumYearsWithYields")->text(), "29");
 
   // First year 1995, last year 2018, target year 2019, automatic choice up to quadratic.
   Choose(first, first->findText("        1995"));
@@ -120,8 +123,9 @@ TEST_F(TimetrendWalkthrough, QuadraticTrendOfTheDemoYieldsReachesTheSettings) {
   Choose(target, target->findText("        2019"));
   Choose(page->findChild<QComboBox*>("ModelComboBox"), 4);
   TGridModel& table = *page->WindowTable();
-  ASSERT_EQ(table.RowCount(), 22);
+  ASSERT_EQ(table.RowCount(), 21);  // 23 years with yields: 20 windows
   EXPECT_EQ(table.Text(0, 1), "1995-2018");
+  EXPECT_EQ(page->findChild<QLineEdit*>("AdvEdtExcludedYears")->text(), "7");
 
   // The quadratic row of the first window, clicked in the table.
   auto* grid = page->findChild<TGridView*>("TimetrendAdvGrid");
@@ -138,15 +142,22 @@ TEST_F(TimetrendWalkthrough, QuadraticTrendOfTheDemoYieldsReachesTheSettings) {
   EXPECT_EQ(settings.AsTargetYear(), 2019);
   EXPECT_EQ(settings.GetTrendModelType(), "AutoUpToQuadratic");
   EXPECT_EQ(settings.GetOrderOfTimetrend(), "2");
-  EXPECT_EQ(settings.GetNumInclYears(), "24");
+  EXPECT_EQ(settings.GetNumInclYears(), "23");
+  EXPECT_EQ(settings.GetExcludedYears(), "2003");
   // The fitted trend is the parabola the chart draws, up to the target year.
   const TYieldArray trend = TSettingsManager::Instance().GetFittedTrend();
   const std::vector<QCPCurve*> lines = page->Chart()->Lines();
   ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(lines[1]->data()->size(), 24);
-  for (int i = 0; i < 24; ++i) EXPECT_NEAR(lines[1]->data()->at(i)->value, trend[i + 1], 1e-12) << i;
-  EXPECT_GT(trend[25], trend[24]);
-  EXPECT_EQ(trend[26], 0);
+  ASSERT_EQ(lines[1]->data()->size(), 23);
+  for (int i = 0; i < 23; ++i) EXPECT_NEAR(lines[1]->data()->at(i)->value, trend[i + 1], 1e-12) << i;
+  EXPECT_GT(trend[24], trend[23]);  // the target year 2019
+  EXPECT_EQ(trend[25], 0);
+  // The excluded year is drawn in red beside the 23 blue years.
+  const auto points = page->Chart()->Points();
+  ASSERT_EQ(points.size(), 24u);
+  EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                          [](const QCPGraph* p) { return p->scatterStyle().pen().color() == QColor(Qt::red); }),
+            1);
   // Leaving the page commits the years.
   EXPECT_EQ(page->SelectedTrend(), 2);
 
