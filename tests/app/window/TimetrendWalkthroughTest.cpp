@@ -29,11 +29,6 @@
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig, which Qt's offscreen platform loads for the chart's texts, keeps allocations for the
-// life of the process; the leak checker of the sanitizer build is told so.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 namespace {
 
