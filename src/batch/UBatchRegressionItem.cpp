@@ -32,12 +32,6 @@ constexpr std::int32_t kNumStatsColumns = kMaxCoefficients;
 constexpr std::int32_t kLdCoef = kMaxCoefficients;
 constexpr std::int32_t kNoOrthPol = 0;
 
-std::string Trim(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t") - first + 1);
-}
-
 int CurrentYear() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -263,7 +257,7 @@ void TBatchRegressionItem::ApplyCalibrationCode() {
   if (n < 1) return;
   if (arrays.GetTargetYear() != FYears[n]) Log("Last crop year is not equal to given target year!");
   const int columns = std::min(arrays.GetIndicatorNames().Count(), kMaxIndicators);
-  for (int column = 1; column <= columns; ++column) FValues(n, column) = CalibrationMissingValue;
+  for (int column = 1; column <= columns; ++column) FValues(n, column) = CalibrationCode;
 }
 
 std::vector<int> TBatchRegressionItem::GoodIndicatorNumbers() {

@@ -20,9 +20,6 @@
 class TBatchRunner;
 class TSortedIntegerList;
 
-// The double that replaces the target year's indicator values in calibration mode.
-inline constexpr double CalibrationMissingValue = -88.888888888;
-
 class TBatchRegressionItem {
  public:
   TBatchRegressionItem(TBatchRunner& aRunner, TRegressionSettings& aSettings);

@@ -12,6 +12,7 @@
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ constexpr const char* kAllIndicators = "WriteProtected='TRUE', 'T', 'Y', 'FALSE'
 TArrayManager* gInstance = nullptr;
 // The indicator list of the manager that exists, for the class functions.
 const TStringList* gIndicatorList = nullptr;
-
-std::string Trim(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// Removes trailing blanks and control characters.
-std::string TrimRight(std::string aText) {
-  while (!aText.empty() && static_cast<unsigned char>(aText.back()) <= ' ') aText.pop_back();
-  return aText;
-}
 
 bool ReadInteger(const std::string& aText, long long& aValue) { return TryStrToIntFixed(aText, aValue); }
 

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/UModelHelpers.h"
 #include "framework/USettingsManagerBase.h"
 
 namespace {
-
-constexpr double kMissingValue = -99999999999.0;
 
 // %n of the texts below: two decimals with '.', no thousands separator.
 std::string N(double aValue) {
@@ -125,7 +124,7 @@ std::string TIndicatorValue::ToString() const {
 
 // --- TCropStatistic ----------------------------------------------------------------------------
 
-TCropStatistic::TCropStatistic() : FOfficialYield(kMissingValue) {}
+TCropStatistic::TCropStatistic() : FOfficialYield(MissingValue) {}
 
 const TPropertyTable& TCropStatistic::ClassProperties() {
   using T = TCropStatistic;
@@ -355,7 +354,7 @@ std::string TForecastRun::ToString() const {
 
 // --- TForecastedNutsYield ----------------------------------------------------------------------
 
-TForecastedNutsYield::TForecastedNutsYield() : FForecastedYield(kMissingValue) {
+TForecastedNutsYield::TForecastedNutsYield() : FForecastedYield(MissingValue) {
   FTableName = "FOREYIELD_HIS_REGION";
 }
 

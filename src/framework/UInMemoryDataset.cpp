@@ -34,19 +34,6 @@ bool IsWhole(TFieldType t) {
 }
 bool IsReal(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string TrimRight(std::string aText) {
-  while (!aText.empty() && IsBlankOrControl(aText.back())) aText.pop_back();
-  return aText;
-}
-
-std::string Trim(std::string_view aText) {
-  while (!aText.empty() && IsBlankOrControl(aText.front())) aText.remove_prefix(1);
-  while (!aText.empty() && IsBlankOrControl(aText.back())) aText.remove_suffix(1);
-  return std::string(aText);
-}
-
 // The position of the first NUL byte of aText or of the first byte that does not belong to a
 // well-formed UTF-8 character (overlong forms, surrogates and code points above U+10FFFF
 // included), or npos.

@@ -11,16 +11,11 @@
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManagerBase.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
 constexpr const char* kNone = "1900";
-
-std::string Trim(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Indicator codes go into the statements as text: only letters, digits and underscores pass.
 std::string CheckedCode(const std::string& aCode) {

@@ -21,6 +21,11 @@ enum TRegressionMethod : int { rmSingleFree, rmBestSubset };
 // library.
 inline constexpr double MissingValue = -99999999999.0;
 
+// The calibration code: in calibration mode it replaces the target year's indicator values and
+// stands for the forecast and its standard errors of prediction; stored as NULL like the missing
+// value.
+inline constexpr double CalibrationCode = -88.888888888;
+
 // Capacities: observations (years), indicators, coefficient slots (30 indicators, constant,
 // linear and quadratic term), model rows (30 free indicators x 40 models per size + the forced one).
 inline constexpr int kMaxYears = 45;

@@ -5,18 +5,9 @@
 #include <limits>
 
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && IsBlankOrControl(s[b])) ++b;
-  while (e > b && IsBlankOrControl(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 // The text without blanks around it and without a leading '+' (from_chars takes only '-').
 std::string_view NumberBody(std::string_view aText) {

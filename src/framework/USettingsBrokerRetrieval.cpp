@@ -11,6 +11,8 @@
 #include "framework/USettingsBroker.h"
 #include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
+#include "framework/UTextUtilities.h"
+#include "framework/UModelHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +27,6 @@ TStringList gStatisticNames;
 TStringList gIndicatorNames;
 
 std::string Ini(const std::string& aKey) { return TIniObject::Instance().getValue(aKey); }
-
-std::string Trim(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string D(int aValue) { return std::to_string(aValue); }
 
@@ -417,7 +413,7 @@ const TPropertyTable& TSingleSetting::ClassProperties() {
   return table;
 }
 
-TSingleSetting::TSingleSetting() : FAnalysis("N"), FNumValue(static_cast<float>(-99999999999.0)) {}
+TSingleSetting::TSingleSetting() : FAnalysis("N"), FNumValue(static_cast<float>(MissingValue)) {}
 
 void TSingleSetting::Assign(const TPersistentObject& aSource) {
   const auto& s = CheckedCast<const TSingleSetting>(aSource);

@@ -7,16 +7,6 @@ namespace {
 
 constexpr int kSQLInGroupSize = 200;
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trim(const std::string& aText) {
-  std::size_t first = 0;
-  std::size_t last = aText.size();
-  while (first < last && IsBlankOrControl(aText[first])) ++first;
-  while (last > first && IsBlankOrControl(aText[last - 1])) --last;
-  return aText.substr(first, last - first);
-}
-
 std::string Message(const char* aMethod, const char* aText) {
   return std::string("TIntegerList.") + aMethod + " : " + aText;
 }

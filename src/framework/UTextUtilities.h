@@ -1,7 +1,9 @@
 #pragma once
-// Small text utilities of the framework: a list of integers that writes itself as text or as an
-// SQL IN condition, a line splitter that honours a quote character, a checked substring and the
-// heap sort of an index array. Violated preconditions are failed assertions (EAssertionFailed).
+// Small text utilities of the framework: Trim and its kin (platform/TextTrim.h, included here so
+// that every unit finds them with the other text helpers), a list of integers that writes itself
+// as text or as an SQL IN condition, a line splitter that honours a quote character, a checked
+// substring and the heap sort of an index array. Violated preconditions are failed assertions
+// (EAssertionFailed).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "framework/UObject.h"
+#include "platform/TextTrim.h"
 
 using T1DIntegerArray = std::vector<std::int32_t>;
 

@@ -6,6 +6,7 @@
 #include "framework/UIniDatabase.h"
 #include "models/UMovingAverageModel.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ std::unique_ptr<TStringList> NewSortedYearList() {
   list->SetSorted(true);
   list->SetDuplicates(dupIgnore);
   return list;
-}
-
-std::string Trim(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = aText.find_last_not_of(" \t\r\n");
-  return aText.substr(first, last - first + 1);
 }
 
 // The run's rows of a detail query, as objects of aClass.

@@ -13,10 +13,7 @@
 #include "framework/UEntities.h"
 #include "models/UModelIndicatifs.h"
 #include "framework/USettings.h"
-
-// The value that a model fitted in calibration mode carries instead of its forecast and its
-// standard errors of prediction; stored as NULL like the missing value.
-inline constexpr double CalibrationCode = -88.888888888;
+#include "framework/UModelHelpers.h"
 
 class TResultsManager : public TObject {
  public:

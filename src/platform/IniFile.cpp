@@ -1,20 +1,11 @@
 #include "platform/IniFile.h"
+#include "platform/TextTrim.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 
 namespace platform {
-namespace {
-
-std::string_view Trim(std::string_view aText) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!aText.empty() && blank(aText.front())) aText.remove_prefix(1);
-  while (!aText.empty() && blank(aText.back())) aText.remove_suffix(1);
-  return aText;
-}
-
-}  // namespace
 
 bool SameIniName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -37,11 +28,11 @@ TIniFile::TIniFile(std::filesystem::path aFileName) : FFileName(std::move(aFileN
     std::string_view line = raw;
     if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     firstLine = false;
-    line = Trim(line);
+    line = TrimView(line);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      const std::string name(Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      const std::string name(TrimView(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       auto found = std::find_if(FSections.begin(), FSections.end(),
                                 [&](const TIniSection& s) { return SameIniName(s.Name, name); });
       if (found == FSections.end()) {
@@ -54,9 +45,9 @@ TIniFile::TIniFile(std::filesystem::path aFileName) : FFileName(std::move(aFileN
     }
     const auto equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
-    const std::string key(Trim(line.substr(0, equals)));
+    const std::string key(TrimView(line.substr(0, equals)));
     if (key.empty() || current->Find(key) != nullptr) continue;
-    std::string_view value = Trim(line.substr(equals + 1));
+    std::string_view value = TrimView(line.substr(equals + 1));
     // A value in a pair of double or single quotes reads without them.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
