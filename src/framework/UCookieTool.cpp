@@ -4,19 +4,14 @@
 #include <stdexcept>
 
 #include "framework/UDatabaseBroker.h"
-#include "framework/USettingsBroker.h"
 #include "framework/UUserMessage.h"
+#include "platform/AppFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kNotInitialised = "CookieTool was not properly initialised!";
-
-std::string WithDelimiter(std::string aFolder) {
-  if (aFolder.empty() || aFolder.back() != '/') aFolder += '/';
-  return aFolder;
-}
 
 }  // namespace
 
@@ -40,9 +35,8 @@ TCookieTool::TCookieTool(const std::string& aFileName) {
 TCookieTool::~TCookieTool() = default;
 
 std::string TCookieTool::getIniDir() {
-  return WithDelimiter(
-      (fs::path(TSettingsBroker::GetUserAppDataFolder()) / "Moswick" / TSettingsBroker::GetAppName())
-          .string());
+  return platform::WithDelimiter(
+      fs::path(platform::AppUserAppDataFolder()) / platform::kMakerFolder / platform::AppName());
 }
 
 std::string TCookieTool::getSectionName(const TObject& anObject) {

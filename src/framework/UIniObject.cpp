@@ -7,20 +7,14 @@
 
 #include "framework/UApplication.h"
 #include "framework/UPersistentObject.h"
-#include "framework/USettingsBroker.h"
 #include "framework/UUserMessage.h"
+#include "platform/AppFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::unique_ptr<TIniObject> instance;
-
-std::string WithDelimiter(const fs::path& aFolder) {
-  std::string text = aFolder.string();
-  if (text.empty() || text.back() != '/') text += '/';
-  return text;
-}
 
 void Fatal(const std::string& aText) {
   ShowMessageBox(aText, umtError);
@@ -91,7 +85,7 @@ TIniObject::TIniObject(const fs::path& aFileName) : FFileName(aFileName) {
   std::error_code error;
   if (!fs::is_regular_file(FFileName, error)) {
     const std::string text =
-        "Fatal error! Ini-file could not be located in folder " + WithDelimiter(FFileName.parent_path());
+        "Fatal error! Ini-file could not be located in folder " + platform::WithDelimiter(FFileName.parent_path());
     Fatal(text);
     throw EIniFileNotFound(text);
   }
@@ -100,18 +94,18 @@ TIniObject::TIniObject(const fs::path& aFileName) : FFileName(aFileName) {
     for (const auto& [key, value] : section.Values) FInitParams.Add(key + "=" + value);
 }
 
-std::string TIniObject::getIniName() { return TSettingsBroker::GetAppName() + ".ini"; }
+std::string TIniObject::getIniName() { return platform::AppName() + ".ini"; }
 
 std::string TIniObject::getIniDir(const std::string& IniName) {
-  const fs::path folder = TSettingsBroker::GetAppDataFolder();
+  const fs::path folder = platform::AppDataFolder();
   std::error_code error;
   if (!fs::is_regular_file(folder / IniName, error)) Fatal("Ini-file not found! Check common documents folder ...");
-  return WithDelimiter(folder);
+  return platform::WithDelimiter(folder);
 }
 
 std::string TIniObject::getResourceDir() const {
   try {
-    return WithDelimiter(fs::path(getIniDir(getIniName())) / getValue("ResourceSubDir"));
+    return platform::WithDelimiter(fs::path(getIniDir(getIniName())) / getValue("ResourceSubDir"));
   } catch (const std::exception&) {
     Fatal("Resource directory not found! Check common documents folders ...");
     return {};

@@ -12,6 +12,7 @@
 #include "framework/UIniObject.h"
 #include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
+#include "platform/AppFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +21,6 @@ namespace {
 constexpr const char* kDefaultSettingsFile = "Korvana.csv";
 
 std::string Ini(const std::string& aKey) { return TIniObject::Instance().getValue(aKey); }
-
-std::string WithDelimiter(std::string aFolder) {
-  if (aFolder.empty() || aFolder.back() != '/') aFolder += '/';
-  return aFolder;
-}
 
 // Paths read from files and dialogs may use backslashes.
 std::string Slashed(std::string aPath) {
@@ -101,7 +97,7 @@ void TSettingsBroker::ApplySetting(TSettings& aSettings, const std::string& aNam
 // --- construction -----------------------------------------------------------------------------
 
 TSettingsBroker::TSettingsBroker()
-    : FCurrentLocation(WithDelimiter(platform::ProgramFolder().string())), FSettingsFileExt(Ini("SettingsFileExt")) {}
+    : FCurrentLocation(platform::WithDelimiter(platform::ProgramFolder().string())), FSettingsFileExt(Ini("SettingsFileExt")) {}
 
 TSettingsBroker::~TSettingsBroker() {
   if (FMemTable) FMemTable->Close();
@@ -116,12 +112,12 @@ void TSettingsBroker::SetFilename(const std::string& aFileName) {
   FDirty = false;
 }
 
-std::string TSettingsBroker::GetCurrentLocation() const { return WithDelimiter(FCurrentLocation); }
+std::string TSettingsBroker::GetCurrentLocation() const { return platform::WithDelimiter(FCurrentLocation); }
 
 void TSettingsBroker::SetCurrentLocation(const std::string& aFolder) {
   std::error_code ec;
   if (!fs::is_directory(Slashed(aFolder), ec)) throw std::runtime_error("Invalid path: " + aFolder);
-  FCurrentLocation = WithDelimiter(Slashed(aFolder));
+  FCurrentLocation = platform::WithDelimiter(Slashed(aFolder));
 }
 
 std::string TSettingsBroker::SettingsFilePath() const { return GetCurrentLocation() + GetFilename(); }
@@ -160,7 +156,7 @@ bool TSettingsBroker::LoadSettings(const std::string& aFileName) {
     }
     FFileName = file.filename().string();
     if (file.has_parent_path())
-      FCurrentLocation = WithDelimiter(file.parent_path().string());
+      FCurrentLocation = platform::WithDelimiter(file.parent_path().string());
     else
       file = fs::path(GetCurrentLocation()) / file;
     path = file.string();

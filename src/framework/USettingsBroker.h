@@ -74,8 +74,6 @@ class TSettingsBroker : public TObject {
   static std::string GetCommonDocumentsFolder();
   static std::string GetUserAppDataFolder();
   static std::string GetCommonAppDataFolder();
-  // The root of the system's file tree has no drive name here: empty text.
-  static std::string GetSystemDrive();
   // Whether aPath names a network share ("\\server\share" or "//server/share") that exists.
   static bool IsUncPath(const std::string& aPath);
   // Whether aPath lies on a file system mounted from the network; "Path too short!" for fewer
