@@ -20,7 +20,7 @@
 TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent), PageControl(new QTabWidget(this)) {
   PageControl->setObjectName("PageControl");
   // The active tab's caption in bold, as the drawn tabs show it.
-  PageControl->setStyleSheet("QTabBar::tab { min-width: 149px; min-height: 29px; } "
+  PageControl->setStyleSheet("QTabBar::tab { min-width: 90px; min-height: 29px; } "
                              "QTabBar::tab:selected { font-weight: bold; }");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -42,6 +42,9 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
   TSettings& current = manager.Settings();
   const char remembered = manager.GetAppliesTo();
   manager.SetAppliesTo(aSource.AnalysisLetter());
+  // The analysis letter of the settings as well: a second save of them is recognised as such.
+  const std::string previousLetter = current.GetANALYSIS();
+  current.SetANALYSIS(std::string(1, aSource.AnalysisLetter()));
   if (aDescription.empty()) {
     GetUserMessage().setText(kNotSaved, umtWarning);
     return result;
@@ -63,8 +66,7 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
   }
   current.SetRUN_ID(runId);
 
-  if (!current.GetTimestamp().empty() && remembered == current.GetANALYSIS().c_str()[0] &&
-      !aConfirmSimilar()) {
+  if (!current.GetTimestamp().empty() && remembered == previousLetter.c_str()[0] && !aConfirmSimilar()) {
     GetUserMessage().setText(kNotSaved, umtWarning);
     return result;
   }

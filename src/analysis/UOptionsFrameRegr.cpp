@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -126,46 +127,62 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   AdvStringGridCoeffDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
   AdvStringGridCoeffDetails->setSelectionMode(QAbstractItemView::SingleSelection);
   AdvStringGridCoeffDetails->setColumnHidden(5, true);
-  AdvStringGridCoeffDetails->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   AdvStringGridCoeffDetails->setMouseTracking(true);
+  AdvStringGridCoeffDetails->verticalHeader()->setDefaultSectionSize(22);
+  AdvStringGridCoeffDetails->setMinimumHeight(150);
 
-  // Layout: method and criterion, filters and significance, statistics; best-subset limits;
-  // the coefficient grid.
-  auto* grid = new QGridLayout(this);
+  // Layout: method and criterion with the filters and significance, the statistics beside them;
+  // the best-subset limits; the coefficient grid below.
+  const auto label = [this](const char* aText) {
+    auto* l = new QLabel(aText, this);
+    l->setWordWrap(true);
+    return l;
+  };
+  // The options keep their sizes in a small window: the page scrolls instead.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget(scroll);
+  scroll->setWidget(content);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  auto* grid = new QGridLayout(content);
   auto* method = new QGroupBox("Method", this);
   auto* methodLayout = new QVBoxLayout(method);
   methodLayout->addWidget(RadioButtonSingleIndicators);
   methodLayout->addWidget(RadioButtonBestSubsetSelection);
-  methodLayout->addWidget(new QLabel("Ordering and selection\nof models:", this));
+  methodLayout->addWidget(label("Ordering and selection of models:"));
   methodLayout->addWidget(BestModelComboBox);
-  methodLayout->addStretch();
-  grid->addWidget(method, 0, 0);
-
-  auto* filters = new QGroupBox("Terms", this);
-  auto* filterLayout = new QGridLayout(filters);
-  filterLayout->addWidget(new QLabel("Indicators with incorrect sign:", this), 0, 0);
-  filterLayout->addWidget(cbLimitBySign, 0, 1);
-  filterLayout->addWidget(new QLabel("Terms which are not significant:", this), 1, 0);
-  filterLayout->addWidget(cbLimitBySignificance, 1, 1);
+  auto* terms = new QGroupBox("Terms", this);
+  auto* termsLayout = new QGridLayout(terms);
+  termsLayout->addWidget(label("Indicators with incorrect sign:"), 0, 0);
+  termsLayout->addWidget(cbLimitBySign, 1, 0);
+  termsLayout->addWidget(label("Terms which are not significant:"), 0, 1);
+  termsLayout->addWidget(cbLimitBySignificance, 1, 1);
   auto* alpha = new QHBoxLayout;
   alpha->addWidget(new QLabel(QString::fromUtf8("\u03B1 ="), this));
   alpha->addWidget(AdvEdtSignificance);
   alpha->addWidget(SpinSignificanceUp);
   alpha->addWidget(SpinSignificanceDown);
   alpha->addStretch();
-  filterLayout->addLayout(alpha, 2, 0, 1, 2);
-  filterLayout->setRowStretch(3, 1);
-  grid->addWidget(filters, 0, 1);
+  termsLayout->addLayout(alpha, 2, 0, 1, 2);
+  auto* left = new QVBoxLayout;
+  left->addWidget(method);
+  left->addWidget(terms);
+  grid->addLayout(left, 0, 0);
 
-  auto* stats = new QGroupBox("Summary statistics\nto display (max. 5):", this);
+  auto* stats = new QGroupBox("Summary statistics to display (max. 5):", this);
   auto* statsLayout = new QVBoxLayout(stats);
   statsLayout->addWidget(ListBoxDisplaySummaryStats);
-  grid->addWidget(stats, 0, 2, 2, 1);
+  ListBoxDisplaySummaryStats->setMinimumWidth(ListBoxDisplaySummaryStats->fontMetrics().horizontalAdvance(
+                                                   "Standard error of prediction for mean") + 16);
+  grid->addWidget(stats, 0, 1);
 
   auto* limits = new QGroupBox("Best subset selection", this);
   auto* limitLayout = new QGridLayout(limits);
   const auto addLimit = [&](int aRow, const char* aLabel, QLineEdit* aEdit, QToolButton* aUp, QToolButton* aDown) {
-    limitLayout->addWidget(new QLabel(aLabel, this), aRow, 0);
+    limitLayout->addWidget(label(aLabel), aRow, 0);
     limitLayout->addWidget(aEdit, aRow, 1);
     limitLayout->addWidget(aUp, aRow, 2);
     limitLayout->addWidget(aDown, aRow, 3);
@@ -175,6 +192,7 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
            SpinMaxNumIndicatorsDown);
   addLimit(2, "Maximum number of best models in each subset:", AdvEdtNumOfBestModels, SpinNumOfBestModelsUp,
            SpinNumOfBestModelsDown);
+  limitLayout->setColumnStretch(0, 1);
   grid->addWidget(limits, 1, 0, 1, 2);
 
   auto* coefficients = new QGroupBox("Ordering and Sign of regression coefficients:", this);
@@ -182,12 +200,16 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   coefLayout->addWidget(AdvStringGridCoeffDetails, 0, 0, 3, 1);
   coefLayout->addWidget(SpeedButtonUp, 0, 1);
   coefLayout->addWidget(SpeedButtonDown, 1, 1);
-  grid->addWidget(coefficients, 2, 0, 1, 3);
+  grid->addWidget(coefficients, 2, 0, 1, 2);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(BitBtnNext);
-  grid->addLayout(bottom, 3, 0, 1, 3);
+  grid->addLayout(bottom, 3, 0, 1, 2);
   grid->setRowStretch(2, 1);
+  grid->setColumnStretch(0, 1);
+  for (int c = 1; c <= 3; ++c) AdvStringGridCoeffDetails->setColumnWidth(c, 64);
+  AdvStringGridCoeffDetails->setColumnWidth(4, 56);
+  AdvStringGridCoeffDetails->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
   // The criteria and the INI's defaults of creation.
   FMaxVif = IniNumber("MaxVifMeasure", 1.0);

@@ -28,7 +28,7 @@ QLineEdit* Legend(QWidget* aParent, const QString& aText, const QColor& aColour)
   edit->setFrame(false);
   edit->setReadOnly(true);
   edit->setStyleSheet(QString("background-color: %1;").arg(aColour.name()));
-  edit->setMaximumWidth(140);
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(aText) + 12);
   return edit;
 }
 
@@ -68,10 +68,13 @@ TOutputFrameRegr::TOutputFrameRegr(QWidget* aParent)
   legend->addWidget(Legend(this, "     not significant", Colour(kOutputNotSignificant)));
   legend->addWidget(Legend(this, "     both not good", Colour(kOutputBothNotGood)));
   legend->addStretch();
-  legend->addWidget(BitBtnCopy);
-  legend->addWidget(BitBtnSave);
-  legend->addWidget(BitBtnExport);
   layout->addLayout(legend);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BitBtnCopy);
+  buttons->addWidget(BitBtnSave);
+  buttons->addWidget(BitBtnExport);
+  layout->addLayout(buttons);
   Reset();
 
   ConnectGuarded(BitBtnSave, &QPushButton::clicked, this, [this] { SendToMainWindow(UM_SaveModel, this); });
@@ -175,7 +178,7 @@ void TOutputFrameRegr::ShowGrid() {
   AdvStringGridOutput->setColumnWidth(0, 28);
   // Statistic names wrap in a header row 2.65 times as high as the first.
   for (int c = kOutputFirstStatColumn; c < kOutputFirstTValueColumn; ++c)
-    AdvStringGridOutput->setColumnWidth(c, std::min(AdvStringGridOutput->columnWidth(c), 96));
+    AdvStringGridOutput->setColumnWidth(c, std::min(AdvStringGridOutput->columnWidth(c), 84));
   for (int c = kOutputFirstTValueColumn; c < AdvStringGridOutput->columnCount(); ++c)
     AdvStringGridOutput->setColumnWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
   AdvStringGridOutput->setRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));

@@ -1,7 +1,7 @@
 // The regression frame on a copy of the demo database, offscreen: a settings row applied to the
 // pages, changed on each page, saved to a settings file and read back; the synchronise dialog's
 // three answers; and a walk through indicators, options and output to a saved model, leaving a
-// picture of each page in test-artifacts/ of the build folder.
+// picture of each page (regression-frame-*.png) in test-artifacts/ of the build folder.
 
 #include <gtest/gtest.h>
 
@@ -256,7 +256,7 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_EQ(Codes(frame->IndicatorsFrameRegr->ColumnListBoxFree),
             (std::vector<std::string>{"RAIN", "TAVG", "RAD", "NDVI"}));
   QApplication::processEvents();
-  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-indicators.png").string())));
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-frame-indicators.png").string())));
 
   frame->IndicatorsFrameRegr->BitBtnNext->click();
   ASSERT_EQ(frame->GetActivePageIndex(), 1);
@@ -265,7 +265,7 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_EQ(frame->OptionsFrameRegr->AdvStringGridCoeffDetails->rowCount(), 5);
   frame->OptionsFrameRegr->SetBestModelSelection(4);
   QApplication::processEvents();
-  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-options.png").string())));
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-frame-options.png").string())));
 
   frame->OptionsFrameRegr->BitBtnNext->click();
   ASSERT_EQ(frame->GetActivePageIndex(), 2);
@@ -285,7 +285,7 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   radio->click();
   EXPECT_EQ(output.SelectedRow(), other);
   QApplication::processEvents();
-  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-output.png").string())));
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-frame-output.png").string())));
 
   // Saved with a description.
   TRegressionSaveSource source(output, *frame->OutputFrameRegr->Routines(),

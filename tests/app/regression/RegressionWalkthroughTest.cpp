@@ -1,0 +1,279 @@
+// The regression analysis in the main window on a copy of the demo database: pick region, crop
+// and dekad, enter the regression page (the time trend given by a stand-in of the time-trend
+// page), choose forced and free indicators, run best subsets, choose a model and save it with a
+// description; the rows it leaves are read back and a picture of each page is kept. Beside it the
+// commands of the File, Tools and Help menus that the regression analysis uses.
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <sqlite3.h>
+
+#include "FakePages.h"
+#include "TestFiles.h"
+#include "UiTestApplication.h"
+#include "WindowTestSupport.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UOptionsFrameRegr.h"
+#include "analysis/UOutputFrameRegr.h"
+#include "analysis/URegressionFrame.h"
+#include "app/UFormMain.h"
+#include "app/ULeftFrame.h"
+#include "app/UMainActions.h"
+#include "framework/UArrayManager.h"
+#include "framework/USettingsBroker.h"
+#include "ui/UGridView.h"
+#include "ui/ULogWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The rows of a query, "|" between the columns.
+std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open(aDatabase.c_str(), &db) != SQLITE_OK) return rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, aSql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+class RegressionWalkthrough : public windowtest::TWindowTest {
+ protected:
+  void TearDown() override {
+    TOutputFrame::SetDialogRunner({});
+    TMainActions::SetDocumentOpener({});
+    windowtest::TWindowTest::TearDown();
+  }
+
+  std::unique_ptr<TFormMain> Start() {
+    FreeSingletons();
+    auto form = std::make_unique<TFormMain>();
+    SetMessageTarget(form.get());
+    // The time-trend page's values: 1990-2019 with 2003 excluded, target year 2020, linear trend.
+    Trend = new TFakeTrendPage;
+    Trend->Start = 1990;
+    Trend->End = 2019;
+    Trend->Years = "2003";
+    form->SetTimetrendPage(Trend);
+    form->show();
+    QTest::qWaitForWindowExposed(form.get());
+    uitest::ProcessEvents();
+    return form;
+  }
+  static void ClickItem(QListWidget* aList, const QString& aText) {
+    const auto items = aList->findItems(aText, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << aText.toStdString();
+    QTest::mouseClick(aList->viewport(), Qt::LeftButton, {}, aList->visualItemRect(items[0]).center());
+    uitest::ProcessEvents();
+  }
+  // Region Aalvik Coast (8), Soft wheat (1), the third dekad of May (15).
+  static void PickDemoSelection(TFormMain& aForm) {
+    TLeftFrame* panel = aForm.LeftFrame();
+    ClickItem(panel->NutsareaListbox(), "Korvana");
+    ClickItem(panel->NutsareaListbox(), "   Nordmark");
+    ClickItem(panel->NutsareaListbox(), "      Aalvik");
+    ClickItem(panel->NutsareaListbox(), "         Aalvik Coast");
+    QComboBox* crops = panel->CropComboBox();
+    const int i = crops->findText("Soft wheat");
+    ASSERT_GE(i, 0);
+    crops->setCurrentIndex(i);
+    emit crops->activated(i);
+    uitest::ProcessEvents();
+    QTest::mouseClick(panel->AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                      panel->AdvStringGrid()->CellRect(8, 3).center());
+    uitest::ProcessEvents();
+  }
+  static void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+    QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
+    available->clearSelection();
+    for (int i = 0; i < available->topLevelItemCount(); ++i)
+      if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
+    aButton->click();
+    uitest::ProcessEvents();
+  }
+  void Picture(TFormMain& aForm, const char* aName) {
+    uitest::ProcessEvents();
+    EXPECT_TRUE(aForm.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
+  }
+  QStringList LogLines(TFormMain& aForm) { return aForm.LogMemo()->Lines(); }
+
+  TFakeTrendPage* Trend = nullptr;
+};
+
+TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
+  WriteIni(
+      "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
+      "IndicatorsWithWrongSign=Highlight\nTermsWithNoSignificance=Highlight\n[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  PickDemoSelection(*form);
+  ASSERT_EQ(form->LeftFrame()->NutsCode(), 8);
+  ASSERT_EQ(form->LeftFrame()->Decade(), 15);
+
+  form->PageControlMain()->setCurrentIndex(mpRegression);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PageReachedByUser(), 0) << "entering the page ran the indicators step";
+  ASSERT_GT(frame->IndicatorsFrameRegr->ColumnListBoxAvailable->topLevelItemCount(), 0);
+  EXPECT_FALSE(form->ActSaveSettings->isEnabled());
+
+  AddIndicator(*frame, "CWB", frame->IndicatorsFrameRegr->SpeedButtonAddToForced);
+  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"})
+    AddIndicator(*frame, code, frame->IndicatorsFrameRegr->SpeedButtonAddToFree);
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetFreeIndicators(), "RAIN,TAVG,RAD,NDVI");
+  Picture(*form, "regression-indicators.png");
+
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 1);
+  EXPECT_EQ(frame->OptionsFrameRegr->GetMethod(), rmBestSubset);
+  QComboBox* criteria = frame->OptionsFrameRegr->BestModelComboBox;
+  const int adjusted = criteria->findText("R-squared adjusted");
+  ASSERT_GE(adjusted, 0);
+  criteria->setCurrentIndex(adjusted);
+  emit criteria->activated(adjusted);
+  Picture(*form, "regression-options.png");
+
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 2);
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << LogLines(*form).join(" / ").toStdString();
+  form->Actions()->UpdateActions();
+  EXPECT_TRUE(form->ActSaveSettings->isEnabled());
+  // The analyst chooses the largest model listed.
+  const int chosen = static_cast<int>(output.Rows().size()) - 1;
+  auto* radio = qobject_cast<QRadioButton*>(frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(chosen + 2, 0));
+  ASSERT_NE(radio, nullptr);
+  radio->click();
+  ASSERT_EQ(output.SelectedRow(), chosen);
+  Picture(*form, "regression-output.png");
+
+  // Save with a description typed into the input box.
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("Walkthrough model");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  frame->OutputFrameRegr->BitBtnSave->click();
+  uitest::ProcessEvents();
+  EXPECT_TRUE(LogLines(*form).contains("Model and prediction saved to database.")) << LogLines(*form).join(" / ").toStdString();
+  const std::vector<std::string> runs = Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string run = runs[0].substr(0, runs[0].find('|'));
+  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), "8|1|15|R|2020");
+  EXPECT_EQ(Query(Database, "SELECT START_YEAR, END_YEAR, ORDER_OF_TIMETREND FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + run),
+            (std::vector<std::string>{"1990|2019|1"}));
+  EXPECT_EQ(Query(Database, "SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + run),
+            (std::vector<std::string>{"2003"}));
+  std::vector<std::string> codes = Query(Database, "SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run);
+  std::vector<std::string> expected;
+  for (const int number : output.ModelIndicatorNumbers(chosen))
+    expected.push_back(TArrayManager::Instance().GetIndicatorCode(number));
+  EXPECT_EQ(codes, expected);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "CWB"), codes.end());
+  EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE FORECASTED_YIELD IS NOT NULL AND RUN_ID = " + run),
+            (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Query(Database, "SELECT STRVALUE FROM MODEL_SETTINGS WHERE DESCRIPTION = 'Description' AND RUN_ID = " + run),
+            (std::vector<std::string>{"Walkthrough model"}));
+  EXPECT_EQ(Query(Database, "SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS WHERE DESCRIPTION = 'ModelOrdering' AND RUN_ID = " + run),
+            (std::vector<std::string>{"4.0"}));  // a number setting is stored as a number
+
+  // The same model once more: the window asks first; Cancel saves nothing.
+  Dialogs->AnswerMessage(dbCancel);
+  frame->OutputFrameRegr->BitBtnSave->click();
+  uitest::ProcessEvents();
+  EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(LogLines(*form).contains("Model and prediction were not saved"));
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+TEST_F(RegressionWalkthrough, SettingsFilesHelpAndRun) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  TSettingsBroker* store = form->SettingsBroker();
+  const std::string currentName = store->GetFilename();
+  const std::string currentFolder = store->GetCurrentLocation();
+  const std::string before = testfiles::ReadFile(fs::path(currentFolder) / currentName);
+
+  // Another extension, a bad header, a file that does not load: refused, the store keeps its file.
+  // 31 data lines: more than one model's settings.
+  std::string good = "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
+  for (int i = 0; i < 31; ++i)
+    good += "\"8\",\"1\",\"" + std::to_string(10 + i % 2) + "\",\"R\",\"Description\",\"line " + std::to_string(i) + "\"\r\n";
+  struct TCase {
+    const char* name;
+    std::string content;
+    const char* message;
+  } cases[] = {
+      {"upper.CSV", good, "Warning: only files with extension \"csv\" can be opened; continuing with file "},
+      {"semicolons.csv", "REG_MAP_ID;STAT_CROP_NO;DECADE;ANALYSIS;SETTING_NAME;VALUE\r\n\"8\",\"1\",\"15\",\"R\",\"a\",\"b\"\r\n",
+       "Invalid header detected! Rejecting file semicolons.csv ..."},
+      {"broken.csv", good.substr(0, good.find('\n') + 1) + std::string("\"8\",\"1\",\"15\",\"R\",\"a\",\"b\x01\xff\"\r\n") +
+                         "\"x\",\"1\",\"15\",\"R\",\"StartYear\",\"1990\"\r\n" + good.substr(good.find('\n') + 1),
+       "could not be opened; continuing with file "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Root / c.name;
+    testfiles::WriteFile(file, c.content);
+    Dialogs->AnswerFile(QString::fromStdString(file.string()));
+    EXPECT_FALSE(form->Actions()->OpenSettings());
+    EXPECT_EQ(store->GetFilename(), currentName);
+    bool reported = false;
+    for (const QString& line : LogLines(*form)) reported = reported || line.contains(c.message);
+    EXPECT_TRUE(reported) << LogLines(*form).join(" / ").toStdString();
+  }
+  form->SaveMemTableToFile();
+  EXPECT_EQ(testfiles::ReadFile(fs::path(currentFolder) / currentName), before) << "the store's own file is intact";
+
+  // A file of 31 data lines loads without asking.
+  const fs::path many = Root / "many.csv";
+  testfiles::WriteFile(many, good);
+  Dialogs->AnswerFile(QString::fromStdString(many.string()));
+  EXPECT_TRUE(form->Actions()->OpenSettings());
+  EXPECT_EQ(store->GetFilename(), "many.csv");
+
+  // Help: the documents of doc/ through the desktop; a missing one is reported.
+  QUrl opened;
+  TMainActions::SetDocumentOpener([&](const QUrl& aUrl) {
+    opened = aUrl;
+    return true;
+  });
+  form->Actions()->MiUserManualClick();
+  EXPECT_TRUE(LogLines(*form).contains("User manual not found!"));
+  testfiles::WriteFile(ProgramDir / "doc" / "Korvana EULA.pdf", "%PDF-1.4\n");
+  form->Actions()->MiLicenseClick();
+  EXPECT_TRUE(opened.toLocalFile().endsWith("doc/Korvana EULA.pdf")) << opened.toString().toStdString();
+
+  // Tools > Run on the data-analysis page: reported through the log.
+  form->ShowMainPage(mpDataAnalysis);
+  form->findChild<QAction*>("MiRun")->setEnabled(true);
+  form->findChild<QAction*>("MiRun")->trigger();
+  uitest::ProcessEvents();
+  EXPECT_TRUE(LogLines(*form).contains("No runnable analysis selected!")) << LogLines(*form).join(" / ").toStdString();
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+}  // namespace
