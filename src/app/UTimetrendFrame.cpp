@@ -205,11 +205,15 @@ void TTimetrendFrame::BuildControls() {
   ConnectGuarded(TransformComboBox, &QComboBox::activated, this,
                  [this](int aIndex) { Handle([&] { FState->TransformComboBoxChange(aIndex); }); });
   ConnectGuarded(BtnReapply, &QPushButton::clicked, this, [this] { Handle([&] { FState->BtnReapplyClick(); }); });
-  ConnectGuarded(AdvEdtSignificance, &QLineEdit::textEdited, this, [this](const QString& aText) {
-    Handle([&] { FState->AdvEdtSignificanceChange(aText.toStdString()); });
+  // A typed significance or offset counts once the analyst has finished typing it (Enter or
+  // leaving the field), so that no fit runs on the half-typed number.
+  ConnectGuarded(AdvEdtSignificance, &QLineEdit::editingFinished, this, [this] {
+    const std::string text = AdvEdtSignificance->text().toStdString();
+    if (text != FState->SignificanceText()) Handle([&] { FState->AdvEdtSignificanceChange(text); });
   });
-  ConnectGuarded(AdvEdtYearOffset, &QLineEdit::textEdited, this, [this](const QString& aText) {
-    Handle([&] { FState->AdvEdtYearOffsetChange(aText.toStdString()); });
+  ConnectGuarded(AdvEdtYearOffset, &QLineEdit::editingFinished, this, [this] {
+    const std::string text = AdvEdtYearOffset->text().toStdString();
+    if (text != FState->YearOffsetText()) Handle([&] { FState->AdvEdtYearOffsetChange(text); });
   });
   ConnectGuarded(SpinSignificanceUp, &QToolButton::clicked, this,
                  [this] { Handle([&] { FState->SpinButtonSignificanceUpClick(); }); });

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QtTest/QTest>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,23 @@ TEST(TimetrendFrame, AnalystFitsTheDemoYieldsAndSavesTheChart) {
   ASSERT_EQ(dialogs.FileDialogs.size(), 1u);
   EXPECT_EQ(dialogs.FileDialogs[0].FileName, "timetrend.bmp");
   EXPECT_EQ(BmpSize(bmp), std::make_pair(page.Chart()->width(), page.Chart()->height()));
+  // Under the logarithmic transform the analyst types an offset after first year - 5: the edit
+  // takes the limit once typing is finished, and says why.
+  Choose(Child<QComboBox>(page, "TransformComboBox"), 1);
+  QLineEdit* offset = Child<QLineEdit>(page, "AdvEdtYearOffset");
+  ASSERT_TRUE(offset->isEnabled());
+  offset->setFocus();
+  offset->selectAll();
+  QTest::keyClicks(offset, "1995");
+  EXPECT_EQ(settings.GetYearOffset(), "1980");  // nothing while typing
+  QTest::keyClick(offset, Qt::Key_Return);
+  EXPECT_EQ(offset->text(), "1990");
+  EXPECT_EQ(settings.GetYearOffset(), "1990");
+  EXPECT_EQ(settings.GetTransformType(), "Logarithmic");
+  ASSERT_FALSE(dialogs.Messages.empty());
+  EXPECT_EQ(dialogs.Messages.back().Text, "Maximum offset exceeded");
+  EXPECT_TRUE(page.Chart()->xAxis->scaleType() == QCPAxis::stLogarithmic);
+
   const fs::path artifacts = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
   fs::create_directories(artifacts);
   page.grab().save(QString::fromStdString((artifacts / "time-trend-page.png").string()));
