@@ -443,3 +443,64 @@ TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ApplyingASettingsObject) {
+  FormWithPages();
+  TRegressionSettings settings;
+  settings.SetNUTS_CODE(3);
+  settings.SetSTAT_CROP_NO(1);
+  settings.SetANALYSIS("R");
+  settings.SetStartYear("1992");
+  settings.SetEndYear("2018");
+  settings.SetTargetYear("2019");
+  settings.SetExcludedYears("1995");
+  // Incomplete settings change nothing.
+  settings.IsComplete = false;
+  Form->ApplySettings(settings);
+  EXPECT_TRUE(Trend->Calls.empty());
+  settings.IsComplete = true;
+  Form->ShowMainPage(mpRegression);
+  Regr->Active = 2;
+  Form->ApplySettings(settings);
+  EXPECT_EQ(TSettingsManager::Instance().GetAppliesTo(), 'R');
+  EXPECT_EQ(TSettingsManager::Instance().Settings().GetNUTS_CODE(), 3);
+  EXPECT_EQ(std::vector<int>({Data->StartYear, Data->EndYear}), std::vector<int>({1992, 2018}));
+  EXPECT_EQ(Data->Years, "1995");
+  EXPECT_EQ(std::vector<int>({Trend->Start, Trend->End, Trend->Target}), std::vector<int>({1992, 2018, 2019}));
+  EXPECT_EQ(Trend->Years, "1995");
+  EXPECT_EQ(Trend->Calls, (std::vector<std::string>{"AdaptComboBoxes", "CalculateNumExcludedYears", "ApplyTrendOptions",
+                                                     "AdaptTimetrendInfo"}));
+  EXPECT_TRUE(Regr->Called("AssignSettings"));
+  EXPECT_EQ(Regr->Active, 0);
+  EXPECT_FALSE(Scen->Called("AssignSettings"));
+}
+
+TEST_F(MainWindow, SubPageChangeOfTheTimetrendPage) {
+  FormWithPages();
+  // Without an area or a crop on the left the analyst is told to choose one.
+  Form->PageControlSubChange(Trend);
+  EXPECT_EQ(Memo().back(), "First select an area on the left.");
+  EXPECT_TRUE(Trend->Calls.empty());
+  Form->show();
+  uitest::ProcessEvents();
+  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+  list->setCurrentRow(0);
+  emit list->itemClicked(list->item(0));
+  // Another area than the trend page's: it takes the data page's excluded years and the area.
+  Trend->Calls.clear();
+  Data->Years = "2001,2003";
+  Data->IsDirty = true;
+  Form->PageControlSubChange(Trend);
+  EXPECT_EQ(Trend->Years, "2001,2003");
+  EXPECT_EQ(Trend->Calls, (std::vector<std::string>{"Adapt 1 1", "ResetOptions"}));
+  EXPECT_FALSE(Data->IsDirty);
+  // The same area, crop and years (in another order): nothing to do.
+  Trend->Calls.clear();
+  Data->Years = "2003,2001";
+  Form->PageControlSubChange(Trend);
+  EXPECT_TRUE(Trend->Calls.empty());
+}
+
+}  // namespace
