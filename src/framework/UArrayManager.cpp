@@ -110,17 +110,12 @@ void TArrayManager::Renumber() {
     FIndicatorList->Put(k - 1, code + "=" + renamed);
   }
   TDatabaseBroker& broker = IniDatabaseBroker();
-  broker.BeginTran();
-  try {
-    for (int k = 0; k < FIndicatorList->Count(); ++k)
-      broker.GetSQLConnection()->ExecuteDirect(
-          "UPDATE INDICATORS SET INDICATOR_NAME=" + QuotedSqlString(FIndicatorList->ValueFromIndex(k)) +
-          " WHERE INDICATOR_CODE=" + QuotedSqlString(FIndicatorList->Names(k)));
-    broker.Commit();
-  } catch (...) {
-    broker.Rollback();
-    throw;
-  }
+  TBrokerTransaction transaction(broker);
+  for (int k = 0; k < FIndicatorList->Count(); ++k)
+    broker.GetSQLConnection()->ExecuteDirect(
+        "UPDATE INDICATORS SET INDICATOR_NAME=" + QuotedSqlString(FIndicatorList->ValueFromIndex(k)) +
+        " WHERE INDICATOR_CODE=" + QuotedSqlString(FIndicatorList->Names(k)));
+  transaction.Commit();
 }
 
 void TArrayManager::SetExcludedYears(const std::string& aSource) {

@@ -434,8 +434,8 @@ bool TDatabaseBroker::CheckDbxConnectionSection(const std::string& aSection) con
 // table REGION) leaves the filling by name, so that the schema check can name what is missing.
 void TDatabaseBroker::ProbeColumnAliases() {
   ProcessMessages();
-  TSQLDataSet* ds = ReserveTDataset();
-  if (ds == nullptr) return;
+  if (FDatabase == nullptr) return;
+  const TReservedDataset ds(*this);
   try {
     ds->SetCommandText("SELECT REG_MAP_ID AS Id FROM REGION LIMIT 1");
     ds->Prepare();
@@ -444,8 +444,6 @@ void TDatabaseBroker::ProbeColumnAliases() {
     if (ds->Next(row) && row.IndexOfColumn("Id") < 0) FReadFromRecs = false;
   } catch (const std::exception&) {
   }
-  ds->Close();
-  ReleaseTDataset(ds);
 }
 
 void TDatabaseBroker::InActivate() {
@@ -675,11 +673,9 @@ std::unique_ptr<TAggregationList> TDatabaseBroker::ReadObjects(
     const TPersistentObjectClass& aClass, const std::string& aFilename,
     const TIndexedCollection* aParamList, const TStringList* aParams) {
   auto result = std::make_unique<TAggregationList>();
-  TSQLDataSet* ds = nullptr;
   try {
     std::string text = ReadStatement(aFilename, true);
-    ds = ReserveTDataset();
-    if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+    const TReservedDataset ds(*this);
     if (aParams != nullptr) text = Substitute(text, *aParams, false);
     ds->SetCommandText(text);
     ds->Prepare();
@@ -711,13 +707,7 @@ std::unique_ptr<TAggregationList> TDatabaseBroker::ReadObjects(
       }
       result->add(object.release());
     }
-    ds->Close();
-    ReleaseTDataset(ds);
   } catch (const std::exception& e) {
-    if (ds != nullptr) {
-      ds->Close();
-      ReleaseTDataset(ds);
-    }
     throw std::runtime_error("Reading of " + aClass.ClassName() + " data failed; " + e.what());
   }
   return result;
@@ -767,11 +757,9 @@ std::unique_ptr<TPersistentObject> TDatabaseBroker::GetObject(const TPersistentO
 TFieldValue TDatabaseBroker::GetScalarResult(const std::string& aFilename,
                                              const TIndexedCollection* aParamList) {
   TFieldValue result = 0LL;
-  TSQLDataSet* ds = nullptr;
   try {
     const std::string text = ReadStatement(aFilename, true);
-    ds = ReserveTDataset();
-    if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+    const TReservedDataset ds(*this);
     ds->SetCommandText(text);
     ds->Prepare();
     if (aParamList != nullptr)
@@ -782,13 +770,7 @@ TFieldValue TDatabaseBroker::GetScalarResult(const std::string& aFilename,
     ds->Open();
     TDataRow row;
     if (ds->Next(row) && !row.Values.empty()) result = row.Values[0];
-    ds->Close();
-    ReleaseTDataset(ds);
   } catch (const std::exception& e) {
-    if (ds != nullptr) {
-      ds->Close();
-      ReleaseTDataset(ds);
-    }
     throw std::runtime_error(std::string("Retrieval of scalar data from database failed; ") +
                              e.what());
   }
@@ -816,29 +798,20 @@ long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
   const auto file = FindFile(LocalPath(aFilename));
   if (!file) throw std::runtime_error("Cannot open file \"" + aFilename + "\". No such file or directory");
   const std::string text = JoinLines(ReadLines(*file), 0);
-  TSQLDataSet* ds = ReserveTDataset();
-  if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+  const TReservedDataset ds(*this);
   long long rows = 0;
-  try {
-    ds->SetCommandText(text);
-    ds->Prepare();
-    for (int i = aObjects.getFirstIndex(); i <= aObjects.getLastIndex(); ++i) {
-      auto* object = dynamic_cast<TPersistentObject*>(aObjects.getItem(i));
-      if (object == nullptr || !IsOfClass(*object, aClass)) throw EInvalidCast();
-      auto params = GetParamList(*object);
-      for (int k = params->getFirstIndex(); k <= params->getLastIndex(); ++k) {
-        const auto& p = *static_cast<TSqlParameter*>(params->getItem(k));
-        if (ds->HasParam(p.GetName())) BindParameter(*ds, p);
-      }
-      rows = ds->ExecSQL();
+  ds->SetCommandText(text);
+  ds->Prepare();
+  for (int i = aObjects.getFirstIndex(); i <= aObjects.getLastIndex(); ++i) {
+    auto* object = dynamic_cast<TPersistentObject*>(aObjects.getItem(i));
+    if (object == nullptr || !IsOfClass(*object, aClass)) throw EInvalidCast();
+    auto params = GetParamList(*object);
+    for (int k = params->getFirstIndex(); k <= params->getLastIndex(); ++k) {
+      const auto& p = *static_cast<TSqlParameter*>(params->getItem(k));
+      if (ds->HasParam(p.GetName())) BindParameter(*ds, p);
     }
-  } catch (...) {
-    ds->Close();
-    ReleaseTDataset(ds);
-    throw;
+    rows = ds->ExecSQL();
   }
-  ds->Close();
-  ReleaseTDataset(ds);
   return rows;
 }
 
@@ -917,25 +890,20 @@ bool TDatabaseBroker::TestDatabase(TDbmsType aDbmsType) {
   const TDbmsKind& kind = DbmsKind(aDbmsType);
   std::string missing;
   for (const char* table : kRequiredTables) {
-    TSQLDataSet* ds = ReserveTDataset();
-    if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
-    ProcessMessages();
     bool exists = false;
-    try {
-      ds->SetCommandText(kind.TableProbeSql(table));
-      ds->Prepare();
-      ds->Open();
-      TDataRow row;
-      exists = kind.ProbeFailsForMissingTable() || ds->Next(row);
-    } catch (...) {
-      if (!kind.ProbeFailsForMissingTable()) {
-        ds->Close();
-        ReleaseTDataset(ds);
-        throw;
+    {
+      const TReservedDataset ds(*this);
+      ProcessMessages();
+      try {
+        ds->SetCommandText(kind.TableProbeSql(table));
+        ds->Prepare();
+        ds->Open();
+        TDataRow row;
+        exists = kind.ProbeFailsForMissingTable() || ds->Next(row);
+      } catch (...) {
+        if (!kind.ProbeFailsForMissingTable()) throw;
       }
     }
-    ds->Close();
-    ReleaseTDataset(ds);
     if (!exists) missing += (missing.empty() ? "" : ", ") + std::string(table);
   }
   bool result = false;
@@ -977,11 +945,9 @@ void TDatabaseBroker::Rollback() {
 }
 
 int TDatabaseBroker::GetNextValueFor(const std::string& aSeqName) {
-  TSQLDataSet* ds = nullptr;
   int result = 1;
   try {
-    ds = ReserveTDataset();
-    if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+    const TReservedDataset ds(*this);
     ds->SetCommandText(Kind().NextValueSql(aSeqName));
     ds->Prepare();
     ds->Open();
@@ -993,14 +959,38 @@ int TDatabaseBroker::GetNextValueFor(const std::string& aSeqName) {
       result = static_cast<int>(value);
     }
   } catch (const std::exception& e) {
-    if (ds != nullptr) {
-      ds->Close();
-      ReleaseTDataset(ds);
-    }
     throw std::runtime_error(std::string("Retrieval of sequence value from database failed; ") +
                              e.what());
   }
-  ds->Close();
-  ReleaseTDataset(ds);
   return result;
+}
+
+// --- scope guards ------------------------------------------------------------------------------
+
+TReservedDataset::TReservedDataset(TDatabaseBroker& aBroker)
+    : FBroker(aBroker), FDataSet(aBroker.ReserveTDataset()) {
+  if (FDataSet == nullptr) throw std::runtime_error("Connection to database is not open");
+}
+
+TReservedDataset::~TReservedDataset() {
+  try {
+    FDataSet->Close();
+  } catch (...) {
+  }
+  FBroker.ReleaseTDataset(FDataSet);
+}
+
+TBrokerTransaction::TBrokerTransaction(TDatabaseBroker& aBroker) : FBroker(aBroker) { FBroker.BeginTran(); }
+
+TBrokerTransaction::~TBrokerTransaction() {
+  if (!FOpen) return;
+  try {
+    FBroker.Rollback();
+  } catch (...) {
+  }
+}
+
+void TBrokerTransaction::Commit() {
+  FBroker.Commit();
+  FOpen = false;
 }

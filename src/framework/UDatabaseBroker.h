@@ -211,3 +211,36 @@ class TDatabaseBroker {
   std::array<bool, 4> FInUse{};
   bool FTested = false;
 };
+
+// A pooled dataset of the broker reserved for one scope: closed and released on every path out of
+// the scope. Reserving raises "Connection to database is not open" when the broker has no
+// connection (and the pool's own error when all four are in use).
+class TReservedDataset {
+ public:
+  explicit TReservedDataset(TDatabaseBroker& aBroker);
+  ~TReservedDataset();
+  TReservedDataset(const TReservedDataset&) = delete;
+  TReservedDataset& operator=(const TReservedDataset&) = delete;
+  TSQLDataSet* operator->() const { return FDataSet; }
+  TSQLDataSet& operator*() const { return *FDataSet; }
+
+ private:
+  TDatabaseBroker& FBroker;
+  TSQLDataSet* FDataSet;
+};
+
+// A transaction of the broker for one scope: Commit ends it with a commit; leaving the scope any
+// other way (an exception, an early return) rolls it back. A failing rollback is dropped, so that
+// it never hides the error that ended the scope.
+class TBrokerTransaction {
+ public:
+  explicit TBrokerTransaction(TDatabaseBroker& aBroker);
+  ~TBrokerTransaction();
+  TBrokerTransaction(const TBrokerTransaction&) = delete;
+  TBrokerTransaction& operator=(const TBrokerTransaction&) = delete;
+  void Commit();
+
+ private:
+  TDatabaseBroker& FBroker;
+  bool FOpen = true;
+};

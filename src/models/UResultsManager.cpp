@@ -261,17 +261,12 @@ auto TResultsManager::ThenReconnectWhenAccess(F&& aWrite) {
 template <class F>
 void TResultsManager::InTransaction(F&& aWrites) {
   if (DatabaseBroker == nullptr) throw std::runtime_error(kConnectionLost);
-  DatabaseBroker->BeginTran();
+  TBrokerTransaction transaction(*DatabaseBroker);
   try {
     aWrites();
-    DatabaseBroker->Commit();
+    transaction.Commit();
   } catch (...) {
     FDeleteFlag = false;
-    try {
-      DatabaseBroker->Rollback();
-    } catch (...) {
-      // the write's own error is the one to report
-    }
     throw;
   }
 }

@@ -349,6 +349,32 @@ TEST_P(BrokerOnKind, RollbackDiscardsAndCommitKeeps) {
   EXPECT_EQ(Count(Broker(), count), 0);
 }
 
+// The transaction guard commits only when asked; leaving its scope by an error or without a
+// commit rolls back (Access, which takes no transaction statements, keeps the write).
+TEST_P(BrokerOnKind, TransactionGuardRollsBackUnlessCommitted) {
+  const std::string count = "SELECT COUNT(*) FROM STAT_CROP";
+  const long long kept = GetParam() == TDbmsType::Access ? 1 : 2;
+  try {
+    TBrokerTransaction transaction(Broker());
+    Broker().GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 2");
+    throw std::runtime_error("write failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Count(Broker(), count), kept);
+  {
+    TBrokerTransaction transaction(Broker());
+    Broker().GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 1");
+  }
+  EXPECT_EQ(Count(Broker(), count), GetParam() == TDbmsType::Access ? 0 : 2);
+  {
+    TBrokerTransaction transaction(Broker());
+    Broker().GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP");
+    transaction.Commit();
+  }
+  Reactivate();
+  EXPECT_EQ(Count(Broker(), count), 0);
+}
+
 // --- kind-independent behaviour, on an SQLite file ---------------------------------------------
 
 class BrokerOnSqlite : public testing::Test {
@@ -361,6 +387,26 @@ class BrokerOnSqlite : public testing::Test {
   TTempFolder FFolder;
   TFixtureDb FDb;
 };
+
+// A reserved dataset goes back to the pool on every way out of its scope: after many scopes
+// ended by errors all four can still be had at once.
+TEST_F(BrokerOnSqlite, ReservedDatasetReturnsToThePoolOnEveryPath) {
+  TDatabaseBroker& broker = Activate(FDb);
+  for (int i = 0; i < 6; ++i) {
+    try {
+      const TReservedDataset ds(broker);
+      ds->SetCommandText("SELECT * FROM NO_SUCH_TABLE");
+      ds->Prepare();
+      ds->Open();
+    } catch (const std::exception&) {
+    }
+  }
+  std::vector<std::unique_ptr<TReservedDataset>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<TReservedDataset>(broker));
+  EXPECT_THROW(TReservedDataset{broker}, std::runtime_error);
+  held.clear();
+  EXPECT_NO_THROW(TReservedDataset{broker});
+}
 
 TEST_F(BrokerOnSqlite, MissingQueryFileNamesThePathPassed) {
   try {
