@@ -165,3 +165,35 @@ TEST(DataMgmtWindow, TheVoskFolderFieldWaitsUntilTypingHasStopped) {
   EXPECT_TRUE(Log(form).contains("In all 2 files were found of type *.vosk"));
   EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
 }
+
+TEST(NewIndicatorDialog, RefusesWithAMessageAndStaysOpenAndCancelEmptiesTheFields) {
+  uitest::Application();
+  UseDemoCopy();
+  TFakeDialogs dialogs;
+  TNewIndicatorForm dialog;
+  dialog.show();
+  struct TCase { const char* Code; const char* Name; const char* Error; };
+  const TCase cases[] = {
+      {"", "x", "Code cannot be empty!"},
+      {"A B", "x", "Code should not contain any whitespace!"},
+      {"A.B", "x", "Code should not contain any period!"},
+      {"A'B", "x", "Code should contain only letters, digits, underscores and hyphens!"},
+      {"NEW", " ", "Name cannot be empty!"},
+      {"RAIN", "Rain again", "Indicator code already in use"},
+  };
+  for (const auto& c : cases) {
+    dialog.edtNewCode->setText(c.Code);
+    dialog.edtNewName->setText(c.Name);
+    dialog.btnOK->click();
+    ASSERT_FALSE(dialogs.Messages.empty()) << c.Code;
+    EXPECT_EQ(dialogs.Messages.back().Text.toStdString(), c.Error);
+    EXPECT_EQ(dialogs.Messages.back().Kind, TDialogKind::Error);
+    EXPECT_TRUE(dialog.isVisible()) << c.Code;
+  }
+  EXPECT_EQ(dialog.edtNewName->maxLength(), 64);
+  dialog.btnCancel->click();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(dialog.edtNewCode->text().isEmpty());
+  EXPECT_TRUE(dialog.edtNewName->text().isEmpty());
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATORS"), std::vector<std::string>{"8"});
+}

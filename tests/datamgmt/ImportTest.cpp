@@ -193,3 +193,38 @@ TEST_P(ImportTest, VoskFilesBeforeAFaultyFileStayStored) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),
                          [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
+
+TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
+  struct TCase { const char* Ini; double Zelta, Vosk; bool Reported; };
+  const TCase cases[] = {
+      {"", -999.999, -99999.999, true},                              // no key
+      {"[Import]\r\nMissingVoskValue=none\r\n", -999.999, -99999.999, true},  // no number
+      {"[Import]\r\nMissingVoskValue=-5.5\r\n", -5.5, -5.5, false},
+  };
+  for (const auto& c : cases) {
+    dmtest::UseFixture(TDbmsType::Sqlite, c.Ini);
+    TCollector zeltaLog, voskLog;
+    TZeltaImport zelta(zeltaLog, "unused.csv", 7, 5, 9);
+    TVoskImport vosk(voskLog, "unused", "*.vosk", 9);
+    ASSERT_TRUE(zelta.Prepare({0, "TAVG", false}, kYes)) << zeltaLog.Text();
+    ASSERT_TRUE(vosk.Prepare({0, "TAVG", false}, kYes));
+    EXPECT_DOUBLE_EQ(zelta.Target().MissingCode, c.Zelta) << c.Ini;
+    EXPECT_DOUBLE_EQ(vosk.Target().MissingCode, c.Vosk) << c.Ini;
+    EXPECT_EQ(zeltaLog.Has("Unable to retrieve the missing value code for Vosk-files. Code -999.999 assumed.", umtError),
+              c.Reported);
+    EXPECT_EQ(voskLog.Has("Unable to retrieve the missing value code for Vosk-files. Code -99999.999 assumed.", umtError),
+              c.Reported);
+  }
+  // Without the key a Vosk value of -99999.999 is missing and -999.999 is a value.
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,-99999.999\n3,9,a,b,c,d,e,20050621,f,g,-999.999\n");
+  TCollector log;
+  ImportVoskFolder(0, "TAVG", false, folder.string(), "*.vosk", 9, log, kYes);
+  EXPECT_EQ(Rows("SELECT DECADE, INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"18|-999.999"});
+  // Reported once for the import, not once per line.
+  int reported = 0;
+  for (const auto& m : log.Messages) reported += m.first.find("Unable to retrieve") != std::string::npos;
+  EXPECT_EQ(reported, 1);
+}
