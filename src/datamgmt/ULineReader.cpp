@@ -106,10 +106,3 @@ bool IsReadableText(std::string_view aText, std::string& aWhy) {
   }
   return true;
 }
-
-std::string_view TrimBlanks(std::string_view aText) {
-  size_t b = 0, e = aText.size();
-  while (b < e && (aText[b] == ' ' || aText[b] == '\t')) ++b;
-  while (e > b && (aText[e - 1] == ' ' || aText[e - 1] == '\t')) --e;
-  return aText.substr(b, e - b);
-}

@@ -40,5 +40,3 @@ class TLineReader {
 
 // Whether aText is valid UTF-8 without NUL bytes; aWhy names the fault otherwise.
 bool IsReadableText(std::string_view aText, std::string& aWhy);
-// aText without blanks (spaces and tabs) at either end.
-std::string_view TrimBlanks(std::string_view aText);

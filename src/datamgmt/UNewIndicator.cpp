@@ -8,6 +8,7 @@
 #include "framework/UEntities.h"
 #include "framework/USettingsManagerBase.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 bool IsValidIndicatorCode(const std::string& aCode) {
   return !aCode.empty() && std::all_of(aCode.begin(), aCode.end(), [](unsigned char c) {
@@ -22,7 +23,7 @@ std::string CheckNewIndicator(const std::string& aCode, const std::string& aName
   if (aCode.find('.') != std::string::npos) return "Code should not contain any period!";
   if (!IsValidIndicatorCode(aCode))
     return "Code should contain only letters, digits, underscores and hyphens!";
-  if (TrimBlanks(aName).empty()) return "Name cannot be empty!";
+  if (TrimView(aName).empty()) return "Name cannot be empty!";
   return "";
 }
 
@@ -36,7 +37,7 @@ int IndicatorNumberOf(const std::string& aStoredName) {
 TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string& aCode,
                                     const std::string& aName) {
   TNewIndicatorResult result;
-  const std::string code(TrimBlanks(aCode));
+  const std::string code(TrimView(aCode));
   result.Error = CheckNewIndicator(code, aName);
   if (!result.Error.empty()) return result;
   TStringList flags;
@@ -45,13 +46,13 @@ TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string&
   int highest = 0;
   for (int i = 1; i <= indicators->size(); ++i) {
     const auto* indicator = static_cast<const TIndicator*>(indicators->getItem(i));
-    if (std::string(TrimBlanks(indicator->GetIndicatorCode())) == code) {
+    if (std::string(TrimView(indicator->GetIndicatorCode())) == code) {
       result.Error = "Indicator code already in use";
       return result;
     }
     highest = std::max(highest, IndicatorNumberOf(indicator->GetIndicatorName()));
   }
-  result.StoredName = TSettingsManagerBase::TwoDigits(highest + 1) + " " + std::string(TrimBlanks(aName));
+  result.StoredName = TSettingsManagerBase::TwoDigits(highest + 1) + " " + std::string(TrimView(aName));
   TSQLConnection* connection = aBroker.GetSQLConnection();
   if (connection == nullptr || !connection->Connected())
     throw std::runtime_error("Connection to database is not open");

@@ -7,6 +7,7 @@
 #include "datamgmt/UIndicatorValueWriter.h"
 #include "framework/UCalendar.h"
 #include "framework/UPersistentObject.h"
+#include "framework/UTextUtilities.h"
 
 // --- reading ----------------------------------------------------------------------------------
 
@@ -21,7 +22,7 @@ bool TValueFileReader::Next(TImportedValue& aValue) {
   std::string fault;
   while (FLines.Next(line)) {
     const long long number = FLines.LineNumber();
-    if (TrimBlanks(line).empty()) {
+    if (TrimView(line).empty()) {
       if (FBlankLine == 0) FBlankLine = number;
       continue;
     }
@@ -59,7 +60,7 @@ bool ParseInt(std::string_view aText, int& aValue) {
 bool ParseDouble(std::string_view aText, double& aValue) { return TryStrToFloatFixed(aText, aValue); }
 
 bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
-  aText = TrimBlanks(aText);
+  aText = TrimView(aText);
   if (aText.size() != 8) return false;
   for (char c : aText)
     if (c < '0' || c > '9') return false;

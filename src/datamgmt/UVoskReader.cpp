@@ -7,6 +7,7 @@
 
 #include "datamgmt/ULineReader.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ void SplitCommaFields(std::string_view aLine, std::vector<std::string_view>& aFi
     start = comma + 1;
   }
   const std::string_view last = aLine.substr(std::min(start, aLine.size()));
-  if (!TrimBlanks(last).empty()) aFields.push_back(last);
+  if (!TrimView(last).empty()) aFields.push_back(last);
 }
 
 std::unique_ptr<TStringList> SplitCommaLine(const std::string& aLine) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "framework/UTextUtilities.h"
+
 const std::array<const char*, 12> kZeltaHeader = {
     "country_id", "country_name", "region_id", "region_name", "variable_id", "variable_name",
     "sensor_id",  "sensor_name",  "class_id",  "class_name",  "date",        "value"};
@@ -61,7 +63,7 @@ bool SplitCsvLine(std::string_view aLine, std::vector<std::string>& aFields, std
     } else {
       const size_t start = i;
       while (i < n && aLine[i] != ',') ++i;
-      f.assign(TrimBlanks(aLine.substr(start, i - start)));
+      f.assign(TrimView(aLine.substr(start, i - start)));
     }
     if (i >= n) break;
     ++i;  // the comma
@@ -156,7 +158,7 @@ TZeltaScan ScanZeltaFile(const std::filesystem::path& aFile, TImportObserver& aO
       aObserver.Report("Empty file detected!", umtError);
       return rejected();
     }
-    std::string header(TrimBlanks(line));
+    std::string header(TrimView(line));
     if (header.find(' ') != std::string::npos) {
       aObserver.Report("Header is invalid because it contains spaces!", umtError);
       return rejected();
@@ -173,7 +175,7 @@ TZeltaScan ScanZeltaFile(const std::filesystem::path& aFile, TImportObserver& aO
     }
     std::vector<std::string> fields;
     std::string fault;
-    while (lines.Next(line) && !TrimBlanks(line).empty()) {
+    while (lines.Next(line) && !TrimView(line).empty()) {
       if (!SplitCsvLine(line, fields, fault)) {
         aObserver.Report("Double begin quote detected without matching end quote!", umtError);
         break;
