@@ -13,7 +13,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
 #include "framework/UIniDatabase.h"

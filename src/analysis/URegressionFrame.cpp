@@ -10,7 +10,7 @@
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionModelRecord.h"
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "batch/UBatchModelChoice.h"
-#include "batch/UDebugDumps.h"
-#include "batch/UFixedFormat.h"
+#include "models/UDebugDumps.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"

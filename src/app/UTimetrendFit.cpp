@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 
 bool TTimetrendOptions::IsExcluded(int aYear) const {
   return std::find(ExcludedYears.begin(), ExcludedYears.end(), aYear) != ExcludedYears.end();

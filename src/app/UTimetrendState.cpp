@@ -6,7 +6,7 @@
 
 #include "analysis/UGraphHelper.h"
 #include "analysis/USignificance.h"
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UEntities.h"
 #include "framework/UIniDatabase.h"
 #include "framework/UIniObject.h"

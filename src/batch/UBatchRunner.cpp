@@ -13,8 +13,8 @@
 
 #include "batch/UBatchLogFile.h"
 #include "batch/UBatchRegressionItem.h"
-#include "batch/UDebugDumps.h"
-#include "batch/UFixedFormat.h"
+#include "models/UDebugDumps.h"
+#include "framework/UFixedFormat.h"
 #include "models/UResultsManager.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <strings.h>
 
-#include "batch/UDebugDumps.h"
-#include "batch/UFixedFormat.h"
+#include "models/UDebugDumps.h"
+#include "framework/UFixedFormat.h"
 #include "models/UMultivariate.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
@@ -27,20 +27,6 @@ auto Plain(F&& aWork) -> decltype(aWork()) {
 }
 
 std::string YearText(double aYear) { return std::to_string(static_cast<long long>(std::lround(aYear))); }
-
-std::string HtmlEscape(const std::string& aText) {
-  std::string out;
-  for (char c : aText) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // Mean and sample standard deviation (divisor count - 1; 0 for a count of 1 or less) of
 // a[1..aCount].
@@ -403,19 +389,9 @@ std::vector<TTblRowJkResults> TScenarioModel::GetHindcastRows(const TMatrix& aMa
   });
 }
 
-std::string TScenarioModel::GetFittedValues(const TMatrix& aMatrix, const TParamMatrix& aParams,
-                                            int aMinSimYears, TScenarioModelType /*aType*/,
-                                            const TScenarioYearData& aData) const {
-  std::string html;
-  for (const TTblRowJkResults& row : GetHindcastRows(aMatrix, aParams, aMinSimYears, aData))
-    html += "<TR><TD>" + HtmlEscape(row.Year) + "</TD><TD>" + HtmlEscape(row.Similar) +
-            "</TD><TD ALIGN=\"right\">" + HtmlEscape(row.Distance) + "</TD></TR>\r\n";
-  return html;
-}
-
-std::string TScenarioModel::GetFittedValues(const TMatrix& aMatrix, const TParamMatrix& aParams,
-                                            int aMinSimYears, TScenarioModelType aType) const {
-  return GetFittedValues(aMatrix, aParams, aMinSimYears, aType, TScenarioYearData::FromManagers());
+std::vector<TTblRowJkResults> TScenarioModel::GetHindcastRows(const TMatrix& aMatrix, const TParamMatrix& aParams,
+                                                              int aMinSimYears) const {
+  return GetHindcastRows(aMatrix, aParams, aMinSimYears, TScenarioYearData::FromManagers());
 }
 
 void TScenarioModel::ClearSimilarYears() { FSimilarYears.Fill(0.0); }

@@ -126,15 +126,12 @@ class TScenarioModel : public TObject {
                          const TScenarioYearData& aData) const;
   double GetFittedValues(const TMatrix& aMatrix, const TParamMatrix& aParams, int aMinSimYears,
                          TYieldArray& FittedPlain, TYieldArray& FittedWeighted) const;
-  // The rows of the report's hindcast table, one per past row.
+  // The rows of the report's hindcast table, one per past row (the report formats them:
+  // analysis/UScenarioReportRows).
   std::vector<TTblRowJkResults> GetHindcastRows(const TMatrix& aMatrix, const TParamMatrix& aParams,
                                                 int aMinSimYears, const TScenarioYearData& aData) const;
-  // The report's hindcast table as HTML rows ("<TR><TD>year</TD><TD>similar years</TD>
-  // <TD ALIGN="right">distance</TD></TR>" and CR LF each); aType does not change the text.
-  std::string GetFittedValues(const TMatrix& aMatrix, const TParamMatrix& aParams, int aMinSimYears,
-                              TScenarioModelType aType, const TScenarioYearData& aData) const;
-  std::string GetFittedValues(const TMatrix& aMatrix, const TParamMatrix& aParams, int aMinSimYears,
-                              TScenarioModelType aType) const;
+  std::vector<TTblRowJkResults> GetHindcastRows(const TMatrix& aMatrix, const TParamMatrix& aParams,
+                                                int aMinSimYears) const;
 
   // The target year's similar years, as years, in slots 1, 2, ...
   void ClearSimilarYears();

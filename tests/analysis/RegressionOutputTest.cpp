@@ -13,7 +13,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "analysis/URegressionOutput.h"
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
 #include "platform/LibraryLoader.h"
 

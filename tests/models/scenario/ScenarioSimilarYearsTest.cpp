@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "models/UScenarioModel.h"
@@ -178,13 +179,18 @@ TEST_F(ScenarioSimilarYearsTest, FittedValuesOfThePastYears) {
 }
 
 TEST_F(ScenarioSimilarYearsTest, ReportRowsOfTheHindcasts) {
-  const std::string expected =
-      "<TR><TD>2001</TD><TD>-</TD><TD ALIGN=\"right\">-</TD></TR>\r\n"
-      "<TR><TD>2002</TD><TD>2001, 2003</TD><TD ALIGN=\"right\"> 1.000</TD></TR>\r\n"
-      "<TR><TD>2003</TD><TD>2002, 2004</TD><TD ALIGN=\"right\"> 1.000</TD></TR>\r\n"
-      "<TR><TD>2004</TD><TD>-</TD><TD ALIGN=\"right\">-</TD></TR>\r\n";
-  for (TScenarioModelType type : {smNone, smPlain, smWeighed})
-    EXPECT_EQ(model().GetFittedValues(D, Cutoffs(0, 1.5), 2, type, HandYears(3)), expected);
+  // Year, similar years ("-" below the minimum of 2) and the farthest distance, per past year.
+  const std::vector<std::array<std::string, 3>> expected = {{"2001", "-", "-"},
+                                                            {"2002", "2001, 2003", " 1.000"},
+                                                            {"2003", "2002, 2004", " 1.000"},
+                                                            {"2004", "-", "-"}};
+  const std::vector<TTblRowJkResults> cut = model().GetHindcastRows(D, Cutoffs(0, 1.5), 2, HandYears(3));
+  ASSERT_EQ(cut.size(), expected.size());
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    EXPECT_EQ(cut[i].Year, expected[i][0]);
+    EXPECT_EQ(cut[i].Similar, expected[i][1]);
+    EXPECT_EQ(cut[i].Distance, expected[i][2]);
+  }
   // A past cut-off of 10 takes every other past year: the farthest distance shows, three decimals.
   const std::vector<TTblRowJkResults> rows = model().GetHindcastRows(D, Cutoffs(0, 10), 1, HandYears(3));
   ASSERT_EQ(rows.size(), 4u);

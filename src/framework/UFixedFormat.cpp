@@ -1,4 +1,4 @@
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 
 #include <charconv>
 #include <cmath>

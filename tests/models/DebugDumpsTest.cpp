@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "batch/UDebugDumps.h"
+#include "models/UDebugDumps.h"
 
 namespace fs = std::filesystem;
 

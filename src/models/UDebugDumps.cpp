@@ -1,4 +1,4 @@
-#include "batch/UDebugDumps.h"
+#include "models/UDebugDumps.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "batch/UFixedFormat.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UPersistentObject.h"
 #include "platform/PlatformFolders.h"
 
