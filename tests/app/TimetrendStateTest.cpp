@@ -464,6 +464,8 @@ TEST_F(TimetrendStateTest, TargetYearWithAYieldAndCalibrationModeFitTheSame) {
   TTimetrendState& page = Open(8, 1);
   page.EndyearComboBoxChange(25);  // last year 2015, target 2016 has a yield in the database
   EXPECT_EQ(page.GetTargetYear(), 2016);
+  // After a change of the last year the target years run up to the year after the current one.
+  EXPECT_EQ(page.TargetYearBox().Years, (std::vector<int>{2016, 2017, 2018, 2019, 2020, 2021}));
   EXPECT_TRUE(SameTrend(FittedTrend(), DirectFit(1990, 2015, 2016, 1)));
   TSettingsManager::Instance().SetCalibrationMode(true);
   page.ModelComboBoxChange(1);
