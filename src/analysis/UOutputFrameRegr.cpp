@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -15,8 +14,6 @@
 #include "ui/UWindowMessages.h"
 
 namespace {
-
-constexpr int kHeaderRows = 2;
 
 struct TBusyCursor {
   TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -41,7 +38,8 @@ QColor TOutputFrameRegr::Colour(TColourBgr aColour) {
 
 TOutputFrameRegr::TOutputFrameRegr(QWidget* aParent)
     : TOutputFrame(aParent),
-      AdvStringGridOutput(new QTableWidget(5, 7, this)),
+      AdvStringGridOutput(new TGridView(this)),
+      GridModel(new TGridModel(this)),
       BitBtnCopy(new QPushButton("Copy to clipboard", this)),
       BitBtnSave(new QPushButton("Save", this)),
       BitBtnExport(new QPushButton("Export", this)) {
@@ -49,10 +47,7 @@ TOutputFrameRegr::TOutputFrameRegr(QWidget* aParent)
   BitBtnCopy->setObjectName("BitBtnCopy");
   BitBtnSave->setObjectName("BitBtnSave");
   BitBtnExport->setObjectName("BitBtnExport");
-  AdvStringGridOutput->horizontalHeader()->hide();
-  AdvStringGridOutput->verticalHeader()->hide();
-  AdvStringGridOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  AdvStringGridOutput->setSelectionMode(QAbstractItemView::NoSelection);
+  AdvStringGridOutput->SetGridModel(GridModel);
   AdvStringGridOutput->setWordWrap(true);
   try {
     FLibrary = std::make_unique<platform::QuenlibLibrary>();
@@ -79,18 +74,10 @@ TOutputFrameRegr::TOutputFrameRegr(QWidget* aParent)
 
   ConnectGuarded(BitBtnSave, &QPushButton::clicked, this, [this] { SendToMainWindow(UM_SaveModel, this); });
   ConnectGuarded(BitBtnExport, &QPushButton::clicked, this, [this] { SendToMainWindow(UM_ExportSettings, this); });
-  ConnectGuarded(BitBtnCopy, &QPushButton::clicked, this, [this] {
-    QString text;
-    for (int r = 0; r < AdvStringGridOutput->rowCount(); ++r) {
-      QStringList cells;
-      for (int c = 0; c < AdvStringGridOutput->columnCount(); ++c) {
-        const QTableWidgetItem* item = AdvStringGridOutput->item(r, c);
-        cells << (item ? item->text() : QString());
-      }
-      text += cells.join('\t') + "\n";
-    }
-    QApplication::clipboard()->setText(text);
-  });
+  ConnectGuarded(BitBtnCopy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(GridModel->ToCsv()); });
+  ConnectGuarded(GridModel, &TGridModel::RadioClicked, this, [this](int, int aRow) { SelectModel(aRow - kHeaderRows); });
+  ConnectGuarded(GridModel, &TGridModel::AnchorClicked, this,
+                 [this](int, int, const QString& aAnchor) { emit AnchorClicked(aAnchor); });
 }
 
 TOutputFrameRegr::~TOutputFrameRegr() = default;
@@ -101,11 +88,11 @@ const quenlib::TQuenlibRoutines* TOutputFrameRegr::Routines() const {
 
 void TOutputFrameRegr::Reset() {
   FOutput.Reset();
-  AdvStringGridOutput->clear();
-  AdvStringGridOutput->setRowCount(5);
-  AdvStringGridOutput->setColumnCount(7);
-  AdvStringGridOutput->setItem(0, 1, new QTableWidgetItem("Model"));
-  AdvStringGridOutput->setItem(0, 2, new QTableWidgetItem("Statistics"));
+  GridModel->SetSize(7, 5);
+  GridModel->SetFixed(0, kHeaderRows);
+  GridModel->ClearCells();
+  GridModel->SetText(kOutputModelColumn, 0, "Model");
+  GridModel->SetText(kOutputFirstStatColumn, 0, "Statistics");
 }
 
 bool TOutputFrameRegr::ResultIsAvailable(double& Prediction, std::string& Anchor) {
@@ -127,15 +114,13 @@ void TOutputFrameRegr::ShowOutput() {
 
 void TOutputFrameRegr::ShowGrid() {
   const auto& rows = FOutput.Rows();
-  AdvStringGridOutput->clear();
+  GridModel->SetSize(FOutput.ColumnCount(), static_cast<int>(rows.size()) + kHeaderRows);
+  GridModel->SetFixed(0, kHeaderRows);
+  GridModel->ClearCells();
   AdvStringGridOutput->clearSpans();
-  AdvStringGridOutput->setColumnCount(FOutput.ColumnCount());
-  AdvStringGridOutput->setRowCount(static_cast<int>(rows.size()) + kHeaderRows);
   const auto set = [&](int aRow, int aColumn, const QString& aText, Qt::Alignment aAlign) {
-    auto* item = new QTableWidgetItem(aText);
-    item->setTextAlignment(aAlign | Qt::AlignVCenter);
-    AdvStringGridOutput->setItem(aRow, aColumn, item);
-    return item;
+    GridModel->SetText(aColumn, aRow, aText);
+    GridModel->SetAlignment(aColumn, aRow, aAlign | Qt::AlignVCenter);
   };
   set(0, kOutputModelColumn, "Model", Qt::AlignLeft);
   set(0, kOutputFirstStatColumn, "Statistics", Qt::AlignHCenter);
@@ -155,17 +140,9 @@ void TOutputFrameRegr::ShowGrid() {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const TOutputModelRow& row = rows[static_cast<std::size_t>(r)];
     const int gridRow = r + kHeaderRows;
-    auto* radio = new QRadioButton(AdvStringGridOutput);
-    radio->setObjectName(QString("ModelRadio%1").arg(r));
-    AdvStringGridOutput->setCellWidget(gridRow, 0, radio);
-    ConnectGuarded(radio, &QRadioButton::clicked, this, [this, r] { SelectModel(r); });
-    auto* link = new QLabel(QString::fromStdString(row.Link()), AdvStringGridOutput);
-    link->setObjectName(QString("ModelLink%1").arg(r));
-    link->setTextFormat(Qt::RichText);
-    ConnectGuarded(link, &QLabel::linkActivated, this, [this](const QString& aTarget) { emit AnchorClicked(aTarget); });
-    // The cell keeps the text for copying; the link shows it.
-    set(gridRow, kOutputModelColumn, QString::fromStdString(row.Text), Qt::AlignRight)->setForeground(Qt::transparent);
-    AdvStringGridOutput->setCellWidget(gridRow, kOutputModelColumn, link);
+    GridModel->AddRadioButton(0, gridRow, r == FOutput.SelectedRow());
+    set(gridRow, kOutputModelColumn, QString::fromStdString(row.Text), Qt::AlignLeft);
+    GridModel->SetAnchor(kOutputModelColumn, gridRow, QString::fromStdString(row.Target));
     for (std::size_t i = 0; i < row.Statistics.size(); ++i)
       set(gridRow, kOutputFirstStatColumn + static_cast<int>(i), QString::fromStdString(row.Statistics[i]).trimmed(),
           Qt::AlignRight);
@@ -175,45 +152,31 @@ void TOutputFrameRegr::ShowGrid() {
     ColourRow(r);
   }
   AdvStringGridOutput->resizeColumnsToContents();
-  AdvStringGridOutput->setColumnWidth(0, 28);
-  // Statistic names wrap in a header row 2.65 times as high as the first.
-  for (int c = kOutputFirstStatColumn; c < kOutputFirstTValueColumn; ++c)
-    AdvStringGridOutput->setColumnWidth(c, std::min(AdvStringGridOutput->columnWidth(c), 84));
-  for (int c = kOutputFirstTValueColumn; c < AdvStringGridOutput->columnCount(); ++c)
-    AdvStringGridOutput->setColumnWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
-  AdvStringGridOutput->setRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
-  if (FOutput.SelectedRow() >= 0)
-    if (auto* radio = qobject_cast<QRadioButton*>(AdvStringGridOutput->cellWidget(FOutput.SelectedRow() + kHeaderRows, 0)))
-      radio->setChecked(true);
+  AdvStringGridOutput->SetColWidth(0, 28);
+  // The header row of the statistic names is 2.65 times as high as the first.
+  for (int c = kOutputFirstTValueColumn; c < GridModel->ColCount(); ++c)
+    AdvStringGridOutput->SetColWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
+  AdvStringGridOutput->SetRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
 }
 
 void TOutputFrameRegr::ColourRow(int aIndex) {
   const TOutputModelRow& row = FOutput.Rows()[static_cast<std::size_t>(aIndex)];
-  for (int c = 0; c < static_cast<int>(row.Colours.size()); ++c) {
-    QTableWidgetItem* item = AdvStringGridOutput->item(aIndex + kHeaderRows, c);
-    if (item == nullptr) {
-      item = new QTableWidgetItem;
-      AdvStringGridOutput->setItem(aIndex + kHeaderRows, c, item);
-    }
-    item->setBackground(Colour(row.Colours[static_cast<std::size_t>(c)]));
-  }
+  for (int c = 0; c < static_cast<int>(row.Colours.size()); ++c)
+    GridModel->SetColors(c, aIndex + kHeaderRows, Colour(row.Colours[static_cast<std::size_t>(c)]));
 }
 
 void TOutputFrameRegr::SelectModel(int aIndex) {
   FOutput.SelectRow(aIndex);
   for (int r = 0; r < static_cast<int>(FOutput.Rows().size()); ++r) {
     ColourRow(r);
-    if (auto* radio = qobject_cast<QRadioButton*>(AdvStringGridOutput->cellWidget(r + kHeaderRows, 0)))
-      radio->setChecked(r == aIndex);
+    GridModel->SetChecked(0, r + kHeaderRows, r == aIndex);
   }
 }
 
 void TOutputFrameRegr::PrepareForPrinting() {
-  if (FOutput.SelectedRow() >= 0)
-    AdvStringGridOutput->setItem(FOutput.SelectedRow() + kHeaderRows, 0, new QTableWidgetItem("x"));
+  if (FOutput.SelectedRow() >= 0) GridModel->SetText(0, FOutput.SelectedRow() + kHeaderRows, "x");
 }
 
 void TOutputFrameRegr::ResetAfterPrinting() {
-  if (FOutput.SelectedRow() >= 0)
-    AdvStringGridOutput->setItem(FOutput.SelectedRow() + kHeaderRows, 0, new QTableWidgetItem(""));
+  if (FOutput.SelectedRow() >= 0) GridModel->SetText(0, FOutput.SelectedRow() + kHeaderRows, "");
 }

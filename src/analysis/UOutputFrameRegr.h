@@ -7,11 +7,12 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <memory>
 
 #include "analysis/UOutputFrame.h"
 #include "analysis/URegressionOutput.h"
+#include "ui/UGridModel.h"
+#include "ui/UGridView.h"
 
 namespace platform {
 class QuenlibLibrary;
@@ -53,7 +54,10 @@ class TOutputFrameRegr : public TOutputFrame {
   const TRegressionOutput& Output() const { return FOutput; }
   const quenlib::TQuenlibRoutines* Routines() const;
 
-  QTableWidget* AdvStringGridOutput;
+  TGridView* AdvStringGridOutput;
+  TGridModel* GridModel;
+  // The grid row of a model row (two header rows above the models).
+  static constexpr int kHeaderRows = 2;
   QPushButton* BitBtnCopy;
   QPushButton* BitBtnSave;
   QPushButton* BitBtnExport;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <map>
 
@@ -273,17 +274,18 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   const TRegressionOutput& output = frame->OutputFrameRegr->Output();
   ASSERT_TRUE(output.HasResult()) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
   ASSERT_GE(output.SelectedRow(), 0);
-  EXPECT_EQ(frame->OutputFrameRegr->AdvStringGridOutput->rowCount(), static_cast<int>(output.Rows().size()) + 2);
+  EXPECT_EQ(frame->OutputFrameRegr->GridModel->RowCount(), static_cast<int>(output.Rows().size()) + 2);
   EXPECT_EQ(output.ModelHeader(), "consists of linear trend + 04 (forced)\r\nand free:");
   // Another model chosen by its radio button.
   // The last model, one with free indicators, chosen by its radio button.
   const int other = static_cast<int>(output.Rows().size()) - 1;
   ASSERT_NE(other, output.SelectedRow());
-  auto* radio = frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(other + 2, 0)->findChild<QRadioButton*>();
-  if (radio == nullptr) radio = qobject_cast<QRadioButton*>(frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(other + 2, 0));
-  ASSERT_NE(radio, nullptr);
-  radio->click();
+  TGridView* grid = frame->OutputFrameRegr->AdvStringGridOutput;
+  grid->scrollTo(grid->model()->index(other + 2, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, other + 2).center());
+  EXPECT_TRUE(frame->OutputFrameRegr->GridModel->IsChecked(0, other + 2));
   EXPECT_EQ(output.SelectedRow(), other);
+  grid->scrollToTop();
   QApplication::processEvents();
   ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-frame-output.png").string())));
 

@@ -161,10 +161,12 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   EXPECT_TRUE(form->ActSaveSettings->isEnabled());
   // The analyst chooses the largest model listed.
   const int chosen = static_cast<int>(output.Rows().size()) - 1;
-  auto* radio = qobject_cast<QRadioButton*>(frame->OutputFrameRegr->AdvStringGridOutput->cellWidget(chosen + 2, 0));
-  ASSERT_NE(radio, nullptr);
-  radio->click();
+  TGridView* grid = frame->OutputFrameRegr->AdvStringGridOutput;
+  grid->scrollTo(grid->model()->index(chosen + 2, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, chosen + 2).center());
+  uitest::ProcessEvents();
   ASSERT_EQ(output.SelectedRow(), chosen);
+  grid->scrollToTop();
   Picture(*form, "regression-output.png");
 
   // Save with a description typed into the input box.
