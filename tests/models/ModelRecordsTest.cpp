@@ -6,6 +6,7 @@
 
 #include <clocale>
 
+#include "ExpectError.h"
 #include "ResultsTestSupport.h"
 #include "framework/UIniDatabase.h"
 #include "models/UModelIndicatifs.h"
@@ -70,12 +71,8 @@ TEST(ModelRecords, StrToFloatExReadsDotsUnderAnyLocaleAndNamesTheBadText) {
     EXPECT_DOUBLE_EQ(TModelIndicatifs::StrToFloatEx(" 0.25"), 0.25);
     std::setlocale(LC_ALL, "C");
   }
-  try {
-    TModelIndicatifs::StrToFloatEx("abc");
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "abc is not a valid floating point number!");
-  }
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { TModelIndicatifs::StrToFloatEx("abc"); }),
+            "abc is not a valid floating point number!");
 }
 
 // Copies take the listed properties of each class but not the coefficients, the efficiency or

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ExpectError.h"
 #include "ResultsTestSupport.h"
 #include "models/UModelSelection.h"
 #include "models/UMovingAverageModel.h"
@@ -194,10 +195,6 @@ TEST(MovingWindow, AveragesTheYearsBeforeTheLastAndKnowsItsRange) {
   w.SetYield(2004, 5);
   EXPECT_TRUE(w.Calculate(prediction, residual));
   EXPECT_EQ(residual, -1);
-  try {
-    w.GetYield(2005);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Year 2005 is outside of range 2000 - 2004");
-  }
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { w.GetYield(2005); }),
+            "Year 2005 is outside of range 2000 - 2004");
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ExpectError.h"
 #include "../framework/db/DbTestSupport.h"
 #include "models/UModelComparators.h"
 #include "models/UStatsManager.h"
@@ -186,13 +187,8 @@ TEST(StatsManager, MallowsCpOrdersByAdjustedRSquaredAndAnUnknownCriterionFails) 
                                           *m.Stats, *m.TValues, *m.TCodes);
   EXPECT_EQ((*m.Stats)(2, 4), 90);
   options[1] = 7;
-  try {
-    TStatsManager::Instance().GetStatistics(&groups.Tree, TIntegerList(), options, TIndicatorPropArray{},
-                                            *m.Stats, *m.TValues, *m.TCodes);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Unable to sort the found regression models");
-  }
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { TStatsManager::Instance().GetStatistics(&groups.Tree, TIntegerList(), options, TIndicatorPropArray{}, *m.Stats, *m.TValues, *m.TCodes); }),
+            "Unable to sort the found regression models");
 }
 
 // T-values go to the column of the indicator's position; the code carries 2 for a p-value above

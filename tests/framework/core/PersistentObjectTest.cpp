@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
 
@@ -93,12 +94,8 @@ TEST(PersistentObjectTest, ClassReferenceCreatesObjectsAndListsPropertiesBaseFir
 TEST(PersistentObjectTest, BaseAssignRaisesTheConversionError) {
   TSample target;
   TPlain source;
-  try {
-    target.Assign(source);
-    FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a TPlain to a TSample");
-  }
+  EXPECT_EQ(ErrorOf<EConvertError>([&] { target.Assign(source); }),
+            "Cannot assign a TPlain to a TSample");
 }
 
 TEST(LoadObjectFromDataSetTest, FillsByNameWithoutRegardToCaseAndSkipsNulls) {
@@ -241,12 +238,8 @@ TEST(ObjectToParamListTest, ParametersFollowThePropertyOrderWithTheirDatatypes) 
 
 TEST(ObjectToParamListTest, RecordPropertyHasNoParameterForm) {
   TSample s;
-  try {
-    ObjectToParamList(s);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Invalid property type: TSQLTimeStamp");
-  }
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { ObjectToParamList(s); }),
+            "Invalid property type: TSQLTimeStamp");
 }
 
 TEST(FixedNumberFormatTest, GeneralFormIsShortWithPointAndAtMost15Digits) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "ExpectError.h"
 #include "framework/USettingsManagerBase.h"
 
 namespace {
@@ -43,12 +44,8 @@ TEST(AnalysisLettersTest, LettersAndNamesOfTheKinds) {
 TEST(AnalysisLettersTest, TwoDigits) {
   const std::pair<int, const char*> cases[] = {{7, "07"}, {42, "42"}, {0, "00"}, {-3, "-3"}, {99, "99"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(M::TwoDigits(value), text);
-  try {
-    M::TwoDigits(100);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Input value exceeds maximum");
-  }
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { M::TwoDigits(100); }),
+            "Input value exceeds maximum");
 }
 
 TEST_F(TimeStampTest, ReadsFourteenDigitsOrFallsBackToNow) {

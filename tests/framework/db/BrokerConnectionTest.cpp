@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ExpectError.h"
 #include "DbTestSupport.h"
 #include "framework/UDbxConnections.h"
 #include "framework/UIniObject.h"
@@ -15,15 +16,6 @@ namespace fs = std::filesystem;
 using namespace dbtest;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& aCall) {
-  try {
-    aCall();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::string Backslashed(std::string aPath) {
   for (char& c : aPath)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ExpectError.h"
 #include "DbTestSupport.h"
 #include "framework/UCookieTool.h"
 #include "framework/UIniObject.h"
@@ -48,15 +49,6 @@ class CookieTool : public testing::Test {
   TTempFolder FFolder;
   TFixtureDb FDb;
 };
-
-std::string ErrorOf(const std::function<void()>& aCall) {
-  try {
-    aCall();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 }  // namespace
 

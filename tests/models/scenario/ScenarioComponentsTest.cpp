@@ -14,21 +14,13 @@
 #include <random>
 #include <string>
 
+#include "ExpectError.h"
 #include "ScenarioReference.h"
 #include "models/UScenarioModel.h"
 
 namespace ref = scenario_reference;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& aCall) {
-  try {
-    aCall();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 // The reference data in indicator columns 3, 7, 12 and 20, so that the model must follow the
 // indicator numbers rather than the column positions.
@@ -186,22 +178,22 @@ TEST_F(ScenarioComponentsTest, CollinearIndicatorsGiveFiniteDeviationsAndShares)
 // be made raises instead of leaving earlier or empty results to be used.
 TEST_F(ScenarioComponentsTest, MissingOrFailedComponentAnalysisRaises) {
   TReferenceSelection s;
-  EXPECT_EQ(MessageOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
+  EXPECT_EQ(ErrorOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
   model().GetLoadings(s.data, s.indicators, ref::kRows);
   EXPECT_NO_THROW(model().GetEigenValues(ref::kRows, 4));
   model().FreeMemory();
-  EXPECT_EQ(MessageOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
+  EXPECT_EQ(ErrorOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
 
   int components = 0;
   const TIndicatorArray none{};
-  EXPECT_EQ(MessageOf([&] { model().GetDistanceMatrix(s.data, none, ref::kRows, 0.9, components); }),
+  EXPECT_EQ(ErrorOf([&] { model().GetDistanceMatrix(s.data, none, ref::kRows, 0.9, components); }),
             "Principal component analysis needs at least one indicator");
-  EXPECT_EQ(MessageOf([&] { model().GetDistanceMatrix(s.data, s.indicators, 1, 0.9, components); }),
+  EXPECT_EQ(ErrorOf([&] { model().GetDistanceMatrix(s.data, s.indicators, 1, 0.9, components); }),
             "Principal component analysis of the indicator values failed");
   s.data(4, 7) = std::nan("");
-  EXPECT_EQ(MessageOf([&] { model().GetDistanceMatrix(s.data, s.indicators, ref::kRows, 0.9, components); }),
+  EXPECT_EQ(ErrorOf([&] { model().GetDistanceMatrix(s.data, s.indicators, ref::kRows, 0.9, components); }),
             "Principal component analysis of the indicator values failed");
-  EXPECT_EQ(MessageOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
+  EXPECT_EQ(ErrorOf([&] { model().GetEigenValues(ref::kRows, 4); }), "No eigenvector matrix in memory!");
 }
 
 // Reset clears the eigenvalues (keeping their size) and the similar years; the singleton can be
@@ -228,7 +220,7 @@ TEST(ScenarioModelHelperTest, ModelTypeNames) {
   EXPECT_EQ(TScenarioModelHelper::StrToModelType("Plain"), smPlain);
   EXPECT_EQ(TScenarioModelHelper::StrToModelType("None"), smNone);
   // The long caption is not a member name.
-  EXPECT_EQ(MessageOf([] { TScenarioModelHelper::StrToModelType("Plain residuals"); }),
+  EXPECT_EQ(ErrorOf([] { TScenarioModelHelper::StrToModelType("Plain residuals"); }),
             "StrToModelType: Plain residuals is not an element of TScenarioModelType.");
 }
 
