@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "datamgmt/ULineReader.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
 #include "framework/USettingsManagerBase.h"
