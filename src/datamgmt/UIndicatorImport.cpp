@@ -1,7 +1,5 @@
 #include "datamgmt/UIndicatorImport.h"
 
-#include <cstdio>
-
 #include "framework/UCalendar.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UEntities.h"
@@ -18,11 +16,7 @@ double GetMissingValueCode(double aFallback, bool& aFound) {
   return aFound ? code : aFallback;
 }
 
-std::string MissingCodeText(double aCode) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", aCode);
-  return text;
-}
+std::string MissingCodeText(double aCode) { return FloatToStrGeneral(aCode); }
 
 std::string StatCropName(int aCropNo) {
   auto crops = IniDatabaseBroker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\AllStatCrops.sql",

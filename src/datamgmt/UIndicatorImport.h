@@ -57,7 +57,7 @@ class TIndicatorImport {
 // The missing-value code of the INI key MissingVoskValue; aFallback when the key is absent or
 // no number (then aFound is false).
 double GetMissingValueCode(double aFallback, bool& aFound);
-// "-999.999" for the fallbacks' messages.
+// The code as the messages show it ("-999.999"; '.' whatever the locale).
 std::string MissingCodeText(double aCode);
 // The name of a crop from the database; empty when there is none of that number.
 std::string StatCropName(int aCropNo);
