@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "batch/UBatchIndicators.h"
 #include "batch/UBatchModelChoice.h"
 #include "batch/UBatchRunner.h"
 #include "batch/UBatchSave.h"
@@ -52,12 +53,6 @@ double ReadReal(const std::string& aText, double aDefault = 0) {
 }
 
 // The indicator number of a code: the first two characters of its name; 0 when unknown.
-int NumberOfCode(const std::string& aCode) {
-  int number = 0;
-  const std::string name = TArrayManager::CodeToName(aCode);
-  return name.size() >= 2 && ReadInt(name.substr(0, 2), number) ? number : 0;
-}
-
 
 double FilterOption(TDisplayFilterType aType) {
   switch (aType) {
@@ -230,20 +225,9 @@ void TBatchRegressionItem::SetArrayManagerSelection() {
   if (!included.empty()) arrays.SetIncludedIndicators(included);
 }
 
-void TBatchRegressionItem::IndicatorNumbersFromCodes(const TStringList& aCodes, TIndicatorArray& aArray) {
-  aArray.Fill(0);
-  int next = 1;
-  for (int i = 0; i < aCodes.Count() && next <= kMaxIndicators; ++i) {
-    // An unknown code has been reported as a warning; it takes no entry, so that the list does not
-    // end before the indicators behind it.
-    const int number = NumberOfCode(aCodes[i]);
-    if (number > 0) aArray[next++] = number;
-  }
-}
-
 void TBatchRegressionItem::FetchData() {
-  IndicatorNumbersFromCodes(FSettings.ForcedIndicatorList(), FForced);
-  IndicatorNumbersFromCodes(FSettings.FreeIndicatorList(), FFree);
+  FForced = IndicatorNumbersFromCodes(FSettings.ForcedIndicatorList());
+  FFree = IndicatorNumbersFromCodes(FSettings.FreeIndicatorList());
   TArrayManager& arrays = TArrayManager::Instance();
   FYears = arrays.GetCropYears();
   FYields = arrays.GetYields();
@@ -275,7 +259,7 @@ std::vector<int> TBatchRegressionItem::GoodIndicatorNumbers() {
   list.SetCommaText(codes);
   std::vector<int> numbers;
   for (int i = 0; i < list.Count(); ++i) {
-    const int number = NumberOfCode(list[i]);
+    const int number = IndicatorNumberOfCode(list[i]);
     if (number >= 1 && number <= kMaxIndicators) numbers.push_back(number);
   }
   return numbers;
@@ -457,7 +441,7 @@ int TBatchRegressionItem::Search() {
   }
   if (d <= 0 && status == quenlib::kStatusOk) {
     status = quenlib::kStatusIndicatorsDropped;
-    IndicatorNumbersFromCodes(FSettings.FreeIndicatorList(), FFree);
+    FFree = IndicatorNumbersFromCodes(FSettings.FreeIndicatorList());
     ReadInt(FSettings.GetNumberOfFreeIndicators(), FNumFree);
   }
   return status;

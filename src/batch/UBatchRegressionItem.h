@@ -54,7 +54,6 @@ class TBatchRegressionItem {
   std::string AreaCropDekad() const;
   void InitialiseIO();
   void SetArrayManagerSelection();
-  void IndicatorNumbersFromCodes(const TStringList& aCodes, TIndicatorArray& aArray);
   void FetchData();
   void ApplyCalibrationCode();
   int ExcludeYearsWithMissingIndicators();

@@ -17,29 +17,12 @@
 #include "batch/UYearStatistics.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
+#include "batch/UBatchIndicators.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
 
 namespace {
-
-// The indicator number of a code: the first two characters of its name; 0 when unknown.
-int NumberOfCode(const std::string& aCode) {
-  long long number = 0;
-  const std::string name = TArrayManager::CodeToName(aCode);
-  return name.size() >= 2 && TryStrToIntFixed(name.substr(0, 2), number) ? static_cast<int>(number) : 0;
-}
-
-// An unknown code takes no entry, so that the list does not end before the codes behind it.
-TIndicatorArray IndicatorNumbersFromCodes(const TStringList& aCodes) {
-  TIndicatorArray numbers{};
-  int next = 1;
-  for (int i = 0; i < aCodes.Count() && next <= kMaxIndicators; ++i) {
-    const int number = NumberOfCode(aCodes[i]);
-    if (number >= 1 && number <= kMaxIndicators) numbers[next++] = number;
-  }
-  return numbers;
-}
 
 
 // The principal components are stored once per process: they go when the item ends, however.
