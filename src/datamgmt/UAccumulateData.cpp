@@ -1,0 +1,128 @@
+#include "datamgmt/UAccumulateData.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+std::vector<TValueRow> AccumulateAcrossYearEnd(const std::vector<TValueRow>& aTotals, int aStartDekad,
+                                               int aEndDekad, TImportObserver& aLog) {
+  std::map<std::tuple<int, int, int>, const TValueRow*> c;  // region, year, dekad
+  std::vector<int> regions;
+  std::set<int> years;
+  for (const TValueRow& row : aTotals) {
+    c.emplace(std::tuple{row.NutsCode, row.Year, row.Decade}, &row);
+    if (std::find(regions.begin(), regions.end(), row.NutsCode) == regions.end())
+      regions.push_back(row.NutsCode);
+    years.insert(row.Year);
+  }
+  auto at = [&](int aRegion, int aYear, int aDekad) -> const TValueRow* {
+    const auto it = c.find({aRegion, aYear, aDekad});
+    return it == c.end() ? nullptr : it->second;
+  };
+  std::vector<TValueRow> result;
+  const std::vector<int> yearList(years.begin(), years.end());
+  for (int region : regions) {
+    for (size_t k = 0; k + 1 < yearList.size(); ++k) {
+      const int y = yearList[k];
+      double b = 0;
+      if (const TValueRow* end = at(region, y, aEndDekad)) {
+        b = end->Value;
+      } else if (k > 0) {
+        aLog.Report("Giving up on this accumulation and continuing with the next one ...", umtInfo);
+        continue;
+      }
+      const TValueRow* last = nullptr;
+      for (int d = aStartDekad; d <= 36; ++d)
+        if (const TValueRow* row = at(region, y, d)) {
+          TValueRow copy = *row;
+          copy.Value = row->Value - b;
+          result.push_back(copy);
+          last = row;
+        }
+      if (last == nullptr) continue;
+      for (int d = 1; d <= aEndDekad; ++d)
+        if (const TValueRow* row = at(region, y + 1, d)) {
+          TValueRow copy = *row;
+          copy.Value = row->Value + last->Value - b;
+          result.push_back(copy);
+        }
+    }
+  }
+  aLog.Report("In total " + std::to_string(result.size()) + " indicator values could be calculated",
+              umtInfo);
+  return result;
+}
+
+std::vector<TValueRow> AccumulatePerDay(std::vector<TValueRow> aTotals, int aStartDekad, int aEndDekad) {
+  for (TValueRow& row : aTotals)
+    if (row.Decade == 6 && IsLeapYear(row.Year)) row.Value *= 1.125;
+  std::vector<TValueRow> result;
+  std::map<int, double> sums;  // per region
+  for (const TValueRow& row : aTotals) {
+    if (!DekadInWindow(row.Decade, aStartDekad, aEndDekad)) continue;
+    double& s = sums[row.NutsCode];
+    s = row.Decade == aStartDekad ? row.Value : s + row.Value;
+    TValueRow copy = row;
+    copy.Value = s;
+    result.push_back(copy);
+  }
+  return result;
+}
+
+void AccumulateIndicator(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite,
+                         int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
+                         TImportObserver& aLog, const TConfirm& aConfirm) {
+  try {
+    ValidatedCode(aIndicatorCode);
+    ValidatedCode(aNewCode);
+    ValidatedDekad(aStartDekad);
+    ValidatedDekad(aEndDekad);
+    if (aIndicatorCode == aNewCode)
+      throw std::runtime_error(
+          "You cannot accumulate data for an indicator and store the results under the same code!");
+    if (aStartDekad == aEndDekad) throw std::runtime_error("Start and end dekad cannot be the same!");
+    TDerivationSetup setup;
+    const TDerivationTexts texts{
+        "About to accumulate data from table ", "About to accumulate available " + aIndicatorCode + " values",
+        "About to accumulate available " + aIndicatorCode + " values. Continue?",
+        "About to accumulate selected values. Canceled.\r\nOperation aborted by the user",
+        "No crops found in the database!"};
+    if (PrepareDerivation(aCropNo, aIndicatorCode, texts, aLog, aConfirm, setup)) {
+      aLog.Report("About to accumulate " + aIndicatorCode + " values. Ok", umtInfo);
+      bool none = false;
+      const TStoreOutcome outcome = StoreDerivedRows(aCropNo, aNewCode, aOverwrite, [&] {
+        RewriteSeasonInfo(aStartDekad, aEndDekad);
+        TStringList placeholders;
+        placeholders.Add("NewCode=" + aNewCode);
+        placeholders.Add("StatCropNo=" + std::to_string(setup.QueryCrop));
+        placeholders.Add("IndicatorCode=" + aIndicatorCode);
+        const auto rows = ReadValueRows(aPerDay ? ".\\Queries\\TotalIndicatorValuesPerDekad.sql"
+                                                : ".\\Queries\\AccumulatedIndicatorValues.sql",
+                                        placeholders);
+        none = rows.empty();
+        if (aPerDay) return AccumulatePerDay(rows, aStartDekad, aEndDekad);
+        if (aEndDekad < aStartDekad) return AccumulateAcrossYearEnd(rows, aStartDekad, aEndDekad, aLog);
+        return rows;
+      });
+      if (none) aLog.Report("No values available to accumulate!", umtInfo);
+      if (outcome.Deleted > 0)
+        aLog.Report("In total, " + std::to_string(outcome.Deleted) +
+                        " records were deleted in order to make room for new ones ...",
+                    umtInfo);
+      if (outcome.Kept > 0)
+        aLog.Report("In total, " + std::to_string(outcome.Kept) +
+                        " records were not inserted because of already existing ones ...",
+                    umtInfo);
+      if (outcome.Inserted == 0)
+        aLog.Report("No records were inserted.", umtInfo);
+      else
+        aLog.Report("Yes, " + std::to_string(outcome.Inserted) + " records were inserted with cumulative values",
+                    umtInfo);
+    }
+  } catch (const std::exception& e) {
+    aLog.Report(e.what(), umtError);
+  }
+  aLog.Report("Done!", umtInfo);
+}

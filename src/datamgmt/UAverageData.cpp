@@ -1,0 +1,116 @@
+#include "datamgmt/UAverageData.h"
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+TPeriodDekads PeriodDekads(int aDekad, int aPeriod) {
+  TPeriodDekads result;
+  if (aDekad < aPeriod)
+    for (int d = aDekad - aPeriod + 37; d <= 36; ++d) result.PreviousYear.push_back(d);
+  for (int d = std::max(aDekad - aPeriod + 1, 1); d <= aDekad; ++d) result.SameYear.push_back(d);
+  return result;
+}
+
+std::vector<TValueRow> CombinePeriodMeans(const std::vector<TValueRow>& aSameYear,
+                                          const std::vector<TValueRow>& aPreviousYear,
+                                          const TPeriodDekads& aDekads, bool aMultiply) {
+  const int a = static_cast<int>(aDekads.PreviousYear.size());
+  const int b = static_cast<int>(aDekads.SameYear.size());
+  const int p = a + b;
+  std::map<std::pair<int, int>, const TValueRow*> previous;  // region, year
+  for (const TValueRow& row : aPreviousYear) previous.emplace(std::pair{row.NutsCode, row.Year}, &row);
+  std::vector<TValueRow> result;
+  for (const TValueRow& row : aSameYear) {
+    if (row.Included != b) continue;
+    TValueRow out = row;
+    out.Included = p;
+    if (a == 0) {
+      if (aMultiply) out.Value = p * row.Value;
+    } else {
+      const auto it = previous.find({row.NutsCode, row.Year - 1});
+      if (it == previous.end() || it->second->Included != a) continue;
+      const double s = a * it->second->Value + b * row.Value;
+      out.Value = aMultiply ? s : s / p;
+    }
+    result.push_back(out);
+  }
+  return result;
+}
+
+namespace {
+
+std::string Joined(const std::vector<int>& aDekads) {
+  std::string result;
+  for (int d : aDekads) result += (result.empty() ? "" : ",") + std::to_string(d);
+  return result;
+}
+
+}  // namespace
+
+void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, bool aMultiply,
+                    int aPeriod, int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
+                    TImportObserver& aLog, const TConfirm& aConfirm) {
+  try {
+    if (aIndicatorCode == aNewCode)
+      throw std::runtime_error("Overwriting of source data records with resulting ones not permitted!");
+    ValidatedCode(aIndicatorCode);
+    ValidatedCode(aNewCode);
+    ValidatedDekad(aStartDekad);
+    ValidatedDekad(aEndDekad);
+    if (aPeriod < 2 || aPeriod > 9) throw std::runtime_error("Invalid period length!");
+    TDerivationSetup setup;
+    const TDerivationTexts texts{
+        "About to calculate moving sums based on data from table ",
+        "About to calculate moving sums from " + aIndicatorCode + " values available",
+        "About to calculate moving sums from " + aIndicatorCode + " values. Continue?",
+        "About to calculate moving sums from selected values. Canceled.\r\nOperation aborted by the user",
+        "No crops found with yield statistics found in the database!"};
+    if (PrepareDerivation(aCropNo, aIndicatorCode, texts, aLog, aConfirm, setup)) {
+      aLog.Report("About to calculate moving sums from " + aIndicatorCode + " values. Ok", umtInfo);
+      const std::string query = aPerDay ? ".\\Queries\\WeightAverageIndicatorValues.sql"
+                                        : ".\\Queries\\AverageIndicatorValues.sql";
+      const TStoreOutcome outcome = StoreDerivedRows(aCropNo, aNewCode, aOverwrite, [&] {
+        if (aPerDay) RewriteSeasonInfo(aStartDekad, aEndDekad);
+        std::vector<TValueRow> all;
+        for (int dekad : DekadRange(aStartDekad, aEndDekad)) {
+          aLog.Report("About to calculate moving sums for dekad " + std::to_string(dekad), umtInfo);
+          const TPeriodDekads period = PeriodDekads(dekad, aPeriod);
+          auto read = [&](const std::vector<int>& aPart) {
+            TStringList placeholders;
+            placeholders.Add("Decade=" + std::to_string(dekad));
+            placeholders.Add("CropNo=" + std::to_string(setup.QueryCrop));
+            placeholders.Add("IndicatorCode=" + aIndicatorCode);
+            placeholders.Add("Period=" + Joined(aPart));
+            auto rows = ReadValueRows(query, placeholders);
+            if (rows.empty())
+              aLog.Report("No source records found for crop with number " + std::to_string(setup.QueryCrop) +
+                              " in window (" + Joined(aPart) + ")",
+                          umtInfo);
+            return rows;
+          };
+          const auto previous = period.PreviousYear.empty() ? std::vector<TValueRow>{} : read(period.PreviousYear);
+          const auto same = read(period.SameYear);
+          for (TValueRow& row : CombinePeriodMeans(same, previous, period, aMultiply)) all.push_back(row);
+        }
+        return all;
+      });
+      if (outcome.Deleted > 0)
+        aLog.Report("In total, " + std::to_string(outcome.Deleted) +
+                        " records were deleted in order to make room for new ones ...",
+                    umtInfo);
+      if (outcome.Kept > 0)
+        aLog.Report("In total, " + std::to_string(outcome.Kept) +
+                        " records were not inserted because of already existing ones ...",
+                    umtInfo);
+      if (outcome.Inserted == 0)
+        aLog.Report("No records were inserted.", umtInfo);
+      else
+        aLog.Report("Yes, " + std::to_string(outcome.Inserted) + " records were inserted with moving sum values",
+                    umtInfo);
+    }
+  } catch (const std::exception& e) {
+    aLog.Report(e.what(), umtError);
+  }
+  aLog.Report("Done!", umtInfo);
+}

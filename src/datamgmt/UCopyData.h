@@ -1,0 +1,21 @@
+#pragma once
+// Copied indicators: every stored value of an indicator in a reference dekad copied to each dekad
+// of a range under a new code, for every region and year. A copy in a dekad of the following
+// calendar year belongs to the following year.
+
+#include <string>
+#include <vector>
+
+#include "datamgmt/UDerivation.h"
+
+// Whether a copy for aTarget gets the reference value's year plus one.
+bool CopyToNextYear(int aRefDekad, int aStartDekad, int aEndDekad, int aTarget);
+// The copies of aReference for the range aStart..aEnd (across the year end when the end is before
+// the start), the reference dekad itself left out, dekad by dekad.
+std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aRefDekad, int aStartDekad,
+                                int aEndDekad);
+
+// The operation of the copy page.
+void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, int aRefDekad,
+                     int aStartDekad, int aEndDekad, const std::string& aNewCode, TImportObserver& aLog,
+                     const TConfirm& aConfirm);

@@ -1,0 +1,73 @@
+#pragma once
+// What the three operations that derive a new indicator from a stored one share: the values as
+// plain rows, the checks of their arguments, the steps before the computation (source and target
+// table, the crop whose values are read, the question to go on) and the writing of the results
+// under the replacement rule in one transaction together with the operation's other writes.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datamgmt/UImportReport.h"
+#include "datamgmt/UImportUtils.h"
+#include "datamgmt/UIndicatorImport.h"
+#include "framework/UStringList.h"
+
+// One indicator value as the derivations compute with it.
+struct TValueRow {
+  int NutsCode = 0;
+  int StatCropNo = 0;
+  std::string IndicatorCode;
+  int Decade = 0;
+  int Included = 0;
+  int Year = 0;
+  double Value = 0;
+  bool operator==(const TValueRow&) const = default;
+};
+
+// A code that may be spliced into a statement: letters, digits, "_" and "-"; anything else
+// raises "Invalid indicator code: <code>".
+const std::string& ValidatedCode(const std::string& aCode);
+// A dekad 1 to 36, else "Invalid dekad number!".
+int ValidatedDekad(int aDekad);
+// Calendar leap years.
+bool IsLeapYear(int aYear);
+
+// The rows a query file gives for its "#Name#" placeholders (which the caller has validated).
+std::vector<TValueRow> ReadValueRows(const std::string& aQueryFile, const TStringList& aPlaceholders);
+
+// The steps before a derivation's computation.
+struct TDerivationSetup {
+  TIndicatorTable Source = TIndicatorTable::IndicatorData;
+  TIndicatorTable Target = TIndicatorTable::IndicatorData;
+  int QueryCrop = 0;  // the crop whose values are read
+};
+struct TDerivationTexts {
+  std::string About;     // "About to accumulate data from table "
+  std::string Question;     // for a crop, followed by " for <name> (crop number <n>). Continue?"
+  std::string QuestionAll;  // for all crops, complete
+  std::string Canceled;  // the report on Cancel
+  std::string NoCrops;   // the error when no crop has yield statistics
+};
+// Reports the tables and the kind of year, finds the crop of the queries (aCropNo, or for all
+// crops the first crop with yield statistics) and asks to go on; false on Cancel (reported).
+bool PrepareDerivation(int aCropNo, const std::string& aSourceCode, const TDerivationTexts& aTexts,
+                       TImportObserver& aLog, const TConfirm& aConfirm, TDerivationSetup& aSetup);
+
+// Writes aRows under the replacement rule into the table of aCropNo in one transaction; aBefore
+// runs first inside it (the operation's other writes and the reads that depend on them) and gives
+// the rows. Anything that fails rolls the whole transaction back and is raised again.
+struct TStoreOutcome {
+  long long Inserted = 0;
+  long long Deleted = 0;
+  long long Kept = 0;  // results not written because a value is stored and overwriting is off
+};
+TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
+                               const std::function<std::vector<TValueRow>()>& aBefore);
+
+// Replaces the stored window of dekads (SEASON_INFO) with the 36 rows of aStart..aEnd; inside the
+// caller's transaction.
+void RewriteSeasonInfo(int aStart, int aEnd);
+
+// The result dekads of a range: aStart..aEnd, or across the year end aStart..36 then 1..aEnd.
+std::vector<int> DekadRange(int aStart, int aEnd);
