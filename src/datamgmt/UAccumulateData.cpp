@@ -105,7 +105,7 @@ void AccumulateIndicator(int aCropNo, const std::string& aIndicatorCode, bool aO
         if (aPerDay) return AccumulatePerDay(rows, aStartDekad, aEndDekad);
         if (aEndDekad < aStartDekad) return AccumulateAcrossYearEnd(rows, aStartDekad, aEndDekad, aLog);
         return rows;
-      });
+      }, aLog);
       if (none) aLog.Report("No values available to accumulate!", umtInfo);
       if (outcome.Deleted > 0)
         aLog.Report("In total, " + std::to_string(outcome.Deleted) +

@@ -94,7 +94,7 @@ void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwr
           for (TValueRow& row : CombinePeriodMeans(same, previous, period, aMultiply)) all.push_back(row);
         }
         return all;
-      });
+      }, aLog);
       if (outcome.Deleted > 0)
         aLog.Report("In total, " + std::to_string(outcome.Deleted) +
                         " records were deleted in order to make room for new ones ...",

@@ -48,7 +48,7 @@ void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverw
         const auto reference = ReadValueRows(".\\Queries\\AllIndicatorValues.sql", placeholders);
         none = reference.empty();
         return CopyRows(reference, aRefDekad, aStartDekad, aEndDekad);
-      });
+      }, aLog);
       if (none) aLog.Report("No values available for the reference dekad!", umtInfo);
       if (outcome.Deleted > 0)
         aLog.Report("In total, " + std::to_string(outcome.Deleted) +

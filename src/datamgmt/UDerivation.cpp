@@ -89,7 +89,9 @@ bool PrepareDerivation(int aCropNo, const std::string& aSourceCode, const TDeriv
 }
 
 TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
-                               const std::function<std::vector<TValueRow>()>& aBefore) {
+                               const std::function<std::vector<TValueRow>()>& aBefore,
+                               TImportObserver& aLog) {
+  const bool listValues = DebugLevelOfIni() > 0;
   TDatabaseBroker& broker = IniDatabaseBroker();
   const TIndicatorTable table = TableOfCrop(aCropNo);
   TIndicatorValueWriter writer(broker, table, aOverwrite, CountFor(broker, table, aNewCode) > 0);
@@ -104,6 +106,7 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
     value.SetIncluded(row.Included);
     value.SetYear(row.Year);
     value.SetIndicatorValue(row.Value);
+    if (listValues) aLog.Report(value.ToString(), umtInfo);
     writer.Write(value, false);
   }
   TStoreOutcome outcome{writer.Inserted(), writer.Deleted(), 0};

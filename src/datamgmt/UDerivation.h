@@ -56,14 +56,16 @@ bool PrepareDerivation(int aCropNo, const std::string& aSourceCode, const TDeriv
 
 // Writes aRows under the replacement rule into the table of aCropNo in one transaction; aBefore
 // runs first inside it (the operation's other writes and the reads that depend on them) and gives
-// the rows. Anything that fails rolls the whole transaction back and is raised again.
+// the rows. With the INI key DebugLevel above 0 every row is listed in aLog before it is written.
+// Anything that fails rolls the whole transaction back and is raised again.
 struct TStoreOutcome {
   long long Inserted = 0;
   long long Deleted = 0;
   long long Kept = 0;  // results not written because a value is stored and overwriting is off
 };
 TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
-                               const std::function<std::vector<TValueRow>()>& aBefore);
+                               const std::function<std::vector<TValueRow>()>& aBefore,
+                               TImportObserver& aLog);
 
 // Replaces the stored window of dekads (SEASON_INFO) with the 36 rows of aStart..aEnd; inside the
 // caller's transaction.

@@ -429,5 +429,21 @@ TEST(DerivationRules, MovingSumsNeedEveryDekadOfThePeriod) {
   EXPECT_DOUBLE_EQ(within[0].Value, 6.0);
 }
 
+TEST(DerivationDebugListing, EveryWrittenValueIsListedWithADebugLevelAboveZero) {
+  for (const char* level : {"0", "1"}) {
+    SCOPED_TRACE(level);
+    dmtest::UseFixture(TDbmsType::Sqlite, std::string("[Debug]\r\nDebugLevel=") + level + "\r\n");
+    TCollector log;
+    // RAIN has values in dekad 15 of 2000, 2001, 2003 and 2004 in region 3: four copies to dekad 16.
+    CopyDekadValues(0, "RAIN", false, 15, 16, 16, "XR", log, kYes);
+    int listed = 0;
+    for (const auto& [text, type] : log.Messages)
+      if (text.rfind("IndicatorValue( NutsCode=3, StatCropNo=1, IndicatorCode=XR, DekadInYear=16", 0) == 0) ++listed;
+    EXPECT_EQ(listed, std::string(level) == "1" ? 4 : 0) << log.Text();
+    EXPECT_TRUE(log.Has("Yes, 4 records were inserted with copied values", umtInfo)) << log.Text();
+    dmtest::FreeSingletons();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DerivationTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),
                          [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
