@@ -117,7 +117,19 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
 
 void RewriteSeasonInfo(int aStart, int aEnd) {
   TDatabaseBroker& broker = IniDatabaseBroker();
-  broker.DeleteRecord(broker.GetStatementText(".\\Queries\\DeleteSeasonInfo.sql"));
+  // On the broker's pooled dataset: its direct statements reconnect an Access database after
+  // each, which would end the transaction this delete belongs to.
+  TSQLDataSet* ds = broker.ReserveTDataset();
+  if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
+  try {
+    ds->SetCommandText(broker.GetStatementText(".\\Queries\\DeleteSeasonInfo.sql"));
+    ds->Prepare();
+    ds->ExecSQL();
+  } catch (...) {
+    broker.ReleaseTDataset(ds);
+    throw;
+  }
+  broker.ReleaseTDataset(ds);
   auto table = BuildDekadTable(aStart, aEnd);
   broker.PersistObjects(TDekad::ClassType(), ".\\Queries\\InsertSeasonInfo.sql", *table);
 }
