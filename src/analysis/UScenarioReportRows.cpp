@@ -1,22 +1,6 @@
 #include "analysis/UScenarioReportRows.h"
 
-namespace {
-
-std::string HtmlEscape(const std::string& aText) {
-  std::string out;
-  for (char c : aText) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "analysis/UModelDetailsReport.h"
 
 std::string HindcastTableRows(const std::vector<TTblRowJkResults>& aRows) {
   std::string html;

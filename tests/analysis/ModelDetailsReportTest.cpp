@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/UModelDetailsReport.h"
+#include "framework/UModelHelpers.h"
+#include "TestFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TStringList KeyValues(std::initializer_list<const char*> aLines) {
+  TStringList list;
+  for (const char* line : aLines) list.Add(line);
+  return list;
+}
+
+// Rows for the tables "t1" and "t2"; any other name gives nothing.
+std::string Tables(const std::string& aName) {
+  if (aName == "t1") return "<TR>1</TR>";
+  if (aName == "t2") return "<TR>2</TR>";
+  return "";
+}
+
+TEST(ModelDetailsReport, TokensOfALineAreReplacedInOnePass) {
+  const TStringList keys = KeyValues({"NutsCode=FR1", "StatCropNo=7", "Self=#Self# and #NutsCode#",
+                                      "Table=%TAB(\"t1\")%", "Empty=", "X(1)=a_b"});
+  const struct {
+    const char* Line;
+    const char* Expected;
+  } cases[] = {
+      {"<P>#NutsCode# / #StatCropNo# / #NutsCode#</P>", "<P>FR1 / 7 / FR1</P>"},
+      {"[#Absent#]", "[]"},
+      {"[#Empty#]", "[]"},
+      {"#X(1)#", "a_b"},
+      {"#Self#", "#Self# and #NutsCode#"},   // an inserted value is not expanded again
+      {"#Table#", "%TAB(&quot;t1&quot;)%"},  // nor does it become a table
+      {"a %TAB(\"t1\")% b %TAB(\"t2\")% c", "a <TR>1</TR> b %TAB(\"t2\")% c"},
+      {"%TAB(\"unknown\")%|", "|"},
+      {"# not a token # 50% #NutsCode##", "# not a token # 50% FR1#"},
+      {"##StatCropNo#", "#7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandReportLine(c.Line, keys, Tables), c.Expected) << c.Line;
+
+  EXPECT_EQ(ExpandReportTemplate({"#NutsCode#", "%TAB(\"t2\")%"}, keys, Tables),
+            (std::vector<std::string>{"FR1", "<TR>2</TR>"}));
+}
+
+TEST(ModelDetailsReport, NamesFromTheDatabaseAreEscapedAndIndicatorNamesKeepTheirBreaks) {
+  const TStringList keys =
+      KeyValues({"NutsName=Ile <de> \"France\" & co", "IndicatorName=Rain < 5mm<BR>T&max<BR>"});
+  EXPECT_EQ(ExpandReportLine("#NutsName#", keys, nullptr), "Ile &lt;de&gt; &quot;France&quot; &amp; co");
+  EXPECT_EQ(ExpandReportLine("#IndicatorName#", keys, nullptr), "Rain &lt; 5mm<BR>T&amp;max<BR>");
+}
+
+TEST(ModelDetailsReport, NumberFormats) {
+  const struct {
+    double Value;
+    int Column;
+    const char* Table;
+    const char* Coefficient;
+  } cases[] = {
+      {0.0004, 1, "4.000E-4", "4.000E-4"},
+      {0.0099, 4, "9.900E-3", "9.900E-3"},
+      {0.0099, 1, "0.010", "9.900E-3"},
+      {0.0099, 3, "0.010", "0.01"},
+      {0.0099, 5, "9.900E-3", "0.010"},
+      {-1.234e-12, 2, "-1.234E-12", "-1.234E-12"},
+      {12.34567, 1, "12.346", "12.346"},
+      {12.34567, 4, "12.35", "12.346"},
+      {0.0, 1, "0.000E+0", "0.000E+0"},
+      {MissingValue, 1, "*", "*"},
+      {MissingValue, 5, "*", "*"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatTableCell(c.Value, c.Column), c.Table) << c.Value << " column " << c.Column;
+    EXPECT_EQ(FormatCoefficientCell(c.Value, c.Column), c.Coefficient) << c.Value << " column " << c.Column;
+  }
+  EXPECT_EQ(FormatKeyNumber(0.1 + 0.2), "0.3");
+  EXPECT_EQ(FormatKeyNumber(-1234.5), "-1234.5");
+  EXPECT_EQ(FormatKeyNumber(2.0), "2");
+}
+
+TEST(ModelDetailsReport, TableRows) {
+  // Two labels but three values: two rows; the empty label gives no label cell; six columns: five.
+  const std::vector<std::vector<double>> columns = {{1, 2, 3}, {0.5, MissingValue, 0}, {1}, {1}, {1}, {1}};
+  EXPECT_EQ(GetHtmlTableRows({"a<b", ""}, columns),
+            "<TR>\r\n    <TD>a&lt;b</TD>\r\n"
+            "    <TD ALIGN=\"right\">1.000</TD>\r\n    <TD ALIGN=\"right\">0.500</TD>\r\n"
+            "    <TD ALIGN=\"right\">1.000</TD>\r\n    <TD ALIGN=\"right\">1.00</TD>\r\n"
+            "    <TD ALIGN=\"right\">1.00</TD>\r\n</TR>\r\n"
+            "<TR>\r\n"
+            "    <TD ALIGN=\"right\">2.000</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n"
+            "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n"
+            "    <TD ALIGN=\"right\">*</TD>\r\n</TR>\r\n");
+  EXPECT_EQ(GetHtmlTableRows({"a"}, {}), "");
+  EXPECT_EQ(GetHtmlCoefficientRows({""}, {{0.0099}}),
+            "<TR>\r\n    <TD></TD>\r\n    <TD ALIGN=\"right\">9.900E-3</TD>\r\n"
+            "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n"
+            "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n</TR>\r\n");
+}
+
+TEST(ModelDetailsReport, ReportFolderPerUserAndKindRefusesLinks) {
+  const fs::path root = testfolders::ProcessRoot("report-folder");
+  fs::remove_all(root);
+  const fs::path ini = root / "ini";
+
+  const fs::path regr = ReportFolder(ini, "ann", "modeldetailsregr");
+  EXPECT_EQ(regr, ini / "Temp" / "ann" / "modeldetailsregr");
+  EXPECT_TRUE(fs::is_directory(regr));
+  EXPECT_EQ(ReportFolder(ini, "ann", "modeldetailsregr"), regr);  // again: the same folder
+  const fs::path mavg = ReportFolder(ini, "ann", "modeldetailsmavg");
+  EXPECT_NE(mavg, regr);
+  struct stat st {};
+  ASSERT_EQ(stat(regr.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A link planted where a folder belongs is refused, and nothing is created through it.
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, ini / "Temp" / "bob");
+  EXPECT_THROW(
+      {
+        try {
+          ReportFolder(ini, "bob", "modeldetailsregr");
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()), "Cannot create directory " + (ini / "Temp" / "bob" / "modeldetailsregr").string());
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  fs::create_directory_symlink(elsewhere, ini / "Temp" / "ann" / "modeldetailsscen");
+  EXPECT_THROW(ReportFolder(ini, "ann", "modeldetailsscen"), std::runtime_error);
+  EXPECT_THROW(ReportFolder(ini, "..", "modeldetailsregr"), std::runtime_error);
+  EXPECT_THROW(ReportFolder(ini, "ann", "a/b"), std::runtime_error);
+
+  std::ofstream(regr / "graph1.bmp") << "x";
+  std::ofstream(regr / "graph3.bmp") << "x";
+  DeleteOldGraphs(regr, {1, 2});
+  EXPECT_FALSE(fs::exists(regr / "graph1.bmp"));
+  EXPECT_TRUE(fs::exists(regr / "graph3.bmp"));
+  fs::remove_all(root);
+}
+
+}  // namespace
