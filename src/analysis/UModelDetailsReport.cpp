@@ -141,6 +141,28 @@ std::vector<std::string> ExpandReportTemplate(const std::vector<std::string>& aL
   return out;
 }
 
+TStringList ExcludedYearsFromCommaList(const std::string& aCommaList) {
+  TStringList years;
+  years.SetCommaText(aCommaList);
+  if (years.Count() > 1)
+    for (int i = years.Count() - 1; i >= 0; --i)
+      if (years.Get(i) == "1900") years.Delete(i);
+  return years;
+}
+
+TReportIndicators ReportIndicators(const std::vector<std::string>& aCodes,
+                                   const std::function<std::string(const std::string&)>& aNameOf) {
+  TReportIndicators result;
+  for (const std::string& code : aCodes) {
+    if (code == "00" || std::find(result.Codes.begin(), result.Codes.end(), code) != result.Codes.end())
+      continue;
+    result.Codes.push_back(code);
+    result.IndicatorName += aNameOf(code) + "<BR>";
+  }
+  if (result.IndicatorName.empty()) result.IndicatorName = "None";
+  return result;
+}
+
 std::string FormatReportExponent(double aValue) {
   if (!std::isfinite(aValue)) return FormatFixed(aValue, 0, 3);
   char buf[64];

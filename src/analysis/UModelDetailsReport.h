@@ -31,6 +31,19 @@ std::vector<std::string> ExpandReportTemplate(const std::vector<std::string>& aL
                                               const TStringList& aKeyValues,
                                               const TReportTableRows& aTableRows);
 
+// The excluded years set from a comma list; 1900 (standing for "none") is dropped when the list
+// holds more than one entry.
+TStringList ExcludedYearsFromCommaList(const std::string& aCommaList);
+
+// The "IndicatorName" value of a report and the included indicators it keeps: the codes in order,
+// repeats and "00" skipped, each name (from aNameOf) followed by "<BR>"; "None" when none is left.
+struct TReportIndicators {
+  std::string IndicatorName;
+  std::vector<std::string> Codes;
+};
+TReportIndicators ReportIndicators(const std::vector<std::string>& aCodes,
+                                   const std::function<std::string(const std::string&)>& aNameOf);
+
 // "%5.3e" as the reports write it: upper-case E, the exponent without leading zeros
 // and its sign (0.0004 -> "4.000E-4", 1.234E-12, 0 -> "0.000E+0").
 std::string FormatReportExponent(double aValue);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "analysis/UModelDetailsReport.h"
+#include "ExpectError.h"
 #include "framework/UModelHelpers.h"
 #include "TestFolders.h"
 
@@ -56,6 +57,19 @@ TEST(ModelDetailsReport, NamesFromTheDatabaseAreEscapedAndIndicatorNamesKeepThei
       KeyValues({"NutsName=Ile <de> \"France\" & co", "IndicatorName=Rain < 5mm<BR>T&max<BR>"});
   EXPECT_EQ(ExpandReportLine("#NutsName#", keys, nullptr), "Ile &lt;de&gt; &quot;France&quot; &amp; co");
   EXPECT_EQ(ExpandReportLine("#IndicatorName#", keys, nullptr), "Rain &lt; 5mm<BR>T&amp;max<BR>");
+}
+
+TEST(ModelDetailsReport, ExcludedYearsAndIncludedIndicators) {
+  EXPECT_EQ(ExcludedYearsFromCommaList("1900").CommaText(), "1900");
+  EXPECT_EQ(ExcludedYearsFromCommaList("1900,2003").CommaText(), "2003");
+  EXPECT_EQ(ExcludedYearsFromCommaList("2001,1900,2003").CommaText(), "2001,2003");
+
+  const auto nameOf = [](const std::string& aCode) { return "name " + aCode; };
+  const TReportIndicators some = ReportIndicators({"05", "05", "00", "07"}, nameOf);
+  EXPECT_EQ(some.IndicatorName, "name 05<BR>name 07<BR>");
+  EXPECT_EQ(some.Codes, (std::vector<std::string>{"05", "07"}));
+  EXPECT_EQ(ReportIndicators({}, nameOf).IndicatorName, "None");
+  EXPECT_EQ(ReportIndicators({"00"}, nameOf).IndicatorName, "None");
 }
 
 TEST(ModelDetailsReport, NumberFormats) {
@@ -124,16 +138,8 @@ TEST(ModelDetailsReport, ReportFolderPerUserAndKindRefusesLinks) {
   const fs::path elsewhere = root / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, ini / "Temp" / "bob");
-  EXPECT_THROW(
-      {
-        try {
-          ReportFolder(ini, "bob", "modeldetailsregr");
-        } catch (const std::runtime_error& e) {
-          EXPECT_EQ(std::string(e.what()), "Cannot create directory " + (ini / "Temp" / "bob" / "modeldetailsregr").string());
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_EQ(ErrorOf([&] { ReportFolder(ini, "bob", "modeldetailsregr"); }),
+            "Cannot create directory " + (ini / "Temp" / "bob" / "modeldetailsregr").string());
   EXPECT_TRUE(fs::is_empty(elsewhere));
   fs::create_directory_symlink(elsewhere, ini / "Temp" / "ann" / "modeldetailsscen");
   EXPECT_THROW(ReportFolder(ini, "ann", "modeldetailsscen"), std::runtime_error);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "ExpectError.h"
 #include "TestFolders.h"
 #include "ui/UWebArchive.h"
 
@@ -106,15 +107,12 @@ TEST_F(WebArchive, ChromiumShowsTheTextAndThePictureOfASavedArchive) {
 TEST_F(WebArchive, FailuresAreReportedAndKeepAnExistingArchive) {
   const fs::path archive = FRoot / "kept.mht";
   WriteText(archive, "old");
-  EXPECT_THROW(SaveWebArchive(FRoot / "report" / "missing.htm", archive), std::runtime_error);
+  EXPECT_EQ(ErrorOf([&] { SaveWebArchive(FRoot / "report" / "missing.htm", archive); }),
+            "Cannot read " + (FRoot / "report" / "missing.htm").string());
   const fs::path page = FRoot / "report" / "page.htm";
   WriteText(page, "<HTML><BODY>x</BODY></HTML>");
-  try {
-    SaveWebArchive(page, FRoot / "no-such-folder" / "a.mht");
-    ADD_FAILURE() << "saving into a missing folder reported no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot write " + (FRoot / "no-such-folder" / "a.mht").string());
-  }
+  EXPECT_EQ(ErrorOf([&] { SaveWebArchive(page, FRoot / "no-such-folder" / "a.mht"); }),
+            "Cannot write " + (FRoot / "no-such-folder" / "a.mht").string());
   std::ifstream in(archive);
   std::string text;
   in >> text;
