@@ -2,7 +2,7 @@
 // The batch runner: fits and saves, without any analysis page, the model of every item of a
 // settings file (one region, crop, dekad and target year with the settings of one analysis kind),
 // kind by kind in the order regression, scenario, moving average. It keeps a log that is shown
-// through a log sink (the batch window's memo) and appended to "Korvana_batch.log" in the
+// through a log sink (the batch window's log box) and appended to "Korvana_batch.log" in the
 // temporary folder line by line (see TBatchLogFile for what is refused at that name). A log that
 // cannot be written at all keeps the run from starting; a failed write fails the run.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// What differs between the four kinds of database: the connection component with its design-time
+// What differs between the four kinds of database: the connection component with its fixed
 // parameters and connect string, the table probe, the next value of a sequence and the
 // transaction calls. Everything kind-specific of the broker is here, one class per kind.
 
@@ -18,7 +18,7 @@ class TDbmsKind {
  public:
   virtual ~TDbmsKind() = default;
   virtual TDbmsType Type() const = 0;
-  // A new connection component with its design-time parameters.
+  // A new connection component with its fixed parameters.
   virtual std::unique_ptr<TSQLConnection> CreateConnection() const = 0;
 
   // The statement that probes for table aTable (a name without quotes).

@@ -49,7 +49,8 @@ struct TPropertyInfo {
   }
 };
 
-// The published properties of a class in declaration order, the base class's first.
+// The properties a class exchanges with the database and files, in declaration order, the base
+// class's first.
 class TPropertyTable {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }

@@ -1,6 +1,6 @@
 #pragma once
 // Settings objects: everything that defines one analysis of one region, crop and dekad. Their
-// published properties after TARGET_YEAR are the setting names; each is exchanged as text, and
+// properties after TARGET_YEAR (in their table order) are the setting names; each is exchanged as text, and
 // each writer checks its value and puts a default in place of a bad one, with a warning naming
 // the setting, the region, the crop and the dekad.
 

@@ -63,7 +63,7 @@ class TFilterScope {
   TInMemoryDataset& FTable;
 };
 
-// Whether the first published properties after RUN_ID are the key properties in their order.
+// Whether the first properties after RUN_ID are the key properties in their order.
 bool CheckFirstPropNames(const TPropertyTable& aProps) {
   static const char* const kKeys[] = {"NUTS_CODE", "STAT_CROP_NO", "DECADE", "ANALYSIS", "TARGET_YEAR"};
   if (aProps.Count() < 6) return false;
