@@ -16,6 +16,7 @@
 #include "framework/UUserMessage.h"
 
 #include "TestFiles.h"
+#include "TestFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,10 @@ using testfiles::WriteFile;
 class InMemoryDatasetTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("korvana-csv-" + std::to_string(getpid()));
+    root_ = testfolders::ProcessRoot("korvana-csv");
     fs::remove_all(root_);
-    if (const char* old = std::getenv("KORVANA_COMMON_DOCUMENTS")) saved_ = old;
-    setenv("KORVANA_COMMON_DOCUMENTS", root_.c_str(), 1);
-    WriteFile(root_ / "Moswick" / "framework_base_tests" / "framework_base_tests.ini",
+    testfolders::PointFoldersAt(root_);
+    WriteFile(testfolders::IniFileUnder(root_),
           "[Settings]\nFields=REG_MAP_ID,ANALYSIS,SETTING_NAME,VALUE,WEIGHT\nFieldSizes=\n"
           "FieldTypes=Integer,String,String,String,Float\n");
     TIniObject::FreeInstance();
@@ -41,8 +41,6 @@ class InMemoryDatasetTest : public testing::Test {
   }
   void TearDown() override {
     TIniObject::FreeInstance();
-    if (saved_) setenv("KORVANA_COMMON_DOCUMENTS", saved_->c_str(), 1);
-    else unsetenv("KORVANA_COMMON_DOCUMENTS");
     fs::remove_all(root_);
   }
 
@@ -70,7 +68,6 @@ class InMemoryDatasetTest : public testing::Test {
 
   fs::path root_;
   std::string csv_;
-  std::optional<std::string> saved_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/UUserMessage.h"
 
 #include "TestFiles.h"
+#include "TestFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -40,17 +41,16 @@ const char* const kMainIni =
     "UseDps=N\n"
     "DebugLevel=0\n";
 
-// Points the common documents folder at a fresh folder; the INI file of this test program lies
-// in Moswick/framework_base_tests below it.
+// Points the program's folders below a fresh root; the INI file of this test program lies where
+// the shared folder helper says.
 class IniObjectTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("korvana-ini-" + std::to_string(getpid()));
+    root_ = testfolders::ProcessRoot("korvana-ini");
     fs::remove_all(root_);
-    folder_ = root_ / "Moswick" / "framework_base_tests";
-    file_ = folder_ / "framework_base_tests.ini";
-    if (const char* old = std::getenv("KORVANA_COMMON_DOCUMENTS")) saved_ = old;
-    setenv("KORVANA_COMMON_DOCUMENTS", root_.c_str(), 1);
+    testfolders::PointFoldersAt(root_);
+    file_ = testfolders::IniFileUnder(root_);
+    folder_ = file_.parent_path();
     SetMessageBoxHandler([this](const std::string& aText, TUserMessageType) { Boxes.push_back(aText); });
     SetMessageTarget(&Receiver);
     ClearProgramEndRequest();
@@ -61,13 +61,10 @@ class IniObjectTest : public testing::Test {
     SetMessageTarget(nullptr);
     SetMessageBoxHandler(nullptr);
     ClearProgramEndRequest();
-    if (saved_) setenv("KORVANA_COMMON_DOCUMENTS", saved_->c_str(), 1);
-    else unsetenv("KORVANA_COMMON_DOCUMENTS");
     fs::remove_all(root_);
   }
 
   fs::path root_, folder_, file_;
-  std::optional<std::string> saved_;
   std::vector<std::string> Boxes;
   TRecordingReceiver Receiver;
 };
