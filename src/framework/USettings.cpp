@@ -262,15 +262,17 @@ void TSettings::SetOrderOfTimetrend(const std::string& aValue) {
 std::string TSettings::GetNumInclYears() const { return IntText(FNumInclYears); }
 
 void TSettings::SetNumInclYears(const std::string& aValue) {
+  constexpr int kMostYears = kLastSaneYear - kFirstSaneYear + 1;
   int count = 0;
-  if (ReadInteger(aValue, count) && count >= 0 && count <= kLastSaneYear - kFirstSaneYear + 1) {
+  if (ReadInteger(aValue, count) && count >= 0 && count <= kMostYears) {
     FNumInclYears = count;
     return;
   }
-  // The years are sane (their writers see to it), so this cannot overflow.
+  // The years are sane or still 0 (their writers see to it), so this cannot overflow; a year not
+  // yet set can make the period longer than any of sane years.
   count = FEndYear - FStartYear + 1;
   if (FExcludedYears->IndexOf("1900") < 0) count -= FExcludedYears->Count();
-  FNumInclYears = std::max(count, 0);
+  FNumInclYears = std::clamp(count, 0, kMostYears);
 }
 
 void TSettings::SetUsername(const std::string& aValue) { FUsername = Cut(aValue); }

@@ -66,7 +66,7 @@ class TSettings : public TResult {
   void SetOrderOfTimetrend(const std::string& aValue);
   std::string GetNumInclYears() const;
   // A text that is no integer, or a count that no period of sane years holds, gives
-  // EndYear - StartYear + 1 less the excluded years (at least 0).
+  // EndYear - StartYear + 1 less the excluded years (within 0..401, the years of the sane range).
   void SetNumInclYears(const std::string& aValue);
   std::string GetUsername() const { return FUsername; }
   void SetUsername(const std::string& aValue);
