@@ -11,6 +11,9 @@
 #include <string.h>
 
 static FILE* gTrace = NULL;
+
+/* The next definition of a function (POSIX's way to store dlsym's answer in a function pointer). */
+#define NEXT(pointer, name) (*(void**)(&(pointer)) = dlsym(RTLD_NEXT, name))
 static long long gPrepared = 0;
 
 static int OnStatement(unsigned aEvent, void* aContext, void* aStatement, void* aText) {
@@ -37,15 +40,16 @@ static void Attach(sqlite3* aDb) {
 }
 
 int sqlite3_open_v2(const char* aName, sqlite3** aDb, int aFlags, const char* aVfs) {
-  int (*real)(const char*, sqlite3**, int, const char*) =
-      (int (*)(const char*, sqlite3**, int, const char*))dlsym(RTLD_NEXT, "sqlite3_open_v2");
+  int (*real)(const char*, sqlite3**, int, const char*);
+  NEXT(real, "sqlite3_open_v2");
   const int status = real(aName, aDb, aFlags, aVfs);
   if (status == SQLITE_OK) Attach(*aDb);
   return status;
 }
 
 int sqlite3_open(const char* aName, sqlite3** aDb) {
-  int (*real)(const char*, sqlite3**) = (int (*)(const char*, sqlite3**))dlsym(RTLD_NEXT, "sqlite3_open");
+  int (*real)(const char*, sqlite3**);
+  NEXT(real, "sqlite3_open");
   const int status = real(aName, aDb);
   if (status == SQLITE_OK) Attach(*aDb);
   return status;
@@ -53,16 +57,16 @@ int sqlite3_open(const char* aName, sqlite3** aDb) {
 
 int sqlite3_prepare_v2(sqlite3* aDb, const char* aSql, int aBytes, sqlite3_stmt** aStatement,
                        const char** aTail) {
-  int (*real)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) =
-      (int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**))dlsym(RTLD_NEXT, "sqlite3_prepare_v2");
+  int (*real)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+  NEXT(real, "sqlite3_prepare_v2");
   ++gPrepared;
   return real(aDb, aSql, aBytes, aStatement, aTail);
 }
 
 int sqlite3_prepare_v3(sqlite3* aDb, const char* aSql, int aBytes, unsigned aFlags,
                        sqlite3_stmt** aStatement, const char** aTail) {
-  int (*real)(sqlite3*, const char*, int, unsigned, sqlite3_stmt**, const char**) =
-      (int (*)(sqlite3*, const char*, int, unsigned, sqlite3_stmt**, const char**))dlsym(RTLD_NEXT, "sqlite3_prepare_v3");
+  int (*real)(sqlite3*, const char*, int, unsigned, sqlite3_stmt**, const char**);
+  NEXT(real, "sqlite3_prepare_v3");
   ++gPrepared;
   return real(aDb, aSql, aBytes, aFlags, aStatement, aTail);
 }

@@ -51,6 +51,7 @@ void TFormBatch::showEvent(QShowEvent* aEvent) {
 
 void TFormBatch::RunBatch() {
   FRunning = true;
+  FSinceEvents.invalidate();
   FExitCode = FRunner->FormShow();
   FRunning = false;
   done(FExitCode);
@@ -71,9 +72,16 @@ void TFormBatch::ShowLine(const std::string& aText) {
   mmBatch->appendPlainText(QString::fromStdString(aText));
 }
 
-void TFormBatch::ProcessMessages() { QApplication::processEvents(); }
+// The runner asks after every log line; the window repaints and takes input at most every
+// kRepaintInterval, so that a long run spends its time on the items, not on the window.
+void TFormBatch::ProcessMessages() {
+  if (FSinceEvents.isValid() && FSinceEvents.elapsed() < kRepaintIntervalMs) return;
+  QApplication::processEvents();
+  FSinceEvents.start();
+}
 
 void TFormBatch::WaitSeconds(double aSeconds) {
+  QApplication::processEvents();  // the last lines show at once
   QElapsedTimer timer;
   timer.start();
   const qint64 limit = static_cast<qint64>(aSeconds * 1000);

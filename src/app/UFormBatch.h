@@ -4,6 +4,7 @@
 // code); while it is under way the window cannot be closed.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ class TFormBatch : public QDialog, public IBatchLogSink {
   QPlainTextEdit* mmBatch = nullptr;
   QMenu* LogMemoPopupMenu = nullptr;
   std::unique_ptr<TBatchRunner> FRunner;
+  static constexpr qint64 kRepaintIntervalMs = 250;
+  QElapsedTimer FSinceEvents;  // since window events were last let through
   bool FRunning = false;
   bool FStarted = false;
   int FExitCode = 0;

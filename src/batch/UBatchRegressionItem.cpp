@@ -81,6 +81,16 @@ std::string TBatchRegressionItem::AreaCropDekad() const {
 // --- the steps -----------------------------------------------------------------------------------
 
 std::optional<std::string> TBatchRegressionItem::Run() {
+  // The item's second load, after it excluded years, takes the rows of its first.
+  struct TReuseRows {
+    TReuseRows() { TArrayManager::Instance().SetReuseRows(true); }
+    ~TReuseRows() {
+      try {
+        TArrayManager::Instance().SetReuseRows(false);
+      } catch (...) {  // nothing kept without a manager
+      }
+    }
+  } reuseRows;
   InitialiseIO();
   FCalibration = FSettings.AsCalibrationMode() != 0;
   FRunner.BatchCalibrationMode = FCalibration;
@@ -245,6 +255,7 @@ void TBatchRegressionItem::ApplyCalibrationCode() {
 }
 
 std::vector<int> TBatchRegressionItem::GoodIndicatorNumbers() {
+  if (FGoodForExcluded == FSettings.GetExcludedYears()) return FGoodIndicators;
   TMissingDataHandler handler;
   handler.SetNutsCode(FSettings.GetNUTS_CODE());
   handler.SetStatCropNo(FSettings.GetSTAT_CROP_NO());
@@ -262,6 +273,8 @@ std::vector<int> TBatchRegressionItem::GoodIndicatorNumbers() {
     const int number = IndicatorNumberOfCode(list[i]);
     if (number >= 1 && number <= kMaxIndicators) numbers.push_back(number);
   }
+  FGoodForExcluded = FSettings.GetExcludedYears();
+  FGoodIndicators = numbers;
   return numbers;
 }
 

@@ -58,7 +58,8 @@ class TBatchRegressionItem {
   void ApplyCalibrationCode();
   int ExcludeYearsWithMissingIndicators();
   bool TargetYearDataAvailable();
-  // The indicator numbers of the indicators with data in the period of the item.
+  // The indicator numbers of the indicators with data in the period of the item, its excluded
+  // years left out; asked of the database once per list of excluded years.
   std::vector<int> GoodIndicatorNumbers();
   void SetCoefficientSigns();
   void TransformYears();
@@ -95,4 +96,6 @@ class TBatchRegressionItem {
   TModelCompArray FExcluded{};
   TModelArray FBestModels{};
   bool FBruteForce = false;
+  std::optional<std::string> FGoodForExcluded;  // the excluded years FGoodIndicators holds for
+  std::vector<int> FGoodIndicators;
 };

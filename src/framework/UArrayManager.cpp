@@ -212,6 +212,26 @@ void TArrayManager::ResetArrays() {
   FIndicatorData.Fill(0);
 }
 
+void TArrayManager::SetReuseRows(bool aValue) {
+  FReuseRows = aValue;
+  FRows.clear();
+}
+
+const TAggregationList& TArrayManager::Rows(const TPersistentObjectClass& aClass,
+                                            const std::string& aQuery, const TStringList& aParams,
+                                            const std::function<void(TAggregationList&)>& aOnFresh) {
+  const std::string key = aQuery + "\n" + aParams.Text();
+  const auto found = FRows.find(key);
+  if (found != FRows.end()) return *found->second;
+  std::unique_ptr<TAggregationList> fresh = IniDatabaseBroker().GetObjects(aClass, aQuery, &aParams);
+  if (aOnFresh) aOnFresh(*fresh);
+  if (!FReuseRows) {
+    FLastRows = std::move(fresh);
+    return *FLastRows;
+  }
+  return *(FRows[key] = std::move(fresh));
+}
+
 void TArrayManager::LoadWhenDirty() {
   if (!FDirty) return;
   Load();
@@ -233,10 +253,11 @@ void TArrayManager::LoadYields() {
   params.Add(Line("EndYear", FEndYear));
   params.Add(Line("StatCropNo", FStatCropNo));
   params.Add(Line("NutsCode", FNutsCode));
-  const auto rows = broker.GetObjects(TCropStatistic::ClassType(), ".\\Queries\\CropStatistics.sql", &params);
+  const TAggregationList& rows =
+      Rows(TCropStatistic::ClassType(), ".\\Queries\\CropStatistics.sql", params, nullptr);
   int n = 0;
   bool warned = false;
-  for (const auto* row : Items<TCropStatistic>(*rows)) {
+  for (const auto* row : Items<TCropStatistic>(rows)) {
     if (row->GetIncluded() == 0 || FExcludedYears.IndexOf(std::to_string(row->GetYear())) >= 0) continue;
     if (n == kMaxYears) {
       if (!warned) Warn("Cannot handle more than " + std::to_string(kMaxYears) + " years with observations!");
@@ -287,12 +308,14 @@ void TArrayManager::LoadIndicators() {
     }
     params.SetValues("IndicatorCode", FIndicatorList->Names(known));
     if (!broker.GetConnected()) throw std::runtime_error("Connection to database was lost unexpectedly.");
-    const auto rows = broker.GetObjects(TIndicatorValue::ClassType(), ".\\Queries\\IndicatorValues.sql", &params);
+    // The rows keep the crop year of each value (the calendar year plus the shift).
+    const TAggregationList& rows =
+        Rows(TIndicatorValue::ClassType(), ".\\Queries\\IndicatorValues.sql", params,
+             [shift](TAggregationList& aFresh) {
+               for (auto* row : Items<TIndicatorValue>(aFresh)) row->SetYear(row->GetYear() + shift);
+             });
     std::vector<const TIndicatorValue*> values;
-    for (auto* row : Items<TIndicatorValue>(*rows)) {
-      row->SetYear(row->GetYear() + shift);
-      values.push_back(row);
-    }
+    for (auto* row : Items<TIndicatorValue>(rows)) values.push_back(row);
     FillColumn(static_cast<int>(d), values);
   }
 }

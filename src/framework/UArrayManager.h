@@ -6,6 +6,8 @@
 // that number is its column in the indicator matrix. Creation renumbers the names in the
 // database when they are not consecutive.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "framework/UModelHelpers.h"
 #include "framework/UStringList.h"
 
+class TAggregationList;
 class TIndicatorValue;
+class TPersistentObjectClass;
 
 class TArrayManager : public TObject {
  public:
@@ -78,6 +82,11 @@ class TArrayManager : public TObject {
   static int IndexOfYear(const TYearArray& aYearArray, double aYear);
   static void InitArray(TYieldArray& AArray, double AValue);
   void ResetArrays();
+  // While set, the rows of each query of a load are kept and a later load that asks the same
+  // query with the same values takes them instead of asking again (a batch item loads its data
+  // twice when it excludes years, over data no one changes meanwhile). Setting either way drops
+  // the kept rows.
+  void SetReuseRows(bool aValue);
 
  private:
   TArrayManager();
@@ -91,6 +100,11 @@ class TArrayManager : public TObject {
   void LoadIndicators();
   // Fills column d from the rows of one indicator (ascending years), in the layout chosen.
   void FillColumn(int d, const std::vector<const TIndicatorValue*>& aRows);
+  // The rows of aQuery for aParams: the kept ones, or fresh ones (aOnFresh applied) from the
+  // database. Valid until the next call.
+  const TAggregationList& Rows(const TPersistentObjectClass& aClass, const std::string& aQuery,
+                               const TStringList& aParams,
+                               const std::function<void(TAggregationList&)>& aOnFresh);
 
   bool FDirty = true;
   TYearArray FCropYears{};
@@ -107,4 +121,7 @@ class TArrayManager : public TObject {
   TStringList FIncludedIndicators;
   bool FIncludeDataWhenYieldMissing = false;
   std::unique_ptr<TStringList> FIndicatorList;
+  bool FReuseRows = false;
+  std::map<std::string, std::unique_ptr<TAggregationList>> FRows;  // by query and values
+  std::unique_ptr<TAggregationList> FLastRows;
 };

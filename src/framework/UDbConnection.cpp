@@ -8,6 +8,8 @@
 #include <cctype>
 #include <ctime>
 #include <deque>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 TSQLConnection::TSQLConnection(std::string aDriverName, std::string aConnectionName)
@@ -121,8 +123,52 @@ TFieldValue FieldOf(const soci::row& aRow, std::size_t aIndex) {
 
 }  // namespace
 
+// A bound value as the statement takes it: SOCI keeps references to these fields.
+struct TSociBind {
+  std::string Name;
+  int Kind;  // 0 text, 1 integer, 2 float
+  std::string Text;
+  long long Integer;
+  double Float;
+};
+
+namespace {
+
+using TBind = TSociBind;
+
+void AddUses(soci::statement& aStatement, std::deque<TBind>& aBinds) {
+  for (auto& b : aBinds) {
+    if (b.Kind == 0)
+      aStatement.exchange(soci::use(b.Text, b.Name));
+    else if (b.Kind == 1)
+      aStatement.exchange(soci::use(b.Integer, b.Name));
+    else
+      aStatement.exchange(soci::use(b.Float, b.Name));
+  }
+}
+
+// The same names of the same kinds in the same order.
+bool SameShape(const std::deque<TBind>& a, const std::deque<TBind>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].Kind != b[i].Kind || a[i].Name != b[i].Name) return false;
+  return true;
+}
+
+// A writing statement prepared once and kept by the session, with the values it is bound to.
+struct TPreparedWrite {
+  std::deque<TBind> Binds;
+  std::unique_ptr<soci::statement> Statement;
+};
+
+// Writing statements kept per session at most; past that the cache starts afresh.
+constexpr std::size_t kMaxPreparedWrites = 64;
+
+}  // namespace
+
 struct TSociConnection::TSession {
   soci::session Sql;
+  std::map<std::string, std::unique_ptr<TPreparedWrite>> Writes;  // by statement text
 };
 
 class TSociCommand : public TSQLCommand {
@@ -151,7 +197,7 @@ class TSociCommand : public TSQLCommand {
       FReader.reset();
       FRow = std::make_unique<soci::row>();
       auto st = std::make_unique<soci::statement>(FSession);
-      AddUses(*st);
+      AddUses(*st, FBinds);
       st->exchange(soci::into(*FRow));
       st->alloc();
       st->prepare(FSql);
@@ -186,31 +232,28 @@ class TSociCommand : public TSQLCommand {
   long long Execute() override {
     try {
       FOwner.BeforeStatement();
-      // Prepared once; later executions take the bound values anew (SOCI holds references).
-      if (!FStatement) {
-        auto st = std::make_unique<soci::statement>(FSession);
-        AddUses(*st);
-        st->alloc();
-        st->prepare(FSql);
-        st->define_and_bind();
-        FStatement = std::move(st);
-      }
-      FStatement->execute(true);
+      soci::statement& st = FOwner.KeepsPreparedWrites() ? FOwner.PreparedWrite(FSql, FBinds) : Own();
+      st.execute(true);
       FOwner.AfterWrite();
-      return AffectedRows(*FStatement);
+      return AffectedRows(st);
     } catch (const soci::soci_error& e) {
       Reraise(e);
     }
   }
 
  private:
-  struct TBind {
-    std::string Name;
-    int Kind;  // 0 text, 1 integer, 2 float
-    std::string Text;
-    long long Integer;
-    double Float;
-  };
+  // Prepared once; later executions take the bound values anew (SOCI holds references).
+  soci::statement& Own() {
+    if (!FStatement) {
+      auto st = std::make_unique<soci::statement>(FSession);
+      AddUses(*st, FBinds);
+      st->alloc();
+      st->prepare(FSql);
+      st->define_and_bind();
+      FStatement = std::move(st);
+    }
+    return *FStatement;
+  }
 
   // The parameter's name as the statement spells it (SOCI matches names exactly).
   std::string Spelled(const std::string& aName) const {
@@ -226,16 +269,6 @@ class TSociCommand : public TSQLCommand {
       }
     FStatement.reset();
     return FBinds.emplace_back();
-  }
-  void AddUses(soci::statement& aStatement) {
-    for (auto& b : FBinds) {
-      if (b.Kind == 0)
-        aStatement.exchange(soci::use(b.Text, b.Name));
-      else if (b.Kind == 1)
-        aStatement.exchange(soci::use(b.Integer, b.Name));
-      else
-        aStatement.exchange(soci::use(b.Float, b.Name));
-    }
   }
 
   TSociConnection& FOwner;
@@ -308,6 +341,7 @@ void TSociConnection::Close() {
   FInTransaction = false;
   if (FSession) {
     std::unique_ptr<TSession> s = std::move(FSession);
+    s->Writes.clear();  // every statement goes before its connection
     s->Sql.close();
   }
 }
@@ -328,6 +362,37 @@ long long TSociConnection::ExecuteDirect(const std::string& aSql) {
   } catch (const soci::soci_error& e) {
     Reraise(e);
   }
+}
+
+// On SQLite a finished write holds nothing, so the session keeps each writing statement prepared
+// for the rest of the connection: a batch that saves the same rows for every item prepares each
+// once and binds it anew. (The other drivers prepare per command: their statements span the
+// commits of the connection's snapshot transaction.)
+bool TSociConnection::KeepsPreparedWrites() const { return FBackend == TSociBackend::Sqlite3; }
+
+soci::statement& TSociConnection::PreparedWrite(const std::string& aSql,
+                                                const std::deque<TSociBind>& aBinds) {
+  auto& writes = Session().Writes;
+  const auto found = writes.find(aSql);
+  if (found != writes.end() && SameShape(found->second->Binds, aBinds)) {
+    TPreparedWrite& w = *found->second;
+    for (std::size_t i = 0; i < aBinds.size(); ++i) {
+      w.Binds[i].Text = aBinds[i].Text;
+      w.Binds[i].Integer = aBinds[i].Integer;
+      w.Binds[i].Float = aBinds[i].Float;
+    }
+    return *w.Statement;
+  }
+  auto w = std::make_unique<TPreparedWrite>();
+  w->Binds = aBinds;
+  w->Statement = std::make_unique<soci::statement>(Session().Sql);
+  AddUses(*w->Statement, w->Binds);
+  w->Statement->alloc();
+  w->Statement->prepare(aSql);
+  w->Statement->define_and_bind();
+  if (found != writes.end()) writes.erase(found);
+  if (writes.size() >= kMaxPreparedWrites) writes.clear();
+  return *(writes[aSql] = std::move(w))->Statement;
 }
 
 std::unique_ptr<TSQLCommand> TSociConnection::Prepare(const std::string& aSql) {

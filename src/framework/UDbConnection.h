@@ -4,6 +4,7 @@
 // whose ":Name" parameters are bound by name and whose results are rows with column names.
 // TSociConnection stands on a SOCI session; tests may put a connection of their own in its place.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ enum class TSociBackend { Sqlite3, Odbc, Firebird };
 // A connection over a SOCI session. The connect string is built from the parameters at each
 // Open by the function the database kind supplies.
 class TSociCommand;
+struct TSociBind;
+namespace soci {
+class statement;
+}
 
 class TSociConnection : public TSQLConnection {
  public:
@@ -98,6 +103,10 @@ class TSociConnection : public TSQLConnection {
   friend class TSociCommand;
   struct TSession;
   TSession& Session() const;
+  bool KeepsPreparedWrites() const;
+  // The session's prepared statement of aSql, bound to copies of aBinds' values; prepared when
+  // the session has none of that text with binds of the same names and kinds.
+  soci::statement& PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds);
   void BeforeStatement();
   void AfterWrite();
   std::vector<std::string> Secrets() const;

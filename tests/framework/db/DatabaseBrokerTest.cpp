@@ -290,6 +290,44 @@ TEST_P(BrokerOnKind, WritesObjectsOneExecutionEach) {
   EXPECT_EQ(Broker().DeleteRecord("DELETE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'RAIN'"), 5);
 }
 
+// Commands of one writing statement, one after another and across commits (on SQLite they share
+// the statement the connection keeps prepared): each writes its own values, also when a value
+// comes bound as another kind; a rollback discards; the connection closes and opens again.
+TEST_P(BrokerOnKind, AWritingStatementRunAgainTakesTheValuesOfEachCommand) {
+  TSQLConnection& connection = *Broker().GetSQLConnection();
+  const std::string insert = "INSERT INTO STAT_CROP (STAT_CROP_NO, STAT_CROP_NAME) VALUES (:No, :Name)";
+  auto write = [&](long long aNo, const std::string& aName, bool aAsFloat = false) {
+    std::unique_ptr<TSQLCommand> command = connection.Prepare(insert);
+    if (aAsFloat)
+      command->BindFloat("No", static_cast<double>(aNo));
+    else
+      command->BindInteger("No", aNo);
+    command->BindText("Name", aName);
+    EXPECT_EQ(command->Execute(), 1);
+  };
+  for (int round = 0; round < 2; ++round) {
+    Broker().BeginTran();
+    write(11 + 2 * round, "crop a" + std::to_string(round));
+    // (SOCI's Firebird backend refuses a float for an integer column.)
+    write(12 + 2 * round, "crop b" + std::to_string(round), round == 1 && GetParam() != TDbmsType::Firebird);
+    Broker().Commit();
+  }
+  if (GetParam() != TDbmsType::Access) {  // the Access driver here keeps no transactions
+    Broker().BeginTran();
+    write(20, "rolled back");
+    Broker().Rollback();
+  }
+  Reactivate();
+  const auto rows = Rows(Broker(), "SELECT STAT_CROP_NO, STAT_CROP_NAME FROM STAT_CROP WHERE STAT_CROP_NO > 10 "
+                                   "ORDER BY STAT_CROP_NO");
+  ASSERT_EQ(rows.size(), 4u);
+  const char* names[] = {"crop a0", "crop b0", "crop a1", "crop b1"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(FieldValueToStr(rows[i].Values[0]), std::to_string(11 + i));
+    EXPECT_EQ(FieldValueToStr(rows[i].Values[1]), names[i]);
+  }
+}
+
 // The schema check names missing tables in check order and runs once per activation.
 TEST_P(BrokerOnKind, TestDatabaseChecksOncePerActivation) {
   TMessageBoxes boxes;

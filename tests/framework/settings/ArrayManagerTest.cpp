@@ -122,6 +122,30 @@ TEST_F(ArrayManagerTest, DataReloadOnlyWhenTheSelectionChanges) {
   Exec("UPDATE STAT_REGION SET OFFICIAL_YIELD = 5.3 WHERE REG_MAP_ID = 99 AND CROP_YEAR = 2003");
 }
 
+// While rows are reused a reload asks no query it asked before: a change in the database stays
+// unseen, and the indicator rows keep the crop years of their first load (shifted once, by the
+// October start for dekad 30). Clearing the setting drops the kept rows.
+TEST_F(ArrayManagerTest, WhileRowsAreReusedAReloadTakesTheRowsOfTheSameQueries) {
+  TArrayManager& m = Select(8, 1, 30, 1990, 2019, 2020, "2003", "RAIN");
+  m.SetReuseRows(true);
+  const TYieldArray yields = m.GetYields();
+  const double yield2010 = yields[TArrayManager::IndexOfYear(m.GetCropYears(), 2010)];
+  Exec("UPDATE STAT_REGION SET OFFICIAL_YIELD = OFFICIAL_YIELD + 1 WHERE REG_MAP_ID = 8 AND "
+       "STAT_CROP_NO = 1 AND CROP_YEAR = 2010");
+  m.SetExcludedYears("2003,2005");
+  const TYearArray years = m.GetCropYears();
+  ASSERT_EQ(m.NumObservations(), 29);
+  EXPECT_EQ(m.GetYields()[TArrayManager::IndexOfYear(years, 2010)], yield2010) << "the kept rows";
+  const TIndicatorMatrix again = m.GetIndicatorData();
+  for (int i = 1; i <= 28; ++i)  // the fitting years
+    EXPECT_DOUBLE_EQ(again(i, 1), Stored("RAIN", 8, 1, 30, static_cast<int>(years[i]) - 1)) << years[i];
+  m.SetReuseRows(false);
+  m.SetExcludedYears("2003");
+  EXPECT_EQ(m.GetYields()[TArrayManager::IndexOfYear(m.GetCropYears(), 2010)], yield2010 + 1);
+  Exec("UPDATE STAT_REGION SET OFFICIAL_YIELD = OFFICIAL_YIELD - 1 WHERE REG_MAP_ID = 8 AND "
+       "STAT_CROP_NO = 1 AND CROP_YEAR = 2010");
+}
+
 TEST_F(ArrayManagerTest, OnlyCodesOfTheIndicatorListReachTheStatements) {
   TCapture capture;
   TArrayManager& m = Select(99, 1, 10, 2000, 2003, 2003, "1900", "RAIN,RAIN'--,7");
