@@ -268,7 +268,7 @@ void TRegressionOutput::TakeData() {
     if (FTargetYear != Rounded(run.Years[run.NumObs]))
       GetUserMessage().setText("Last crop year is not equal to given target year!", umtError);
     const int columns = std::min(arrays.GetIndicatorNames().Count(), kMaxIndicators);
-    for (int column = 1; column <= columns; ++column) run.Values(run.NumObs, column) = kSecondMissingValue;
+    for (int column = 1; column <= columns; ++column) run.Values(run.NumObs, column) = CalibrationCode;
   }
   run.PlainYears = run.Years;
 }
@@ -571,7 +571,7 @@ bool TRegressionOutput::ResultIsAvailable(double& aPrediction, std::string& aAnc
   const TOutputModelRow& row = FRows[static_cast<std::size_t>(FSelectedRow)];
   if (row.Forecast.empty()) return false;
   if (FCalibrationMode) {
-    aPrediction = kSecondMissingValue;
+    aPrediction = CalibrationCode;
   } else {
     double value = 0;
     if (!TryStrToFloatFixed(Trimmed(row.Forecast), value))

@@ -36,10 +36,6 @@ inline constexpr int kOutputFirstStatColumn = 2;
 inline constexpr int kOutputMaxStats = 5;
 inline constexpr int kOutputFirstTValueColumn = 7;
 
-// The value that stands for the target year's indicator values in calibration mode, and the
-// forecast handed on in calibration mode.
-inline constexpr double kSecondMissingValue = -88.888888888;
-
 // One listed model.
 struct TOutputModelRow {
   int Model = 0;             // row of the library's result matrices (1 = forced terms only)

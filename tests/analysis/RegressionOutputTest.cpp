@@ -454,11 +454,11 @@ TEST_F(RegressionOutput, CalibrationModeHidesTheTargetYearValuesAndTheForecast) 
   output.SetCalibrationMode(true);
   Show(output);
   const auto& run = output.RunData();
-  for (int column = 1; column <= 8; ++column) EXPECT_EQ(run.Values(run.NumObs, column), kSecondMissingValue);
+  for (int column = 1; column <= 8; ++column) EXPECT_EQ(run.Values(run.NumObs, column), CalibrationCode);
   double prediction = 0;
   std::string anchor;
   ASSERT_TRUE(output.ResultIsAvailable(prediction, anchor));
-  EXPECT_EQ(prediction, kSecondMissingValue);
+  EXPECT_EQ(prediction, CalibrationCode);
   EXPECT_EQ(anchor, output.Rows()[static_cast<std::size_t>(output.SelectedRow())].Target);
   // The target year 2020 is observation n here, so nothing is reported.
   EXPECT_FALSE(messages.Holds("Last crop year is not equal to given target year!", umtError));
