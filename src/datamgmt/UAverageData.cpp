@@ -95,19 +95,7 @@ void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwr
         }
         return all;
       }, aLog);
-      if (outcome.Deleted > 0)
-        aLog.Report("In total, " + std::to_string(outcome.Deleted) +
-                        " records were deleted in order to make room for new ones ...",
-                    umtInfo);
-      if (outcome.Kept > 0)
-        aLog.Report("In total, " + std::to_string(outcome.Kept) +
-                        " records were not inserted because of already existing ones ...",
-                    umtInfo);
-      if (outcome.Inserted == 0)
-        aLog.Report("No records were inserted.", umtInfo);
-      else
-        aLog.Report("Yes, " + std::to_string(outcome.Inserted) + " records were inserted with moving sum values",
-                    umtInfo);
+      ReportStoreOutcome(outcome, "moving sum values", aLog);
     }
   } catch (const std::exception& e) {
     aLog.Report(e.what(), umtError);

@@ -50,19 +50,7 @@ void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverw
         return CopyRows(reference, aRefDekad, aStartDekad, aEndDekad);
       }, aLog);
       if (none) aLog.Report("No values available for the reference dekad!", umtInfo);
-      if (outcome.Deleted > 0)
-        aLog.Report("In total, " + std::to_string(outcome.Deleted) +
-                        " records were deleted in order to make room for new ones ...",
-                    umtInfo);
-      if (outcome.Kept > 0)
-        aLog.Report("In total, " + std::to_string(outcome.Kept) +
-                        " records were not inserted because of already existing ones ...",
-                    umtInfo);
-      if (outcome.Inserted == 0)
-        aLog.Report("No records were inserted.", umtInfo);
-      else
-        aLog.Report("Yes, " + std::to_string(outcome.Inserted) + " records were inserted with copied values",
-                    umtInfo);
+      ReportStoreOutcome(outcome, "copied values", aLog);
     }
   } catch (const std::exception& e) {
     aLog.Report(e.what(), umtError);

@@ -144,3 +144,18 @@ std::vector<int> DekadRange(int aStart, int aEnd) {
   }
   return result;
 }
+
+void ReportStoreOutcome(const TStoreOutcome& aOutcome, const std::string& aWhat, TImportObserver& aLog) {
+  if (aOutcome.Deleted > 0)
+    aLog.Report("In total, " + std::to_string(aOutcome.Deleted) +
+                    " records were deleted in order to make room for new ones ...",
+                umtInfo);
+  if (aOutcome.Kept > 0)
+    aLog.Report("In total, " + std::to_string(aOutcome.Kept) +
+                    " records were not inserted because of already existing ones ...",
+                umtInfo);
+  if (aOutcome.Inserted == 0)
+    aLog.Report("No records were inserted.", umtInfo);
+  else
+    aLog.Report("Yes, " + std::to_string(aOutcome.Inserted) + " records were inserted with " + aWhat, umtInfo);
+}

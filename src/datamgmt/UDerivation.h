@@ -67,6 +67,10 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
                                const std::function<std::vector<TValueRow>()>& aBefore,
                                TImportObserver& aLog);
 
+// Reports what a store did: the rows deleted to make room, the results kept out by stored ones,
+// and "No records were inserted." or the count inserted "with <aWhat>" (e.g. "copied values").
+void ReportStoreOutcome(const TStoreOutcome& aOutcome, const std::string& aWhat, TImportObserver& aLog);
+
 // Replaces the stored window of dekads (SEASON_INFO) with the 36 rows of aStart..aEnd; inside the
 // caller's transaction.
 void RewriteSeasonInfo(int aStart, int aEnd);
