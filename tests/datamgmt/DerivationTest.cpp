@@ -89,15 +89,21 @@ std::vector<TRowOut> Stored(const std::string& aCode, const std::string& aTable 
 // The independent computation: the source values in an SQLite memory database with the days of
 // each dekad (DAYS: a leap year's February third dekad counting 9, as the per-day accumulation
 // counts it; DAYS8: always 8, as the moving sums count it), queried with window functions.
+// A number as SQL text with '.' whatever the locale, exact to the last bit.
+std::string SqlNumber(double aValue) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, aValue).ptr;
+  return std::string(text, end);
+}
+
 class TOracle {
  public:
   TOracle() {
     sqlite3_open(":memory:", &FDb);
     Exec("CREATE TABLE SRC (REGION INTEGER, YEAR INTEGER, DEKAD INTEGER, VALUE DOUBLE)");
     for (const TSource& s : Sources()) {
-      char sql[160];
-      std::snprintf(sql, sizeof sql, "INSERT INTO SRC VALUES (%d, %d, %d, %.17g)", s.Region, s.Year, s.Dekad, s.Value);
-      Exec(sql);
+      Exec("INSERT INTO SRC VALUES (" + std::to_string(s.Region) + ", " + std::to_string(s.Year) + ", " +
+           std::to_string(s.Dekad) + ", " + SqlNumber(s.Value) + ")");
     }
     // The full grid, so that ROWS windows see a gap as a row without a value.
     Exec("CREATE VIEW GRID AS WITH RECURSIVE D(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM D WHERE N < 36) "
@@ -139,10 +145,8 @@ class DerivationTest : public ::testing::TestWithParam<TDbmsType> {
     FDb = dmtest::UseFixture(GetParam());
     std::vector<std::string> inserts;
     for (const TSource& s : Sources()) {
-      char sql[160];
-      std::snprintf(sql, sizeof sql, "INSERT INTO INDICATOR_DATA VALUES (%d, 'SRC', %d, %d, 1, %.17g)", s.Region,
-                    s.Dekad, s.Year, s.Value);
-      inserts.push_back(sql);
+      inserts.push_back("INSERT INTO INDICATOR_DATA VALUES (" + std::to_string(s.Region) + ", 'SRC', " +
+                        std::to_string(s.Dekad) + ", " + std::to_string(s.Year) + ", 1, " + SqlNumber(s.Value) + ")");
     }
     Exec(inserts);
   }
