@@ -41,14 +41,6 @@ class TCollector : public TImportObserver {
   std::vector<TImportProgress> Progresses;
 };
 
-// While it lives, the connections the broker makes fail at the n-th executed writing statement
-// (counted from Arm); 0 never.
-class TFailingWrites {
- public:
-  TFailingWrites();
-  ~TFailingWrites();
-  void Arm(int aFailAt);
-  static int Writes();
-};
+using dbtest::TFailingWrites;
 
 }  // namespace dmtest

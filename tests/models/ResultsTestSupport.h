@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../framework/db/DbTestSupport.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UUserMessage.h"
 
@@ -31,15 +32,7 @@ class TCapture : public TUserMessageReceiver {
   TMessageTargetScope FScope;
 };
 
-// While it lives, the broker's connections count the writes of prepared statements and raise
-// "Injected failure" at write FailAt (counted from 1; 0 never fails).
-class TFailingWrites {
- public:
-  TFailingWrites();
-  ~TFailingWrites();
-  static void Arm(int aFailAt);
-  static int Writes();
-};
+using dbtest::TFailingWrites;
 
 // Every row of the tables a saved run writes, one text per row, sorted.
 std::vector<std::string> DumpRunTables(TDatabaseBroker& aBroker);

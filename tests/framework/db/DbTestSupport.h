@@ -75,6 +75,16 @@ class TMessageBoxes {
   std::vector<std::string> Texts;
 };
 
+// While it lives, the broker's connections count the writes of prepared statements and raise
+// "Injected failure" at write FailAt (counted from 1 after Arm; 0 never fails).
+class TFailingWrites {
+ public:
+  TFailingWrites();
+  ~TFailingWrites();
+  static void Arm(int aFailAt);
+  static int Writes();
+};
+
 }  // namespace dbtest
 
 // Firebird tests run against the test server; without it they skip, except in CI.
