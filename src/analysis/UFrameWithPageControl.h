@@ -61,7 +61,7 @@ class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   // 0 when the output and model-details pages name the same model; otherwise asks which to save:
   // 1 for Yes, -1 for anything else.
   int CompareResultViews();
-  // The model specification the model-details page shows (empty when none).
+  // The identifier of the model the model-details page shows (empty when none).
   virtual std::string DetailsModelSpec() const { return {}; }
   // Field aIndex (from 0) of aInput cut at aDelimiter, double quotes grouping and blanks also
   // separating; an index beyond the last field raises the list's index error.
