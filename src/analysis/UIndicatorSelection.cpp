@@ -9,6 +9,7 @@
 #include "framework/UIniDatabase.h"
 #include "framework/UMissingDataHandler.h"
 #include "framework/UPersistentObject.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ int CurrentYear() {
   return local.tm_year + 1900;
 }
 
-std::string Trimmed(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t") - first + 1);
-}
-
 int WholeNumber(const std::string& aText) {
   long long value = 0;
-  if (!TryStrToIntFixed(Trimmed(aText), value)) throw std::runtime_error("Invalid excluded year: " + aText);
+  if (!TryStrToIntFixed(Trim(aText), value)) throw std::runtime_error("Invalid excluded year: " + aText);
   return static_cast<int>(value);
 }
 
@@ -52,7 +47,7 @@ TStringList CheckedYears(const std::string& aText) {
   parts.SetCommaText(aText);
   TStringList years = SortedYears();
   for (int i = 0; i < parts.Count(); ++i)
-    if (!Trimmed(parts[i]).empty()) years.Add(std::to_string(WholeNumber(parts[i])));
+    if (!Trim(parts[i]).empty()) years.Add(std::to_string(WholeNumber(parts[i])));
   return years;
 }
 
@@ -124,7 +119,7 @@ std::vector<TIndicatorRow> TIndicatorSelection::RowsFromRecords(
     const std::string& name = r->GetIndicatorName();
     if (!(CalibrationMode || hasTarget) || std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
     const int missing = aAdded + (aMaxEnd - aMinStart + 1) - r->GetNumYears() - inside;
-    rows.push_back({name, std::to_string(missing) + " ", Trimmed(r->GetIndicatorCode())});
+    rows.push_back({name, std::to_string(missing) + " ", Trim(r->GetIndicatorCode())});
     listed.push_back(name);
   }
   return rows;
@@ -168,7 +163,7 @@ std::vector<TIndicatorRow> TIndicatorSelection::AvailableRows(const std::vector<
   handler.SetStatCropNo(StatCropNo);
   handler.SetDecade(Decade);
   return RowsFromRecords(list, aListedNames, added, minStart, maxEnd, working, [&](const std::string& aCode) {
-    return handler.CheckDataForTargetYear(Trimmed(aCode), TargetYear, CalibrationMode);
+    return handler.CheckDataForTargetYear(Trim(aCode), TargetYear, CalibrationMode);
   });
 }
 
@@ -188,7 +183,7 @@ TIndicatorSelection::TMissingCheck TIndicatorSelection::CheckForMissingValues(
     const std::vector<std::pair<std::string, std::string>>& aCodesAndMissing, int aMinimumWindowSize) const {
   std::string working = GetExcludedYears();
   for (const auto& [code, missing] : aCodesAndMissing) {
-    if (Trimmed(missing) == "0") continue;
+    if (Trim(missing) == "0") continue;
     std::string years = HandlerYears(code, GetExcludedYears());
     TMissingDataHandler::ModifyDelimitedText(years, working);
   }
@@ -210,7 +205,7 @@ TIndicatorSelection::TMissingCheck TIndicatorSelection::CheckForMissingValues(
 void TIndicatorSelection::CorrectForMissingValues(
     const std::vector<std::pair<std::string, std::string>>& aCodesAndMissing) {
   for (const auto& [code, missing] : aCodesAndMissing) {
-    if (Trimmed(missing) == "0") continue;
+    if (Trim(missing) == "0") continue;
     std::string years = HandlerYears(code, GetExcludedYears());
     std::string merged = GetExcludedYears();
     TMissingDataHandler::ModifyDelimitedText(years, merged);

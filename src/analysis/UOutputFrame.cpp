@@ -13,6 +13,7 @@
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ constexpr int kCancelled = 2;
 TOutputFrame::TDialogRunner& Runner() {
   static TOutputFrame::TDialogRunner runner;
   return runner;
-}
-
-std::string Trimmed(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -81,7 +76,7 @@ void TOutputFrame::FillIndicatorsArray(const TStringList& aList, TIndicatorArray
 
 double TOutputFrame::ParseFloat(const std::string& aText) {
   double value = 0;
-  if (TryStrToFloatFixed(Trimmed(aText), value)) return value;
+  if (TryStrToFloatFixed(Trim(aText), value)) return value;
   throw std::runtime_error(aText + " is not a valid floating point number!");
 }
 

@@ -12,6 +12,7 @@
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 #include "models/URegrStatusTexts.h"
 #include "models/UStatsManager.h"
 
@@ -28,18 +29,12 @@ int Rounded(double aValue) { return static_cast<int>(std::lround(aValue)); }
 
 bool IsMissing(double aValue) { return aValue == MissingValue; }
 
-std::string Trimmed(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 void FillCodes(TStringList& aList, const std::string& aCodes) {
   aList.Clear();
   TStringList parts;
   parts.SetCommaText(aCodes);
   for (int i = 0; i < parts.Count(); ++i)
-    if (!Trimmed(parts[i]).empty()) aList.Add(Trimmed(parts[i]));
+    if (!Trim(parts[i]).empty()) aList.Add(Trim(parts[i]));
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ void TRegressionOutput::SetExcludedYears(const std::string& aSource) {
   TStringList years;
   years.SetCommaText(aSource);
   for (int i = 0; i < years.Count(); ++i)
-    if (!Trimmed(years[i]).empty()) FExcludedYears.Add(Trimmed(years[i]));
+    if (!Trim(years[i]).empty()) FExcludedYears.Add(Trim(years[i]));
   if (FExcludedYears.Count() > 1) {
     const int none = FExcludedYears.IndexOf("1900");
     if (none >= 0) FExcludedYears.Delete(none);
@@ -574,7 +569,7 @@ bool TRegressionOutput::ResultIsAvailable(double& aPrediction, std::string& aAnc
     aPrediction = CalibrationCode;
   } else {
     double value = 0;
-    if (!TryStrToFloatFixed(Trimmed(row.Forecast), value))
+    if (!TryStrToFloatFixed(Trim(row.Forecast), value))
       throw EConvertError(row.Forecast + " is not a valid floating point number!");
     aPrediction = value;
   }
@@ -597,7 +592,7 @@ void TRegressionOutput::SetNonAliasedIndicators(const std::string& aNumbers) {
   TArrayManager& arrays = TArrayManager::Instance();
   for (int i = 0; i < numbers.Count(); ++i) {
     long long number = 0;
-    if (TryStrToIntFixed(Trimmed(numbers[i]), number))
+    if (TryStrToIntFixed(Trim(numbers[i]), number))
       FNonAliasedIndicators.Add(arrays.GetIndicatorCode(static_cast<int>(number)));
   }
 }
@@ -611,7 +606,7 @@ std::vector<int> TRegressionOutput::ModelIndicatorNumbers(int aRowIndex) const {
   parts.SetCommaText(id);
   for (int i = 0; i < parts.Count(); ++i) {
     long long number = 0;
-    if (TryStrToIntFixed(Trimmed(parts[i]), number) && number > 0) numbers.push_back(static_cast<int>(number));
+    if (TryStrToIntFixed(Trim(parts[i]), number) && number > 0) numbers.push_back(static_cast<int>(number));
   }
   TStringList forced;
   forced.SetCommaText(GetNonAliasedIndicators());

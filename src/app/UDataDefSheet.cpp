@@ -5,19 +5,13 @@
 
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 
 namespace {
 
 const std::string kNone = "1900";
 const std::string kMissingText = "*";
 const std::string kEmpty;
-
-std::string Trimmed(std::string_view aText) {
-  const auto first = aText.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = aText.find_last_not_of(" \t");
-  return std::string(aText.substr(first, last - first + 1));
-}
 
 void RemovePlaceholderBesideYears(TStringList& aList) {
   for (int i = aList.Count() - 1; i >= 0 && aList.Count() > 1; --i)
@@ -95,7 +89,7 @@ void SetFromText(TStringList& aList, const std::string& aText, bool aAddPlacehol
   while (from <= aText.size()) {
     const auto comma = aText.find(',', from);
     const auto to = comma == std::string::npos ? aText.size() : comma;
-    std::string entry = Trimmed(std::string_view(aText).substr(from, to - from));
+    std::string entry = Trim(std::string_view(aText).substr(from, to - from));
     if (!entry.empty()) {
       long long year = 0;
       if (!TryStrToIntFixed(entry, year) || year < 1 || year > 9999)

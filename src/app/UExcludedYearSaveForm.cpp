@@ -15,6 +15,7 @@
 #include "app/UStatRegionExclusions.h"
 #include "framework/UEntities.h"
 #include "framework/UUserMessage.h"
+#include "framework/UTextUtilities.h"
 #include "ui/UDialogs.h"
 
 namespace {
@@ -24,12 +25,6 @@ TExcludedYearSaveForm* gForm = nullptr;
 TExcludedYearSaveForm::TRunner& Runner() {
   static TExcludedYearSaveForm::TRunner runner;
   return runner;
-}
-
-std::string Trimmed(const std::string& aText) {
-  const auto first = aText.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string YearMessage(const char* aFormat, int aYear) {
@@ -150,7 +145,7 @@ void TExcludedYearSaveForm::BitBtnOkClick() {
   exclusion.SetYear(FYear);
   // What reaches the table is the trimmed reason within the column's 128 characters, also when
   // OK comes before the timer has cut it.
-  exclusion.SetReason(QString::fromStdString(Trimmed(GetReason())).left(statregionexclusions::kMaxReasonLength).toStdString());
+  exclusion.SetReason(QString::fromStdString(Trim(GetReason())).left(statregionexclusions::kMaxReasonLength).toStdString());
   const bool save = FSaveMode == smSave;
   if (save && exclusion.GetReason().empty()) {
     ShowError("Reason cannot be empty!");

@@ -31,21 +31,12 @@ fs::path Database() { return Root() / "db" / "Korvana.db"; }
 
 namespace {
 
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public testfolders::TFolderEnvironment {
  public:
-  void SetUp() override {
-    fs::create_directories(Root() / "tmp");
-    testfolders::PointFoldersAt(Root());
-    setenv("TMP", (Root() / "tmp").c_str(), 1);
-    platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
-    fs::current_path(KORVANA_BIN_DIR);
-  }
+  TEnvironment() : TFolderEnvironment(Root(), KORVANA_BIN_DIR) {}
   void TearDown() override {
     FreeSingletons();
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
+    TFolderEnvironment::TearDown();
   }
 };
 

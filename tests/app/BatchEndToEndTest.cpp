@@ -14,19 +14,28 @@
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "TestFolders.h"
 
 namespace fs = std::filesystem;
 using namespace batchtest;
 
 namespace {
 
+const fs::path& ProcessFolder() {
+  static const fs::path folder = testfolders::ProcessRoot("korvana-batch-e2e");
+  return folder;
+}
+
+// Removes the process's folder when the program ends; a failed test's folder stays until then.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testfolders::TFolderEnvironment(ProcessFolder()));
+
 class BatchEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path demoDb = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
     if (!fs::exists(demoDb)) GTEST_SKIP() << "the demo database was not built";
-    Root = fs::temp_directory_path() / ("korvana_batch_e2e_" + std::to_string(::getpid())) /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    Root = ProcessFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Root);
     for (const char* d : {"documents", "appdata", "commonappdata", "tmp", "start"}) fs::create_directories(Root / d);
     Database = Root / "Korvana.db";

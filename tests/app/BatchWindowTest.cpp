@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestFolders.h"
 #include "app/UFormBatch.h"
 
 namespace fs = std::filesystem;
@@ -17,16 +18,11 @@ namespace {
 
 // A private folder tree (no INI file in it: the window is made without a database) and the
 // application object the widgets need.
-class TWindowEnvironment : public ::testing::Environment {
+class TWindowEnvironment : public testfolders::TFolderEnvironment {
  public:
+  TWindowEnvironment() : TFolderEnvironment(testfolders::ProcessRoot("korvana-batch-window")) {}
   void SetUp() override {
-    Root = fs::temp_directory_path() / ("korvana_batch_window_" + std::to_string(::getpid()));
-    for (const char* d : {"documents", "common", "appdata", "commonappdata", "tmp"}) fs::create_directories(Root / d);
-    setenv("KORVANA_DOCUMENTS", (Root / "documents").c_str(), 1);
-    setenv("KORVANA_COMMON_DOCUMENTS", (Root / "common").c_str(), 1);
-    setenv("KORVANA_APPDATA", (Root / "appdata").c_str(), 1);
-    setenv("KORVANA_COMMON_APPDATA", (Root / "commonappdata").c_str(), 1);
-    setenv("TMP", (Root / "tmp").c_str(), 1);
+    TFolderEnvironment::SetUp();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "app_batch_window_tests";
@@ -35,9 +31,8 @@ class TWindowEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     delete App;
-    fs::remove_all(Root);
+    TFolderEnvironment::TearDown();
   }
-  fs::path Root;
   QApplication* App = nullptr;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);

@@ -35,19 +35,17 @@ const fs::path& Root() {
   return root;
 }
 
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public testfolders::TFolderEnvironment {
  public:
+  TEnvironment() : TFolderEnvironment(Root(), KORVANA_BIN_DIR) {}
   void SetUp() override {
+    TFolderEnvironment::SetUp();
     fs::create_directories(Root() / "db");
-    testfolders::PointFoldersAt(Root());
-    platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
-    fs::current_path(KORVANA_BIN_DIR);
     TDateTime now;
     TryEncodeDateTime(2020, 6, 15, 10, 0, 0, 0, now);
     SetClockForTesting([now] { return now; });
     fs::copy_file(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db", Root() / "db" / "Korvana.db",
                   fs::copy_options::overwrite_existing);
-    std::ofstream ini(testfolders::IniFileUnder(Root()), std::ios::binary);
     fs::create_directories(testfolders::IniFileUnder(Root()).parent_path());
     std::ofstream(testfolders::IniFileUnder(Root()), std::ios::binary)
         << "[settings]\r\nUseDps=N\r\nDbms=Sqlite\r\nDbQualifier=" << (Root() / "db" / "Korvana.db").string()
@@ -59,10 +57,7 @@ class TEnvironment : public ::testing::Environment {
     TDatabaseBroker::FreeInstance();
     TIniObject::FreeInstance();
     SetClockForTesting({});
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
+    TFolderEnvironment::TearDown();
   }
 };
 

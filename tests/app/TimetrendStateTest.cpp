@@ -32,13 +32,11 @@ const fs::path& Root() {
   return root;
 }
 
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public testfolders::TFolderEnvironment {
  public:
+  TEnvironment() : TFolderEnvironment(Root(), KORVANA_BIN_DIR) {}
   void SetUp() override {
-    fs::create_directories(Root() / "tmp");
-    testfolders::PointFoldersAt(Root());
-    platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
-    fs::current_path(KORVANA_BIN_DIR);
+    TFolderEnvironment::SetUp();
     // The page offers target years up to the year after the current one.
     TDateTime now;
     TryEncodeDateTime(2020, 6, 15, 10, 0, 0, 0, now);
@@ -46,10 +44,7 @@ class TEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     SetClockForTesting({});
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
+    TFolderEnvironment::TearDown();
   }
 };
 

@@ -38,25 +38,9 @@ const fs::path& Root() {
 
 fs::path IniFile() { return testfolders::IniFileUnder(Root()); }
 
-class TEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    fs::create_directories(Root() / "tmp");
-    testfolders::PointFoldersAt(Root());
-    setenv("TMP", (Root() / "tmp").c_str(), 1);
-    // The program folder of the build: the library, the query files and the demo database.
-    platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
-    fs::current_path(KORVANA_BIN_DIR);
-  }
-  void TearDown() override {
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
-  }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+// The program folder of the build: the library, the query files and the demo database.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testfolders::TFolderEnvironment(Root(), KORVANA_BIN_DIR));
 
 class TLines : public IBatchLogSink {
  public:

@@ -22,19 +22,17 @@ const fs::path& Root() {
 
 namespace {
 
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public testfolders::TFolderEnvironment {
  public:
+  TEnvironment() : TFolderEnvironment(Root()) {}
   void SetUp() override {
-    testfolders::PointFoldersAt(Root());
+    TFolderEnvironment::SetUp();
     dbtest::SetUpProgramFolder();
     fs::current_path(dbtest::ProgramFolder());
   }
   void TearDown() override {
     FreeSingletons();
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
+    TFolderEnvironment::TearDown();
   }
 };
 

@@ -25,10 +25,11 @@ const fs::path& Root() {
 
 fs::path IniFile() { return testfolders::IniFileUnder(Root()); }
 
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public testfolders::TFolderEnvironment {
  public:
+  TEnvironment() : TFolderEnvironment(Root()) {}
   void SetUp() override {
-    testfolders::PointFoldersAt(Root());
+    TFolderEnvironment::SetUp();
     // The query files and the statistics names, as the program folder holds them.
     dbtest::SetUpProgramFolder();
     fs::copy(fs::path(KORVANA_SOURCE_DIR) / "resources", dbtest::ProgramFolder() / "resources",
@@ -41,10 +42,7 @@ class TEnvironment : public ::testing::Environment {
   void TearDown() override {
     TIniObject::FreeInstance();
     TDatabaseBroker::FreeInstance();
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(Root(), ec);
+    TFolderEnvironment::TearDown();
   }
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/PlatformFolders.h"
 
@@ -26,6 +27,27 @@ fs::path IniFileUnder(const fs::path& aRoot) {
   const std::string app = platform::ProgramFile().filename().string();
   const std::string shortName = app.substr(0, app.find('.'));
   return aRoot / "common" / "Moswick" / shortName / (shortName + ".ini");
+}
+
+TFolderEnvironment::TFolderEnvironment(fs::path aRoot, fs::path aProgramFolder)
+    : FRoot(std::move(aRoot)), FProgramFolder(std::move(aProgramFolder)) {}
+
+void TFolderEnvironment::SetUp() {
+  fs::create_directories(FRoot / "tmp");
+  PointFoldersAt(FRoot);
+  setenv("TMP", (FRoot / "tmp").c_str(), 1);
+  if (FProgramFolder.empty()) return;
+  platform::SetProgramFolderForTesting(FProgramFolder);
+  fs::current_path(FProgramFolder);
+}
+
+// The working folder leaves aRoot first: a folder in use may not go away. (TMP may name a folder
+// a test has removed, so the folder above aRoot is taken, not the temporary folder.)
+void TFolderEnvironment::TearDown() {
+  platform::SetProgramFolderForTesting({});
+  std::error_code ec;
+  fs::current_path(FRoot.parent_path(), ec);
+  fs::remove_all(FRoot, ec);
 }
 
 }  // namespace testfolders

@@ -73,7 +73,7 @@ class RegressionWalkthrough : public windowtest::TWindowTest {
     Trend->Years = "2003";
     form->SetTimetrendPage(Trend);
     form->show();
-    QTest::qWaitForWindowExposed(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     uitest::ProcessEvents();
     return form;
   }

@@ -27,7 +27,7 @@ class Walkthrough : public windowtest::TWindowTest {
     auto form = std::make_unique<TFormMain>();
     SetMessageTarget(form.get());
     form->show();
-    QTest::qWaitForWindowExposed(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     uitest::ProcessEvents();
     return form;
   }

@@ -42,11 +42,24 @@ fs::path ArtifactsFolder() {
   return folder;
 }
 
+namespace {
+
+// Every test's folders lie below one folder of the process, made before TMP moves into it and
+// removed when the program ends.
+const fs::path& ProcessFolder() {
+  static const fs::path base = testfolders::ProcessRoot("korvana-window");
+  return base;
+}
+
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testfolders::TFolderEnvironment(ProcessFolder()));
+
+}  // namespace
+
 void TWindowTest::SetUp() {
   uitest::Application();
   static int counter = 0;
-  static const fs::path base = testfolders::ProcessRoot("korvana-window");  // before TMP is moved
-  Root = base / std::to_string(++counter);
+  Root = ProcessFolder() / std::to_string(++counter);
   fs::remove_all(Root);
   testfolders::PointFoldersAt(Root);
   setenv("TMP", (Root / "tmp").c_str(), 1);
