@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 
 #include "analysis/UGraphHelper.h"
+#include "app/UFrameDataview.h"
+#include "framework/USettingsManager.h"
+#include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 #include "framework/UModelHelpers.h"
 #include "ui/UChart.h"
@@ -205,6 +208,7 @@ void TTimetrendFrame::BuildControls() {
   ConnectGuarded(TransformComboBox, &QComboBox::activated, this,
                  [this](int aIndex) { Handle([&] { FState->TransformComboBoxChange(aIndex); }); });
   ConnectGuarded(BtnReapply, &QPushButton::clicked, this, [this] { Handle([&] { FState->BtnReapplyClick(); }); });
+  ConnectGuarded(BitBtnViewData, &QPushButton::clicked, this, [this] { BitBtnViewDataClick(); });
   // A typed significance or offset counts once the analyst has finished typing it (Enter or
   // leaving the field), so that no fit runs on the half-typed number.
   ConnectGuarded(AdvEdtSignificance, &QLineEdit::editingFinished, this, [this] {
@@ -302,6 +306,42 @@ void TTimetrendFrame::ShowWindowTable() {
   FGridModel->ClearRadioButtons();
   const TTimetrendSelection& selected = s.Selection();
   if (selected.Row >= 1 && selected.Row < FGridModel->RowCount()) FGridModel->SetChecked(selected.Column, selected.Row, true);
+}
+
+// The data view for the current settings' region and crop; the years excluded there come back to
+// the page. The library's "|"-separated messages are told one by one; any other error resets the
+// page before it goes on to the analyst.
+void TTimetrendFrame::BitBtnViewDataClick() {
+  const TSettings& s = TSettingsManager::Instance().Settings();
+  if (s.GetNUTS_CODE() == 0) return;
+  try {
+    std::unique_ptr<TFormDataview> owned;
+    TFormDataview* form = FormDataview();
+    if (!form) {
+      owned = std::make_unique<TFormDataview>(window());
+      form = owned.get();
+    }
+    form->SetNutsCode(s.GetNUTS_CODE());
+    form->SetStatCropNo(s.GetSTAT_CROP_NO());
+    if (FState->GetNumIncludedYears(form->NutsCode(), form->StatCropNo()) < 1) {
+      GetUserMessage().setText("No crop statistics available for this area", umtInfo);
+      return;
+    }
+    form->SetStartYear(StartYear());
+    form->SetEndYear(EndYear());
+    form->SetTargetYear(TargetYear());
+    form->SetDecade(s.GetDECADE());
+    form->SetExcludedYears(FState->GetExcludedYears());
+    if (form->ShowModal() != QDialog::Accepted) return;
+    Handle([&] { FState->DataViewAccepted(form->ExcludedYears(), form->NutsCode(), form->StatCropNo()); });
+  } catch (const std::exception& e) {
+    const std::string text = e.what();
+    if (text.find('|') == std::string::npos) {
+      Reset();
+      throw;
+    }
+    for (const std::string& part : TTimetrendState::ProcessMessages(text)) GetUserMessage().setText(part, umtInfo);
+  }
 }
 
 void TTimetrendFrame::ShowChart() {

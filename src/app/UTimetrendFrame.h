@@ -68,6 +68,7 @@ class TTimetrendFrame : public QWidget, public ITimetrendPage {
   void ShowState();
   void ShowChart();
   void ShowWindowTable();
+  void BitBtnViewDataClick();
 
   platform::LibraryLoader FLibrary;
   std::unique_ptr<TTimetrendState> FState;

@@ -132,6 +132,19 @@ TTimetrendState::TTimetrendState(quenlib::TTimeTrendProc aProc, std::unique_ptr<
   FYearOffsetText = std::to_string(kDefaultOffset);
   ResetOptions();
   FRedrawGrid = true;
+  ShowEmptyYearAxis();
+}
+
+// Before the first fit the year axis runs from 1975 to this year, labelled by the last two
+// digits of its years (75, 80, ... 00, 05, ...).
+void TTimetrendState::ShowEmptyYearAxis() {
+  TTimetrendChart& c = FChart;
+  c.TickStart = 75;
+  c.TickEnd = CurrentYear() - 1900;
+  c.TickOffset = 0;
+  c.TickText = TGraphHelper::GetTickText(c.TickStart, c.TickEnd, 0);
+  c.XLower = c.TickStart;
+  c.XUpper = c.TickEnd;
 }
 
 TTimetrendState::~TTimetrendState() = default;
@@ -225,6 +238,17 @@ void TTimetrendState::SetExcludedYears(const std::string& aSource) {
 
 void TTimetrendState::ResetExcludedYears() { SetExcludedYears("1900"); }
 
+void TTimetrendState::DataViewAccepted(const std::string& aExcludedYears, int aNutsCode, int aStatCropNo) {
+  SetExcludedYears(aExcludedYears);
+  if (!FActive) return;
+  TSettings& s = Current();
+  s.SetExcludedYears(GetExcludedYears());
+  WriteNumInclYears();
+  Send(UM_DataChanged);
+  AdaptTimetrendInfo(aNutsCode, aStatCropNo);
+  FNumExcludedYears = CalculateNumExcludedYears();
+}
+
 std::string TTimetrendState::ExcludedYearsForQueries() {
   if (FExcludedYears.Empty()) FExcludedYears.Add("1900");
   return FExcludedYears.DelimitedText();
@@ -292,7 +316,9 @@ int TTimetrendState::GetNumIncludedYears(int aNutsCode, int aStatCropNo) {
   if (aNutsCode == 0 || aStatCropNo == 0 || !FActive || FStartYearBox.Empty()) return value;
   const int firstAvailable = FStartYearBox.Years.front(), lastAvailable = FStartYearBox.Years.back();
   const int first = GetStartYear(), last = GetEndYear();
-  if (!(first > firstAvailable || last < lastAvailable || value == 0)) return value;
+  // Years the analyst excluded count too, also when the span covers every available year.
+  const bool excludes = FExcludedYears.Count() > 1 || (FExcludedYears.Count() == 1 && FExcludedYears[0] != "1900");
+  if (!(first > firstAvailable || last < lastAvailable || value == 0 || excludes)) return value;
   ExcludedYearsForQueries();
   std::vector<int> years;
   for (const std::string& item : FExcludedYears.ToVector()) {

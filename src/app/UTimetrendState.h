@@ -137,6 +137,10 @@ class TTimetrendState {
   void ApplyTrendOptions(const TSettings& aSettings);
   void SetExcludedYears(const std::string& aSource);
   void ResetExcludedYears();
+  // The data view closed with OK on aNutsCode / aStatCropNo: its exclusions become the page's;
+  // while active they reach the current settings with NumInclYears, the main window hears
+  // UM_DataChanged and the trend is fitted again for that region and crop.
+  void DataViewAccepted(const std::string& aExcludedYears, int aNutsCode, int aStatCropNo);
   static std::vector<std::string> ProcessMessages(const std::string& aMsgStr);
   static std::string GetErrorMessage(int aErrNum, int aWinNum) { return TTimetrendFit::GetErrorMessage(aErrNum, aWinNum); }
 
@@ -218,6 +222,7 @@ class TTimetrendState {
   void StepOffset(int aDelta);
   void StepSignificance(bool aUp);
   void SetChartAxes(const std::vector<TTrendYieldRow>& aRows, const TTimetrendOptions& aOptions);
+  void ShowEmptyYearAxis();
   void WriteOrderOfTimetrend();
   void WriteNumInclYears();
   std::string ExcludedYearsForQueries();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/QTest>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "FakeDialogs.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "app/UFrameDataview.h"
 #include "app/UTimetrendFrame.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniObject.h"
@@ -176,6 +178,44 @@ TEST(TimetrendFrame, AnalystFitsTheDemoYieldsAndSavesTheChart) {
   const fs::path artifacts = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
   fs::create_directories(artifacts);
   page.grab().save(QString::fromStdString((artifacts / "time-trend-page.png").string()));
+}
+
+TEST(TimetrendFrame, ViewDataButtonTakesTheExclusionsOfTheDataView) {
+  uitest::Application();
+  TFakeDialogs dialogs;
+  TSettings& settings = TSettingsManager::Instance().Settings();
+  settings.SetNUTS_CODE(8);
+  settings.SetSTAT_CROP_NO(1);
+  settings.SetDECADE(19);
+  TTimetrendFrame page;
+  page.Activate();
+  page.Adapt(8, 1);
+  int shown = 0;
+  TFormDataview::SetRunner([&](TFormDataview& aView) {
+    ++shown;
+    EXPECT_EQ(aView.NutsCode(), 8);
+    EXPECT_EQ(aView.StartYear(), 1990);
+    aView.SetExcludedYears("1995,2003");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  QPushButton* button = Child<QPushButton>(page, "BitBtnViewData");
+  EXPECT_FALSE(button->isVisibleTo(&page));
+  button->click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Child<QLineEdit>(page, "AdvEdtExcludedYears")->text(), "2");
+  EXPECT_EQ(settings.GetExcludedYears(), "1995,2003");
+  EXPECT_EQ(settings.GetNumInclYears(), "28");
+  int red = 0;
+  for (const auto& point : page.State().Chart().Points) red += point.Excluded;
+  EXPECT_EQ(red, 2);
+
+  // A page that holds no crop statistics yet opens no view.
+  TTimetrendFrame empty;
+  Child<QPushButton>(empty, "BitBtnViewData")->click();
+  EXPECT_EQ(shown, 1);
+  ASSERT_FALSE(dialogs.Messages.empty());
+  EXPECT_EQ(dialogs.Messages.back().Text, "No crop statistics available for this area");
+  TFormDataview::SetRunner({});
 }
 
 }  // namespace

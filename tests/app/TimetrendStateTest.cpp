@@ -329,6 +329,11 @@ TEST_F(TimetrendStateTest, HandlersWriteTheirSettingsAndTellTheMainWindow) {
        [](const TSettings& s) { EXPECT_EQ(s.GetYearOffset(), "1979"); }},
       {"significance", [](S& p) { p.AdvEdtSignificanceChange("0.050"); }, {S::UM_TimetrendChanged},
        [](const TSettings& s) { EXPECT_EQ(s.GetTimetrendSignificanceLevel(), "0.05"); }},
+      {"data view", [](S& p) { p.DataViewAccepted("1995,2003", 8, 1); }, {S::UM_DataChanged},
+       [](const TSettings& s) {
+         EXPECT_EQ(s.GetExcludedYears(), "1995,2003");
+         EXPECT_EQ(s.GetNumInclYears(), "28");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -544,6 +549,13 @@ TEST_F(TimetrendStateTest, LogarithmicOffsetNotBeforeEveryYearIsRefusedWithItsRe
   page.StartyearComboBoxChange(0);
   EXPECT_EQ(page.GetYearOffset(), 1973);
   EXPECT_EQ(page.WindowRows().size(), 19u);
+}
+
+TEST_F(TimetrendStateTest, YearAxisRunsFrom1975ToThisYearUntilTheFirstFit) {
+  const TTimetrendState page(Timetrend());  // the clock says 2020
+  EXPECT_EQ(page.Chart().TickText, "75|80|85|90|95|00|05|10|15|20|");
+  EXPECT_LT(page.Chart().XLower, page.Chart().XUpper);
+  EXPECT_TRUE(page.Chart().Points.empty());
 }
 
 TEST_F(TimetrendStateTest, ExcludedYearsAndCounts) {
