@@ -569,24 +569,7 @@ void TFormMain::FormShow() {
   FLeftFrame->Activate();
   int nutsCode = 0, statCropNo = 1, dekad = FLeftFrame->CalendarStartDekad();
   FLeftFrame->RetrieveState(nutsCode, statCropNo, dekad);
-  if (nutsCode != 0) {
-    QListWidget* list = FLeftFrame->NutsareaListbox();
-    if (list->currentItem() == nullptr && list->count() > 0) {
-      list->setCurrentRow(0);
-      LeftFrameNutsareaListboxClick();
-    }
-    FLeftFrame->AdaptNavigationMap(FLeftFrame->GetNutsareaIndex(nutsCode));
-    QApplication::processEvents();
-    FLeftFrame->AdaptNutsareaListBox(nutsCode);
-    QApplication::processEvents();
-    FLeftFrame->AdaptCropCombobox(nutsCode);
-    FLeftFrame->AdaptCropSelection(statCropNo, this);
-    FLeftFrame->AdaptDecadePanel(dekad, this);
-    TSettings& settings = TSettingsManager::Instance().Settings();
-    settings.SetNUTS_CODE(nutsCode);
-    settings.SetSTAT_CROP_NO(FLeftFrame->StatCropNo());
-    settings.SetDECADE(FLeftFrame->Decade());
-  }
+  if (nutsCode != 0) SelectInPanel(nutsCode, statCropNo, dekad);
   if (FDataDefinitionFrame) {
     FDataDefinitionFrame->Activate();
     FDataDefinitionFrame->SetDirty(true);
@@ -594,6 +577,25 @@ void TFormMain::FormShow() {
   if (FTimetrendFrame) FTimetrendFrame->Activate();
   for (IAnalysisPage* frame : FAnalysisFrames)
     if (frame) frame->Activate();
+}
+
+void TFormMain::SelectInPanel(int aNutsCode, int aStatCropNo, int aDekad) {
+  QListWidget* list = FLeftFrame->NutsareaListbox();
+  if (list->currentItem() == nullptr && list->count() > 0) {
+    list->setCurrentRow(0);
+    LeftFrameNutsareaListboxClick();
+  }
+  FLeftFrame->AdaptNavigationMap(FLeftFrame->GetNutsareaIndex(aNutsCode));
+  QApplication::processEvents();
+  FLeftFrame->AdaptNutsareaListBox(aNutsCode);
+  QApplication::processEvents();
+  FLeftFrame->AdaptCropCombobox(aNutsCode);
+  FLeftFrame->AdaptCropSelection(aStatCropNo, this);
+  FLeftFrame->AdaptDecadePanel(aDekad, this);
+  TSettings& settings = TSettingsManager::Instance().Settings();
+  settings.SetNUTS_CODE(aNutsCode);
+  settings.SetSTAT_CROP_NO(FLeftFrame->StatCropNo());
+  settings.SetDECADE(FLeftFrame->Decade());
 }
 
 bool TFormMain::ConfirmExit(bool aFromMenu) {

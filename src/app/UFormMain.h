@@ -84,6 +84,10 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void PageControlSubChange(QObject* aFrame);
   void CopySettings(QObject* aFrame, int aNutsCode, int aStatCropNo);
   void ApplySettings(const TSettings& aSettings);
+  // Points the map, the region list, the crop list and the dekad panel at aNutsCode, aStatCropNo
+  // and aDekad, as the window does when it is first shown, and the current settings at what the
+  // panel then shows.
+  void SelectInPanel(int aNutsCode, int aStatCropNo, int aDekad);
   // Asks "Exit Korvana?"; on OK saves what the exit saves and asks the application to end.
   // aFromMenu: File > Exit, which also saves the scenario options.
   bool ConfirmExit(bool aFromMenu);

@@ -376,17 +376,23 @@ void TMainActions::ApplyOneModel(const std::string& aPath) {
   int nutsCode = 0, statCropNo = 0, dekad = 0;
   std::string analysis;
   store->GetKeyValues(nutsCode, statCropNo, dekad, analysis);
-  if (analysis != "R") {
-    FForm.ShowMainPage(mpTimetrend);
+  // The panel, the data-analysis page and the time-trend page follow the file's selection.
+  FForm.SelectInPanel(nutsCode, statCropNo, dekad);
+  if (IDataDefinitionPage* data = FForm.DataDefinitionFrame()) data->SetDirty(true);
+  FForm.ShowMainPage(mpTimetrend);
+  if (ITimetrendPage* trend = FForm.TimetrendFrame()) trend->Adapt(nutsCode, statCropNo);
+  // The analysis letter names the page and the kind of settings the store hands out.
+  const int page = analysis == "R" ? mpRegression : analysis == "S" ? mpScenario : analysis == "M" ? mpMovingAverage : 0;
+  if (page == 0) {
     Info("File " + aPath + " opened.");
     return;
   }
-  FForm.ShowMainPage(mpRegression);
-  std::unique_ptr<TSettings> settings = store->RetrieveFromFile(0, nutsCode, statCropNo, dekad);
+  FForm.ShowMainPage(page);
+  std::unique_ptr<TSettings> settings = store->RetrieveFromFile(page - mpRegression, nutsCode, statCropNo, dekad);
   if (settings) FForm.ApplySettings(*settings);
   if (TSettingsManager::Instance().Settings().GetOrderOfTimetrend() != "-1") {
     Info("File " + aPath + " opened.");
-    if (IAnalysisPage* frame = FForm.AnalysisFrame(mpRegression)) frame->SetPageReachedByUser(1);
+    if (IAnalysisPage* frame = FForm.AnalysisFrame(page)) frame->SetPageReachedByUser(1);
   } else {
     ShowInformation(QString::fromStdString("Sorry, a problem occurred. Please try to select area " +
                                            TSettingsManager::Instance().GetNutsName() +

@@ -4,6 +4,7 @@
 // description; the rows it leaves are read back and a picture of each page is kept. Beside it the
 // commands of the File, Tools and Help menus that the regression analysis uses.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -204,6 +205,56 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   uitest::ProcessEvents();
   EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), (std::vector<std::string>{"1"}));
   EXPECT_TRUE(LogLines(*form).contains("Model and prediction were not saved"));
+
+  // Export, not appended to the store: the page's settings into a file of their own; the store
+  // keeps its file.
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("Walkthrough model");
+    QCheckBox* append = aDialog.findChild<QCheckBox*>();
+    EXPECT_NE(append, nullptr);
+    if (append) append->setChecked(false);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  TSettingsBroker* store = form->SettingsBroker();
+  const std::string storeFile = store->GetFilename();
+  const fs::path exported = Root / "exported.csv";
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  form->ActExportSettings->trigger();
+  uitest::ProcessEvents();
+  const std::string text = testfiles::ReadFile(exported);
+  EXPECT_EQ(text.rfind("\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"", 0), 0u) << text;
+  EXPECT_NE(text.find("\"8\",\"1\",\"15\",\"R\",\"ForcedIndicators\",\"CWB\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Walkthrough model"), std::string::npos);
+  EXPECT_EQ(store->GetFilename(), storeFile);
+
+  // File > New: an empty settings file becomes the store's; an existing one is refused.
+  Dialogs->AnswerFile(QString::fromStdString((Root / "fresh.csv").string()));
+  form->Actions()->MiNewClick();
+  EXPECT_EQ(store->GetFilename(), "fresh.csv");
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  form->Actions()->MiNewClick();
+  EXPECT_EQ(store->GetFilename(), "fresh.csv");
+  EXPECT_TRUE(LogLines(*form).contains(QString::fromStdString("Warning: file " + exported.string() +
+                                                              " already exists; continuing with file fresh.csv")));
+
+  // Opening the exported file (one model's settings) and retrieving it: the panel moves back to
+  // its dekad from another one, and the regression page takes its indicators.
+  form->ShowMainPage(mpDataAnalysis);
+  QTest::mouseClick(form->LeftFrame()->AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                    form->LeftFrame()->AdvStringGrid()->CellRect(10, 3).center());
+  uitest::ProcessEvents();
+  ASSERT_NE(form->LeftFrame()->Decade(), 15);
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  Dialogs->AnswerMessage(dbYes);
+  EXPECT_TRUE(form->Actions()->OpenSettings());
+  uitest::ProcessEvents();
+  EXPECT_EQ(form->LeftFrame()->NutsCode(), 8);
+  EXPECT_EQ(form->LeftFrame()->StatCropNo(), 1);
+  EXPECT_EQ(form->LeftFrame()->Decade(), 15);
+  EXPECT_EQ(form->PageControlMain()->currentIndex(), mpRegression);
+  EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");
+  EXPECT_TRUE(LogLines(*form).contains(QString::fromStdString("File " + exported.string() + " opened.")))
+      << LogLines(*form).join(" / ").toStdString();
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());
