@@ -76,6 +76,7 @@ TScenarioResult ComputeScenarioOutput(const TScenarioInput& aIn, const TScenario
                              " years before the target year, trend order " + std::to_string(aIn.TrendOrder) + ")");
 
   TScenarioResult r;
+  r.NumPast = m;
   TScenarioModel& model = TScenarioModel::Instance();
   model.Reset();
   TComponentsRelease release{model};
@@ -98,6 +99,8 @@ TScenarioResult ComputeScenarioOutput(const TScenarioInput& aIn, const TScenario
     ss += residuals[j] * residuals[j];
   }
   r.TrendSd = std::sqrt(ss / (m - aIn.TrendOrder - 1));
+  const double meanYield = CalcMean(aIn.Yields, m);
+  for (int j = 1; j <= m; ++j) r.YieldSS += (aIn.Yields[j] - meanYield) * (aIn.Yields[j] - meanYield);
   r.Trend.Available = true;
   r.Trend.Forecast = aIn.Trend[n];
   r.Trend.Rmse = std::sqrt(ss / m);
@@ -136,6 +139,7 @@ TScenarioResult ComputeScenarioOutput(const TScenarioInput& aIn, const TScenario
     r.SimilarYears.push_back(static_cast<int>(std::lround(aIn.Years[row])));
     model.AddSimilarYear(j, r.SimilarYears.back());
     r.SimilarResiduals.push_back(simResiduals[j]);
+    r.SimilarDistances.push_back(D.GetVal(n, row));
   }
   const TIndexArray others = TScenarioModel::GetOtherYears(chosen.Similar, n);
   for (int j = 1; j <= CountIndexEntries(others); ++j) r.OtherResiduals.push_back(residuals[others[j]]);

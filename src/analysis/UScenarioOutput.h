@@ -50,6 +50,7 @@ struct TScenarioForecast {
 };
 
 struct TScenarioResult {
+  int NumPast = 0;  // m: the years before the target year
   int NumCompsUsed = 0;
   bool EigenValuesAvailable = false;
   double ExplainedPercent = 0;
@@ -63,9 +64,11 @@ struct TScenarioResult {
   std::vector<double> SimilarResiduals;
   std::vector<double> OtherResiduals;
   std::vector<double> Weights;    // inverse-distance weights of the similar years
+  std::vector<double> SimilarDistances;  // their squared distances to the target year
   double MaxDistTarget = 0;
   double MaxDistOthers = 0;
   double TrendSd = 0;
+  double YieldSS = 0;  // squared deviations of the past yields from their mean
   double SimSd = 0;
   double SeMean = 0;
   TScenarioForecast Trend;

@@ -14,6 +14,9 @@
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
 #include "analysis/URegressionModelRecord.h"
+#include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UOptionsFrameScen.h"
+#include "analysis/UScenarioFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "app/USettingsFileCheck.h"
@@ -60,6 +63,32 @@ std::string NowText() {
   return buffer;
 }
 
+// The scenario (and any other analysis frame but regression) as the source of a save: the frame's
+// selected model, its record after the frame has prepared the model's details, and the page's
+// settings.
+class TFrameSaveSource : public IModelSaveSource {
+ public:
+  TFrameSaveSource(TFrameWithPageControl& aFrame, char aLetter, std::function<std::unique_ptr<TSettings>()> aSettings)
+      : FFrame(aFrame), FLetter(aLetter), FSettings(std::move(aSettings)) {}
+  char AnalysisLetter() const override { return FLetter; }
+  bool CalibrationMode() const override { return false; }
+  bool IsResultAvailable(double& aPrediction, std::string& aAnchor) override {
+    return FFrame.IsResultAvailable(aPrediction, aAnchor);
+  }
+  std::unique_ptr<TSettings> CreatePageSettings() override { return FSettings(); }
+  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override {
+    const std::string spec = FFrame.GetOutputFrame()->GetModelSpec();
+    FFrame.PrepareModelDetailsFrame(spec.substr(0, spec.find('&')));
+    FFrame.GenerateModelDetails(false, FFrame.GetResidualMeanSquareFull());
+    return FFrame.GetIndicatifs();
+  }
+
+ private:
+  TFrameWithPageControl& FFrame;
+  char FLetter;
+  std::function<std::unique_ptr<TSettings>()> FSettings;
+};
+
 }  // namespace
 
 void TMainActions::SetDocumentOpener(TDocumentOpener aOpener) {
@@ -105,6 +134,7 @@ QAction* TMainActions::Find(const char* aName) const { return FForm.findChild<QA
 void TMainActions::CreateAnalysisPages() {
   auto* frame = new TRegressionFrame(FForm.TabSheet(mpRegression));
   FForm.SetAnalysisPage(mpRegression, frame);
+  FForm.SetAnalysisPage(mpScenario, new TScenarioFrame(FForm.TabSheet(mpScenario)));
 }
 
 TFrameWithPageControl* TMainActions::ActiveFrame() const {
@@ -124,6 +154,9 @@ void TMainActions::UpdateActions() {
                         regression->IndicatorsFrameRegr->ColumnListBoxForced->topLevelItemCount() > 0;
     ActRunAnalysis->setEnabled(chosen && regression->PageReachedByUser() >= 0);
   }
+  if (auto* scenario = dynamic_cast<const TScenarioFrame*>(frame))
+    ActRunAnalysis->setEnabled(scenario->IndicatorsFrameScen->ColumnListBoxSelected->topLevelItemCount() > 0 &&
+                               scenario->PageReachedByUser() >= 0);
   TSettingsBroker* store = FForm.SettingsBroker();
   ActSaveSettingsAs->setEnabled(store != nullptr && store->IsActive() && store->HasSettings());
   const auto follow = [this](const char* aItem, const QAction* aAction) {
@@ -195,8 +228,12 @@ void TMainActions::RememberFolder(const std::string& aFolder) {
 
 void TMainActions::ActSaveSettingsExecute() {
   const TProgramFolderAfterwards afterwards;
+  if (auto* scenario = dynamic_cast<TScenarioFrame*>(ActiveFrame())) {
+    SaveFrameModel(*scenario, 'S');
+    return;
+  }
   auto* frame = dynamic_cast<TRegressionFrame*>(ActiveFrame());
-  if (frame == nullptr) return;  // the regression page is the one analysis of this program
+  if (frame == nullptr) return;
   const std::string description = AskDescription(frame, "S");
   const quenlib::TQuenlibRoutines* routines = frame->OutputFrameRegr->Routines();
   if (routines == nullptr && !description.empty()) {
@@ -208,6 +245,18 @@ void TMainActions::ActSaveSettingsExecute() {
                                [this, frame](TRegressionSettings& aSettings) {
                                  if (IsAnalysisCompleted()) frame->RetrieveSettings(aSettings);
                                });
+  const TModelSaveResult result = SaveCurrentModel(source, description, [] {
+    return AskOkCancel(
+        "You're saving a model that seems similar to one saved earlier on - possibly a modified version. Please "
+        "confirm to continue with saving");
+  });
+  if (result.Saved) FForm.ModelSaved = true;
+  UpdateActions();
+}
+
+void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
+  const std::string description = AskDescription(&aFrame, "S");
+  TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   const TModelSaveResult result = SaveCurrentModel(source, description, [] {
     return AskOkCancel(
         "You're saving a model that seems similar to one saved earlier on - possibly a modified version. Please "
@@ -390,6 +439,12 @@ void TMainActions::ApplyOneModel(const std::string& aPath) {
   FForm.ShowMainPage(page);
   std::unique_ptr<TSettings> settings = store->RetrieveFromFile(page - mpRegression, nutsCode, statCropNo, dekad);
   if (settings) FForm.ApplySettings(*settings);
+  IAnalysisPage* analysisPage = FForm.AnalysisFrame(page);
+  if (auto* scenario = analysisPage ? dynamic_cast<TScenarioFrame*>(analysisPage->Widget()) : nullptr) {
+    // A file's cut-off is used as it is: the optimisation is switched off.
+    scenario->OptionsFrameScen->SetCutoffOpt(false);
+    scenario->SetActivePageIndex(0);
+  }
   if (TSettingsManager::Instance().Settings().GetOrderOfTimetrend() != "-1") {
     Info("File " + aPath + " opened.");
     if (IAnalysisPage* frame = FForm.AnalysisFrame(page)) frame->SetPageReachedByUser(1);

@@ -1,9 +1,9 @@
 #pragma once
 // The commands of the main window's menus and actions and their enabled rules: settings files
 // (new, open, save as, export), the save of the current model with its forecast, Run, and the
-// documents of the Help menu. The regression page is placed on its main page here. Commands whose
-// windows are not part of the program yet (change database, print, data management, model test,
-// report archive, retrieve analyst settings) stay disabled.
+// documents of the Help menu. The regression and scenario pages are placed on their main pages
+// here. Commands whose windows are not part of the program yet (change database, print, data
+// management, model test, report archive, retrieve analyst settings) stay disabled.
 
 #include <QObject>
 #include <QString>
@@ -54,6 +54,8 @@ class TMainActions : public QObject {
  private:
   QAction* Find(const char* aName) const;
   void WriteSettingsToFile(const std::string& aDescription, bool aAppend);
+  // The save of the current model of an analysis frame other than regression.
+  void SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter);
   void OpenDocument(const QString& aRelativePath, const std::string& aMissingText);
   std::string RememberedFolder() const;
   void RememberFolder(const std::string& aFolder);

@@ -1,0 +1,261 @@
+// The scenario analysis in the main window on a copy of the demo database: pick region, crop and
+// dekad, fit a linear trend on the time-trend page, enter the scenario page, choose five
+// indicators, switch the cut-off optimisation on, run, keep the similar-years chart and save the
+// model with a description; the rows it leaves are read back and a picture of the output page is
+// kept (scenario-output.png, simyears.bmp).
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest/QTest>
+#include <cmath>
+#include <sqlite3.h>
+
+#include "UiTestApplication.h"
+#include "WindowTestSupport.h"
+#include "analysis/UFormSynchronise.h"
+#include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UOptionsFrameScen.h"
+#include "analysis/UOutputFrameScen.h"
+#include "analysis/UScenarioFrame.h"
+#include "app/UFormMain.h"
+#include "app/ULeftFrame.h"
+#include "app/UMainActions.h"
+#include "app/UTimetrendFrame.h"
+#include "framework/USettingsManager.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UUserMessage.h"
+#include "ui/UChart.h"
+#include "ui/UGridView.h"
+#include "ui/ULogWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The rows of a query, "|" between the columns.
+std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open(aDatabase.c_str(), &db) != SQLITE_OK) return rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, aSql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+double Number(const fs::path& aDatabase, const std::string& aSql) {
+  const std::vector<std::string> rows = Query(aDatabase, aSql);
+  return rows.size() == 1 ? std::stod(rows[0]) : std::nan("");
+}
+
+std::pair<int, int> BmpSize(const QString& aFile) {
+  QFile file(aFile);
+  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
+  const QByteArray header = file.read(26);
+  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
+  auto le32 = [&](int at) {
+    std::int32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
+    return v;
+  };
+  return {le32(18), std::abs(le32(22))};
+}
+
+void Choose(QComboBox* aBox, const QString& aText) {
+  ASSERT_NE(aBox, nullptr);
+  const int i = aBox->findText(aText);
+  ASSERT_GE(i, 0) << aText.toStdString();
+  aBox->setCurrentIndex(i);
+  emit aBox->activated(i);
+  uitest::ProcessEvents();
+}
+
+class ScenarioWalkthrough : public windowtest::TWindowTest {
+ protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    TDateTime now;
+    TryEncodeDateTime(2020, 7, 15, 10, 30, 0, 0, now);
+    SetClockForTesting([now] { return now; });
+  }
+  void TearDown() override {
+    Form.reset();
+    TOutputFrame::SetDialogRunner({});
+    TFormSynchronise::SetAnswerer({});
+    SetClockForTesting(std::function<TDateTime()>{});
+    TWindowTest::TearDown();
+  }
+
+  // Region 8 (Aalvik Coast), soft wheat, the third dekad of May (15).
+  void PickDemoSelection() {
+    TLeftFrame& panel = *Form->LeftFrame();
+    QListWidget* regions = panel.NutsareaListbox();
+    for (const char* name : {"Korvana", "Nordmark", "Aalvik", "Aalvik Coast"}) {
+      QListWidgetItem* item = nullptr;
+      for (int i = 0; i < regions->count(); ++i)
+        if (regions->item(i)->text().trimmed() == name) item = regions->item(i);
+      ASSERT_NE(item, nullptr) << name;
+      regions->setCurrentItem(item);
+      emit regions->itemClicked(item);
+      uitest::ProcessEvents();
+    }
+    Choose(panel.CropComboBox(), "Soft wheat");
+    QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                      panel.AdvStringGrid()->CellRect(8, 3).center());
+    uitest::ProcessEvents();
+  }
+  void Picture(const char* aName) {
+    uitest::ProcessEvents();
+    EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
+  }
+  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
+
+  std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
+  WriteIni("\n[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n");
+  Form = std::make_unique<TFormMain>();
+  SetMessageTarget(Form.get());
+  Form->resize(1400, 900);
+  Form->show();
+  uitest::ProcessEvents();
+  PickDemoSelection();
+  ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
+  ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
+
+  // The time trend: 1990 - 2019, target year 2020, linear.
+  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+  ASSERT_NE(trend, nullptr);
+  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
+  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  ASSERT_EQ(trend->SelectedTrend(), 1);
+
+  // The scenario page opens on its indicators.
+  Form->PageControlMain()->setCurrentIndex(mpScenario);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TScenarioFrame*>(Form->AnalysisFrame(mpScenario)->Widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PageReachedByUser(), 0) << Log();
+  TIndicatorsFrameScen* indicators = frame->IndicatorsFrameScen;
+  ASSERT_GT(indicators->ColumnListBoxAvailable->topLevelItemCount(), 0) << Log();
+  EXPECT_FALSE(Form->ActSaveSettings->isEnabled());
+  TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
+  indicators->ColumnListBoxAvailable->clearSelection();
+  for (int i = 0; i < indicators->ColumnListBoxAvailable->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = indicators->ColumnListBoxAvailable->topLevelItem(i);
+    const std::string code = TIndicatorsFrame::CodeOf(item);
+    if (code == "RAIN" || code == "TAVG" || code == "RAD" || code == "CWB" || code == "NDVI") item->setSelected(true);
+  }
+  indicators->SpeedButtonAddSome->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(indicators->ColumnListBoxSelected->topLevelItemCount(), 5) << Log();
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(Form->findChild<QAction*>("MiRun")->isEnabled());
+
+  // Options from the INI file; the analyst switches the optimisation on.
+  indicators->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 1);
+  TOptionsFrameScen* options = frame->OptionsFrameScen;
+  EXPECT_EQ(options->AdvEditMinPercOfVar->text(), "80.0");
+  EXPECT_EQ(options->MinSimYears(), 3);
+  Choose(options->CbOptimiseCutoff, "On");
+  EXPECT_FALSE(options->AdvEditCutoffScore1->isEnabled());
+
+  // Tools > Run: the output.
+  Form->findChild<QAction*>("MiRun")->trigger();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 2) << Log();
+  TOutputFrameScen* output = frame->OutputFrameScen;
+  ASSERT_TRUE(output->Result().has_value()) << Log();
+  const TScenarioResult& r = *output->Result();
+  ASSERT_GT(r.OptimalIndex, 0) << Log();
+  EXPECT_NEAR(output->OptimalCutoff(), 0.1 * r.OptimalIndex, 1e-12);
+  ASSERT_GE(static_cast<int>(r.SimilarYears.size()), 3);
+  EXPECT_EQ(output->SelectedModelType(), r.Chosen);
+  EXPECT_TRUE(output->OutputModel->IsChecked(0, r.Chosen + 1));
+  EXPECT_FALSE(output->OutputModel->Text(2, 1).contains("nan", Qt::CaseInsensitive));
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(Form->ActSaveSettings->isEnabled());
+  Picture("scenario-output.png");
+
+  // The chart through its pop-up menu.
+  const QString bmp = QString::fromStdString((windowtest::ArtifactsFolder() / "simyears.bmp").string());
+  QFile::remove(bmp);
+  Dialogs->AnswerFile(bmp);
+  output->RChart->SaveToFileAction()->trigger();
+  ASSERT_FALSE(Dialogs->FileDialogs.empty());
+  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "simyears.bmp");
+  EXPECT_EQ(BmpSize(bmp), std::make_pair(output->RChart->width(), output->RChart->height()));
+
+  // Save with a description typed into the input box.
+  double forecast = 0;
+  std::string anchor;
+  ASSERT_TRUE(output->ResultIsAvailable(forecast, anchor));
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("Walkthrough scenario");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  output->BitBtnSave->click();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
+
+  const std::vector<std::string> runs =
+      Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string run = runs[0].substr(0, runs[0].find('|'));
+  const std::string where = " WHERE RUN_ID = " + run;
+  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), "8|1|15|S|2020");
+  const char* types[] = {"None", "Plain residuals", "Weighed residuals"};
+  EXPECT_EQ(Query(Database, "SELECT START_YEAR, END_YEAR, ORDER_OF_TIMETREND, TRANSFORM_YEARS, YEAR_OFFSET, PCOMP_COUNT, "
+                            "SCEN_MODEL_TYPE FROM MODEL_SCEN_INDICATIFS" + where),
+            (std::vector<std::string>{"1990|2019|1|None|1980|" + std::to_string(r.Chosen == smNone ? 0 : r.NumCompsUsed) +
+                                      "|" + types[r.Chosen]}));
+  const TScenarioForecast& chosen = r.Chosen == smPlain ? r.Plain : r.Chosen == smWeighed ? r.Weighted : r.Trend;
+  EXPECT_NEAR(Number(Database, "SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS" + where), chosen.Rmse, 1e-9);
+  EXPECT_NEAR(Number(Database, "SELECT STD_ERR_PRED_NEW FROM MODEL_SCEN_INDICATIFS" + where), chosen.StdErr, 1e-9);
+  EXPECT_NEAR(Number(Database, "SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + where), forecast, 1e-9);
+  EXPECT_NEAR(forecast, chosen.Forecast, 1e-12);
+  if (r.Chosen != smNone) {
+    EXPECT_NEAR(Number(Database, "SELECT CUTOFFD FROM MODEL_SCEN_INDICATIFS" + where),
+                std::max(r.MaxDistTarget, r.MaxDistOthers), 1e-9);
+    std::vector<std::string> years;
+    for (int year : r.SimilarYears) years.push_back(std::to_string(year));
+    std::sort(years.begin(), years.end());
+    EXPECT_EQ(Query(Database, "SELECT SIMILAR_YEAR FROM MODEL_SCEN_SIM_YEARS" + where + " ORDER BY SIMILAR_YEAR"), years);
+  }
+  const auto setting = [&](const char* aName) {
+    const std::vector<std::string> rows =
+        Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS") + where +
+                            " AND DESCRIPTION = '" + aName + "'");
+    return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
+  };
+  EXPECT_EQ(setting("Description"), "Walkthrough scenario");
+  EXPECT_NEAR(std::stod(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
+  EXPECT_NEAR(std::stod(setting("MinExplVariance")), 0.8, 1e-12);
+  EXPECT_EQ(setting("IncludedIndicators"), indicators->GetSelectedIndicators());
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+}
+
+}  // namespace
