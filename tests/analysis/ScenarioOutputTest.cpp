@@ -20,6 +20,7 @@
 #include "framework/UArrayManager.h"
 #include "framework/USettings.h"
 #include "framework/USettingsManager.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UTextUtilities.h"
 #include "AnalysisTestSupport.h"
 
@@ -128,15 +129,50 @@ TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
   EXPECT_FALSE(std::isnan(r.Weighted.Forecast));
   EXPECT_EQ(r.OptimalIndex, 0) << "no optimisation asked for";
 
-  // With the optimisation the cut-off is one of the trials and its similar years lie within it.
+  // The residual mean square the output hands to the report and the save: SSE / m of the chosen
+  // model over the past years, the square of the error the batch item saves for it.
+  const double rmsq = Number("SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS" + where);
+  EXPECT_NEAR(r.ResidualMeanSquareFull, rmsq * rmsq, 1e-9);
+
+  // With the optimisation: each trial's result is what a run with that cut-off alone gives, and
+  // the chosen trial is the rule's pick over them.
   opt.CutoffOpt = true;
   const TScenarioResult o = ComputeScenarioOutput(in, opt);
-  if (o.OptimalIndex > 0) {
-    EXPECT_NEAR(o.OptimalCutoff, 0.1 * o.OptimalIndex, 1e-12);
-    EXPECT_GT(o.OptimisationResults[o.OptimalIndex], 0);
-    EXPECT_LT(o.MaxDistTarget, o.OptimalCutoff);
-    EXPECT_GE(static_cast<int>(o.SimilarYears.size()), opt.MinSimYears);
+  ASSERT_GT(o.OptimalIndex, 0) << "a trial cut-off of the demo selection finds enough similar years";
+  TResultArray trials{};
+  for (int i = 1; i <= 50; ++i) {
+    TScenarioOptions single = opt;
+    single.CutoffOpt = false;
+    single.CutoffD1 = 0.1 * i;
+    const TScenarioResult t = ComputeScenarioOutput(in, single);
+    if (t.Plain.Available) trials[i] = std::min(t.Plain.Rmse, t.Weighted.Rmse);
+    EXPECT_NEAR(o.OptimisationResults[i], trials[i], 1e-12) << "trial " << i;
   }
+  EXPECT_EQ(o.OptimalIndex, GetOptimalCutoffIndex(trials));
+  EXPECT_NEAR(o.OptimalCutoff, 0.1 * o.OptimalIndex, 1e-12);
+  EXPECT_NEAR(o.CutoffUsed, o.OptimalCutoff, 1e-12);
+  EXPECT_LT(o.MaxDistTarget, o.OptimalCutoff);
+
+  // The settings the page stores after that run carry the optimal cut-off; the batch item run on
+  // them uses the same cut-off and saves the same similar years and forecast.
+  settings.SetCutOffD1(FormatGeneral6(o.OptimalCutoff));
+  const int optimisedRun = RunScenProc(runner, settings);
+  ASSERT_GT(optimisedRun, 0);
+  const std::string at = " WHERE RUN_ID = " + std::to_string(optimisedRun);
+  EXPECT_NEAR(Number("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS" + at +
+                     " AND DESCRIPTION = 'CutOffD1'"),
+              o.OptimalCutoff, 1e-12);
+  std::vector<std::string> optimisedYears;
+  for (int year : o.SimilarYears) optimisedYears.push_back(std::to_string(year));
+  std::sort(optimisedYears.begin(), optimisedYears.end());
+  EXPECT_EQ(analysistest::Query("SELECT SIMILAR_YEAR FROM MODEL_SCEN_SIM_YEARS" + at + " ORDER BY SIMILAR_YEAR"),
+            optimisedYears);
+  EXPECT_EQ(analysistest::Query("SELECT SCEN_MODEL_TYPE FROM MODEL_SCEN_INDICATIFS" + at),
+            (std::vector<std::string>{TScenarioModelHelper::ModelTypeToStr(o.Chosen)}));
+  const TScenarioForecast& best = o.Chosen == smPlain ? o.Plain : o.Chosen == smWeighed ? o.Weighted : o.Trend;
+  EXPECT_NEAR(best.Forecast, Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + at), 1e-9);
+  EXPECT_NEAR(std::max(o.MaxDistTarget, o.MaxDistOthers), Number("SELECT CUTOFFD FROM MODEL_SCEN_INDICATIFS" + at),
+              1e-9);
 }
 
 TEST_F(ScenarioOutputTest, MovingAverageOutputEqualsTheBatchItem) {
