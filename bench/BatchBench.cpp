@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "batch/UBatchRunner.h"
-#include "batch/UBatchScenarioItem.h"
 #include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
@@ -185,7 +184,6 @@ int Headless(const std::string& aSettings) {
   fs::current_path(kBin);
   TNullSink sink;
   TBatchRunner runner(sink);
-  RegisterBatchItemProcs(runner);
   runner.FormCreate();
   SetMessageTarget(&runner);
   runner.SetSettingsFileNameUnchecked(aSettings);

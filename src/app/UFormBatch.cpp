@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <QThread>
 
-#include "batch/UBatchScenarioItem.h"
 
 TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
   setWindowTitle("Ferrow Statistical Tool - Batch mode");
@@ -32,7 +31,6 @@ TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
           [this](const QPoint& aPos) { LogMemoPopupMenu->popup(mmBatch->mapToGlobal(aPos)); });
 
   FRunner = std::make_unique<TBatchRunner>(*this);
-  RegisterBatchItemProcs(*FRunner);
   FRunner->FormCreate();
 }
 

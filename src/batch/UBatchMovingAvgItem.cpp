@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "batch/UBatchRunner.h"
 #include "batch/UBatchSave.h"
 #include "batch/UBatchTrendFit.h"
 #include "models/UModelFitter.h"
@@ -22,9 +21,8 @@ bool UseMovingAverage(int aNumWindowsUsed, int aMinNumWindows, double aModelRmse
   return aNumWindowsUsed > aMinNumWindows && (aModelRmse <= aTrendRmse || aForced);
 }
 
-int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
-  auto* settings = dynamic_cast<TMovingAvgSettings*>(&aSettings);
-  if (settings == nullptr) return -1;
+int TBatchMovingAvgItem::Run() {
+  TMovingAvgSettings* const settings = &FSettings;
 
   // 2. Selection.
   TArrayManager& arrays = TArrayManager::Instance();
@@ -38,7 +36,7 @@ int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
 
   // 3. Trend.
   TransformBatchYears(*settings, nObs, trend.Years, trend.YearOffset);
-  if (!FitBatchTrend(aRunner, *settings, trend)) return -1;
+  if (!FitBatchTrend(FRunner, *settings, trend)) return -1;
 
   // 4. Record.
   TMovingAvgIndicatifs record;
@@ -50,7 +48,7 @@ int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
   double forecast = 0;
   {
     TSimpleMovingAverageModel model;
-    model.SetDebugLevel(aRunner.DebugLevel());
+    model.SetDebugLevel(FRunner.DebugLevel());
     model.SetTargetYear(settings->GetTARGET_YEAR());
     model.SetWindowSize(settings->AsWindowSize());
     model.SetMinWindowSize(settings->AsMinNumYearsWithData());
@@ -62,7 +60,7 @@ int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings) {
       try {
         model.CalcModelStats();
       } catch (const std::exception& e) {
-        aRunner.AddLogLine(std::string(e.what()) + " for area " + std::to_string(settings->GetNUTS_CODE()) +
+        FRunner.AddLogLine(std::string(e.what()) + " for area " + std::to_string(settings->GetNUTS_CODE()) +
                            ", crop " + std::to_string(settings->GetSTAT_CROP_NO()) + " and dekad " +
                            std::to_string(settings->GetDECADE()) + ".");
         return 0;

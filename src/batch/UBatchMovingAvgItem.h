@@ -4,16 +4,22 @@
 // larger than the trend's (or when the INI key ForceMovingAvgModel is "Y"), and otherwise saves
 // the plain trend in the moving-average record.
 
+#include "batch/UBatchItem.h"
 #include "framework/USettings.h"
 
-class TBatchRunner;
-class TSimpleMovingAverageModel;
+class TBatchMovingAvgItem : public IBatchItem {
+ public:
+  TBatchMovingAvgItem(IBatchItemContext& aRunner, TMovingAvgSettings& aSettings) : FRunner(aRunner), FSettings(aSettings) {}
+  // kSkipped when the selection holds no observation or the trend could not be fitted (logged);
+  // kNotComputed when the moving-average computation failed (its message is logged and nothing is
+  // saved: the runner then runs the item as a regression item); otherwise the run identifier of
+  // the saved model. Other failures are raised.
+  int Run() override;
 
-// -1 when aSettings are no moving-average settings or the selection holds no observation; 0 when
-// the moving-average computation failed (its message is logged and nothing is saved: the runner
-// then runs the item as a regression item); otherwise the run identifier of the saved model.
-// Other failures are raised; the runner logs them for the item.
-int RunMavgProc(TBatchRunner& aRunner, TSettings& aSettings);
+ private:
+  IBatchItemContext& FRunner;
+  TMovingAvgSettings& FSettings;
+};
 
 // Whether the item keeps the moving average: only with more windows than the least number asked
 // for, and then when its error is not larger than the trend's or the model is forced.

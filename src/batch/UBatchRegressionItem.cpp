@@ -7,7 +7,6 @@
 
 #include "batch/UBatchIndicators.h"
 #include "batch/UBatchModelChoice.h"
-#include "batch/UBatchRunner.h"
 #include "batch/UBatchSave.h"
 #include "batch/UCombiner.h"
 #include "models/UDebugDumps.h"
@@ -64,14 +63,14 @@ double FilterOption(TDisplayFilterType aType) {
 
 }  // namespace
 
-TBatchRegressionItem::TBatchRegressionItem(TBatchRunner& aRunner, TRegressionSettings& aSettings)
+TBatchRegressionItem::TBatchRegressionItem(IBatchItemContext& aRunner, TRegressionSettings& aSettings)
     : FRunner(aRunner), FSettings(aSettings) {}
 
 TBatchRegressionItem::~TBatchRegressionItem() = default;
 
 void TBatchRegressionItem::Log(const std::string& aText) { FRunner.AddLogLine(aText); }
 
-std::string TBatchRegressionItem::Prefix() const { return TBatchRunner::ProgressPrefix(FRunner.Progress()); }
+std::string TBatchRegressionItem::Prefix() const { return IBatchItemContext::ProgressPrefix(FRunner.Progress()); }
 
 std::string TBatchRegressionItem::AreaCropDekad() const {
   return "area " + std::to_string(FSettings.GetNUTS_CODE()) + ", crop " +
@@ -80,7 +79,7 @@ std::string TBatchRegressionItem::AreaCropDekad() const {
 
 // --- the steps -----------------------------------------------------------------------------------
 
-std::optional<std::string> TBatchRegressionItem::Run() {
+int TBatchRegressionItem::Run() {
   // The item's second load, after it excluded years, takes the rows of its first.
   struct TReuseRows {
     TReuseRows() { TArrayManager::Instance().SetReuseRows(true); }
@@ -93,7 +92,7 @@ std::optional<std::string> TBatchRegressionItem::Run() {
   } reuseRows;
   InitialiseIO();
   FCalibration = FSettings.AsCalibrationMode() != 0;
-  FRunner.BatchCalibrationMode = FCalibration;
+  FRunner.SetCalibrationMode(FCalibration);
   FSingleFree = FSettings.GetModelingMethod() == TRegrModelHelper::RegressionMethodToStr(rmSingleFree);
 
   SetArrayManagerSelection();
@@ -104,12 +103,12 @@ std::optional<std::string> TBatchRegressionItem::Run() {
   if (required > n) {
     Log(Prefix() + "Not enough observations found in STAT_REGION for " + AreaCropDekad() + ": found " +
         std::to_string(n) + ", required " + std::to_string(required));
-    return std::nullopt;
+    return kEndedInLog;
   }
   const int usable = ExcludeYearsWithMissingIndicators();
   if (usable < 0) {
     Log(Prefix() + "Not enough indicator values for " + AreaCropDekad() + ".");
-    return std::nullopt;
+    return kEndedInLog;
   }
   if (usable >= 1) {
     SetArrayManagerSelection();
@@ -119,26 +118,26 @@ std::optional<std::string> TBatchRegressionItem::Run() {
   if (n < 1) {
     Log(Prefix() + "Not enough observations found in STAT_REGION for " + AreaCropDekad() + ": found 0, required " +
         std::to_string(required));
-    return std::nullopt;
+    return kEndedInLog;
   }
   if (!FCalibration && !TargetYearDataAvailable()) {
     Log(Prefix() + "No indicator values for targetYear " + FormatFixed(FYears[n], 4, 0) + ", for " +
         AreaCropDekad() + ".");
-    return std::nullopt;
+    return kEndedInLog;
   }
 
   SetCoefficientSigns();
   for (int i = 1; i <= kMaxIndicators; ++i) FOrder[i] = i - 1;
   TransformYears();
   SetSearchOptions(FSettings.GetModelingMethod());
-  if (!FitTrend()) return std::nullopt;
+  if (!FitTrend()) return kEndedInLog;
   if (FRunner.DebugLevel() >= 1) DumpInputs();
 
   int status = Search();
   if (quenlib::IsRejected(status)) {
     Log(Prefix() + "Error finding the model for " + AreaCropDekad() + ": " +
         TRegrStatusTexts::GetErrorMessage(status));
-    return std::nullopt;
+    return kEndedInLog;
   }
   TSearchResults& search = FRunner.Search();
   if (status == quenlib::kStatusIndicatorsDropped && !FSingleFree) {
@@ -200,7 +199,7 @@ std::optional<std::string> TBatchRegressionItem::Run() {
 
   // The settings go with the run, in the same transaction: a failed save leaves nothing behind.
   SaveBatchRun(run, *record, forecast, FSettings);
-  return run.ToString();
+  return run.GetRUN_ID();
 }
 
 void TBatchRegressionItem::InitialiseIO() {

@@ -11,23 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "batch/UBatchItem.h"
 #include "models/UModelIndicatifs.h"
 #include "framework/UEntities.h"
 #include "framework/UModelHelpers.h"
 #include "framework/USettings.h"
 #include "framework/UStringList.h"
 
-class TBatchRunner;
 class TSortedIntegerList;
 
-class TBatchRegressionItem {
+class TBatchRegressionItem : public IBatchItem {
  public:
-  TBatchRegressionItem(TBatchRunner& aRunner, TRegressionSettings& aSettings);
-  ~TBatchRegressionItem();
+  TBatchRegressionItem(IBatchItemContext& aRunner, TRegressionSettings& aSettings);
+  ~TBatchRegressionItem() override;
 
-  // The saved run row's text ("ForecastRun( ... )"), or nothing when the item ended with a log
-  // line of its own. Errors (the database, the library, a failed save) are raised.
-  std::optional<std::string> Run();
+  // The saved run's identifier, or kEndedInLog when the item ended with a log line of its own.
+  int Run() override;
 
   // "Error in window <i>: " followed by the text of a TIMETREND status (ending in "|").
   static std::string TrendErrorText(int aStatus, int aWindow);
@@ -75,7 +74,7 @@ class TBatchRegressionItem {
   std::unique_ptr<TRegressionIndicatifs> BuildRegressionRecord(int b);
   double FiniteOrMissing(double aValue, const char* aName);
 
-  TBatchRunner& FRunner;
+  IBatchItemContext& FRunner;
   TRegressionSettings& FSettings;
   bool FCalibration = false;
   bool FSingleFree = false;

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "batch/UBatchLogFile.h"
+#include "batch/UBatchMovingAvgItem.h"
 #include "batch/UBatchRegressionItem.h"
+#include "batch/UBatchScenarioItem.h"
 #include "models/UDebugDumps.h"
 #include "framework/UFixedFormat.h"
 #include "models/UResultsManager.h"
@@ -194,10 +196,6 @@ void TBatchRunner::RunBatchForFile(const std::string& aFileName) {
 
 // --- the run -----------------------------------------------------------------------------------------
 
-void TBatchRunner::SetItemProc(TAnalysisType aKind, TBatchItemProc aProc) {
-  if (aKind == atScenario) FScenarioProc = std::move(aProc);
-  if (aKind == atMovingAverage) FMovingAvgProc = std::move(aProc);
-}
 
 const quenlib::TQuenlibRoutines& TBatchRunner::Routines() const {
   if (!FLibrary) throw std::runtime_error("The numerical library could not be loaded: " + FLibraryError);
@@ -283,35 +281,38 @@ void TBatchRunner::RunItem(TObject* aItem) {
   auto* settings = dynamic_cast<TSettings*>(aItem);
   if (settings == nullptr) return;
   try {
-    if (auto* regression = dynamic_cast<TRegressionSettings*>(settings)) {
-      RunRegressionItem(*regression);
-      return;
-    }
-    const bool scenario = dynamic_cast<TScenarioSettings*>(settings) != nullptr;
-    const bool movingAverage = dynamic_cast<TMovingAvgSettings*>(settings) != nullptr;
-    const TBatchItemProc& proc = scenario ? FScenarioProc : FMovingAvgProc;
-    if ((!scenario && !movingAverage) || !proc) return;
-    const int result = proc(*this, *settings);
-    if (result == -1) return;
-    if (result == 0) {  // the moving average could not be computed: a regression item instead
-      TRegressionSettings converted;
-      converted.Assign(*settings);
-      RunRegressionItem(converted);
-      return;
-    }
-    AddLogLine(ProgressPrefix(FProgress) + ForecastRunText(result, *settings));
+    RunSettings(*settings);
   } catch (const std::exception& e) {
     LogItemFailure(e.what(), *settings);
   }
 }
 
-void TBatchRunner::RunRegressionItem(TRegressionSettings& aSettings) {
-  TBatchRegressionItem item(*this, aSettings);
-  const std::optional<std::string> saved = item.Run();
-  if (saved)
-    AddLogLine(ProgressPrefix(FProgress) + *saved);
-  else
+void TBatchRunner::RunSettings(TSettings& aSettings) {
+  const std::unique_ptr<IBatchItem> item = MakeItem(aSettings);
+  if (!item) return;
+  const int result = item->Run();
+  if (result == IBatchItem::kSkipped) return;
+  if (result == IBatchItem::kEndedInLog) {
     FFailed = true;
+    return;
+  }
+  if (result == IBatchItem::kNotComputed && dynamic_cast<TRegressionSettings*>(&aSettings) == nullptr) {
+    TRegressionSettings converted;
+    converted.Assign(aSettings);
+    RunSettings(converted);
+    return;
+  }
+  AddLogLine(ProgressPrefix(FProgress) + ForecastRunText(result, aSettings));
+}
+
+std::unique_ptr<IBatchItem> TBatchRunner::MakeItem(TSettings& aSettings) {
+  if (auto* regression = dynamic_cast<TRegressionSettings*>(&aSettings))
+    return std::make_unique<TBatchRegressionItem>(*this, *regression);
+  if (auto* scenario = dynamic_cast<TScenarioSettings*>(&aSettings))
+    return std::make_unique<TBatchScenarioItem>(*this, *scenario);
+  if (auto* movingAverage = dynamic_cast<TMovingAvgSettings*>(&aSettings))
+    return std::make_unique<TBatchMovingAvgItem>(*this, *movingAverage);
+  return nullptr;
 }
 
 std::string TBatchRunner::ForecastRunText(int aRunId, const TSettings& aSettings) {
@@ -322,10 +323,6 @@ std::string TBatchRunner::ForecastRunText(int aRunId, const TSettings& aSettings
 }
 
 // --- log -------------------------------------------------------------------------------------------
-
-std::string TBatchRunner::ProgressPrefix(double aProgress) {
-  return "- [" + FormatFixed(aProgress, 5, 2) + "%] ";
-}
 
 std::string TBatchRunner::GetLogFileName() { return GetTempFolder() + "Korvana_batch.log"; }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/UBatchItem.h"
 #include "batch/UBatchLogFile.h"
 #include "batch/UBatchModelChoice.h"
 #include "framework/USettings.h"
@@ -43,15 +44,7 @@ class IBatchLogSink {
   virtual void RunStarted() {}
 };
 
-class TBatchRunner;
-
-// The procedure of a scenario or moving-average item. Answers -1 when the item was skipped, 0
-// when a moving-average model computation failed (logged already; the item is then run as a
-// regression item), otherwise the run identifier of the saved model. An exception ends the item
-// with the per-item failure line.
-using TBatchItemProc = std::function<int(TBatchRunner& aRunner, TSettings& aSettings)>;
-
-class TBatchRunner : public TUserMessageReceiver {
+class TBatchRunner : public TUserMessageReceiver, public IBatchItemContext {
  public:
   // The longest wait after a run that SecToCloseBatchWindow may ask for, in seconds.
   static constexpr int kMaxSecondsToClose = 3600;
@@ -94,34 +87,27 @@ class TBatchRunner : public TUserMessageReceiver {
 
   // Log: appends, rewrites the log file, shows the line and lets window events through. After
   // the log is finished a line is only shown.
-  void AddLogLine(const std::string& aText);
+  void AddLogLine(const std::string& aText) override;
   // A user message of a lower layer becomes a log line.
   void UMLogMessage(TUserMessage& aSink) override;
   // A condition that would have shown a message box: log line and standard error.
   void ReportUnattended(const std::string& aText);
   // The per-item failure line: aMessage + " for area %d, crop %d and dekad %d.".
   void LogItemFailure(const std::string& aMessage, const TSettings& aSettings);
-  // "- [%5.2f%%] " of an item's progress value.
-  static std::string ProgressPrefix(double aProgress);
   const std::vector<std::string>& LogLines() const { return FLogLines; }
   static std::string GetLogFileName();
 
-  // Procedures of the scenario and moving-average items; without one those items are skipped.
-  void SetItemProc(TAnalysisType aKind, TBatchItemProc aProc);
-
-  // --- for the item procedures
-  // The bound routines; raises when the numerical library could not be loaded.
-  const quenlib::TQuenlibRoutines& Routines() const;
-  int DebugLevel() const { return FDebugLevel; }
-  int MinNumAvailYears() const { return FMinNumAvailYears; }
-  double MissingValCode() const { return FSearch.MissingValCode; }
-  TSearchResults& Search() { return FSearch; }
-  TCoefficientsMatrix& Coefficients() { return FCoefficients; }
-  // Counts the item in hand as failed (for the exit code).
-  void MarkItemFailed() { FFailed = true; }
+  // --- IBatchItemContext, for the items
+  const quenlib::TQuenlibRoutines& Routines() const override;
+  int DebugLevel() const override { return FDebugLevel; }
+  int MinNumAvailYears() const override { return FMinNumAvailYears; }
+  double MissingValCode() const override { return FSearch.MissingValCode; }
+  TSearchResults& Search() override { return FSearch; }
+  TCoefficientsMatrix& Coefficients() override { return FCoefficients; }
+  void MarkItemFailed() override { FFailed = true; }
+  void SetCalibrationMode(bool aValue) override { BatchCalibrationMode = aValue; }
+  double Progress() const override { return FProgress; }
   bool AnyFailure() const { return FFailed; }
-  // The progress value of the item in hand (k * 100 / N).
-  double Progress() const { return FProgress; }
 
  private:
   void StartLog();
@@ -135,7 +121,9 @@ class TBatchRunner : public TUserMessageReceiver {
   void ReportUnknownAnalyses(TInMemoryDataset& aTable);
   // Runs one item of any kind; failures are logged and counted.
   void RunItem(TObject* aItem);
-  void RunRegressionItem(TRegressionSettings& aSettings);
+  void RunSettings(TSettings& aSettings);
+  // The item of aSettings' analysis kind; nullptr for settings of no kind.
+  std::unique_ptr<IBatchItem> MakeItem(TSettings& aSettings);
   // The INI key as an integer from aLowest to aHighest; otherwise false, with a message that
   // says whether the key is missing, no integer or out of range.
   bool ReadIniInteger(const std::string& aKey, int& aValue, int aLowest = INT_MIN, int aHighest = INT_MAX);
@@ -158,6 +146,4 @@ class TBatchRunner : public TUserMessageReceiver {
   double FProgress = 0;
   TSearchResults FSearch;
   TCoefficientsMatrix FCoefficients;
-  TBatchItemProc FScenarioProc;
-  TBatchItemProc FMovingAvgProc;
 };

@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "batch/UBatchMovingAvgItem.h"
-#include "batch/UBatchRunner.h"
 #include "batch/UBatchSave.h"
 #include "batch/UBatchTrendFit.h"
 #include "models/UModelFitter.h"
@@ -33,9 +31,8 @@ struct TComponentsGuard {
 
 }  // namespace
 
-int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
-  auto* settings = dynamic_cast<TScenarioSettings*>(&aSettings);
-  if (settings == nullptr) return -1;
+int TBatchScenarioItem::Run() {
+  TScenarioSettings* const settings = &FSettings;
 
   // 1. Selection and thresholds.
   TArrayManager& arrays = TArrayManager::Instance();
@@ -60,7 +57,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
   TScenarioModel& model = TScenarioModel::Instance();
   TComponentsGuard guard{model};
   model.Reset();
-  model.SetDebugLevel(aRunner.DebugLevel());
+  model.SetDebugLevel(FRunner.DebugLevel());
   const TIndicatorArray indicators = IndicatorNumbersFromCodes(settings->IncludedIndicatorList());
   const int numIncluded = settings->IncludedIndicatorList().Count();
   int components = settings->AsMinPCompCount();
@@ -72,7 +69,7 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
   // 4, 5. Trend.
   const TYearArray cropYears = trend.Years;
   TransformBatchYears(*settings, nObs, trend.Years, trend.YearOffset);
-  if (!FitBatchTrend(aRunner, *settings, trend)) return -1;
+  if (!FitBatchTrend(FRunner, *settings, trend)) return -1;
   const int trendDf = n - 1 - trend.TrendOrder;
   if (trendDf <= 0)
     throw std::runtime_error("Too few observations for the residual standard deviation of the trend (" +
@@ -197,9 +194,4 @@ int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings) {
 TScenarioModelType ChooseScenarioModelType(double aTrendRmse, double aPlainRmse, double aWeightedRmse) {
   if (!(aTrendRmse > aPlainRmse || aTrendRmse > aWeightedRmse)) return smNone;
   return aPlainRmse < aWeightedRmse ? smPlain : smWeighed;
-}
-
-void RegisterBatchItemProcs(TBatchRunner& aRunner) {
-  aRunner.SetItemProc(atScenario, RunScenProc);
-  aRunner.SetItemProc(atMovingAverage, RunMavgProc);
 }

@@ -6,19 +6,24 @@
 // variant hindcasts the past years better, and saves the run row, the model record, the forecast
 // row and the settings.
 
+#include "batch/UBatchItem.h"
 #include "models/UScenarioModel.h"
 #include "framework/USettings.h"
 
-class TBatchRunner;
+class TBatchScenarioItem : public IBatchItem {
+ public:
+  TBatchScenarioItem(IBatchItemContext& aRunner, TScenarioSettings& aSettings) : FRunner(aRunner), FSettings(aSettings) {}
+  // kSkipped when the selection holds no observation or the trend could not be fitted (logged),
+  // otherwise the run identifier of the saved model. Checks that fail, and failures of the
+  // computation or the save, are raised.
+  int Run() override;
 
-// -1 when aSettings are no scenario settings or the selection holds no observation (nothing is
-// logged), otherwise the run identifier of the saved model. Checks that fail, and failures of
-// the computation or the save, are raised; the runner logs them for the item and goes on.
-int RunScenProc(TBatchRunner& aRunner, TSettings& aSettings);
+ private:
+  IBatchItemContext& FRunner;
+  TScenarioSettings& FSettings;
+};
 
 // The model an item keeps by the hindcast errors: a scenario variant only when the trend's error
 // is larger than one of theirs, then the plain one when its error is smaller, else the weighed.
 TScenarioModelType ChooseScenarioModelType(double aTrendRmse, double aPlainRmse, double aWeightedRmse);
 
-// Hands the scenario and moving-average procedures to the runner.
-void RegisterBatchItemProcs(TBatchRunner& aRunner);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch/UBatchRegressionItem.h"
-#include "batch/UBatchRunner.h"
+#include "batch/UBatchItem.h"
 #include "batch/UYearStatistics.h"
 #include "framework/UArrayManager.h"
 #include "framework/UIniObject.h"
@@ -46,7 +46,7 @@ void TransformBatchYears(const TSettings& aSettings, int aNumObs, TYearArray& aY
   aYearOffset = 0;
 }
 
-bool FitBatchTrend(TBatchRunner& aRunner, const TSettings& aSettings, TBatchTrendFit& aFit) {
+bool FitBatchTrend(IBatchItemContext& aRunner, const TSettings& aSettings, TBatchTrendFit& aFit) {
   const int nObs = aFit.NumObs;
   const int n = aFit.PastYears();
   long long minWindow = 4;
@@ -73,7 +73,7 @@ bool FitBatchTrend(TBatchRunner& aRunner, const TSettings& aSettings, TBatchTren
     if (quenlib::IsWarning(errNums[i])) GetUserMessage().setText(text.substr(0, text.size() - 1), umtInfo);
   }
   if (!errors.empty()) {
-    aRunner.AddLogLine(TBatchRunner::ProgressPrefix(aRunner.Progress()) +
+    aRunner.AddLogLine(IBatchItemContext::ProgressPrefix(aRunner.Progress()) +
                        "Error finding order of timetrend: " + errors + " [Area " +
                        std::to_string(aSettings.GetNUTS_CODE()) + ", crop " +
                        std::to_string(aSettings.GetSTAT_CROP_NO()) + ", dekad " +

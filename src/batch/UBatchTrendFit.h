@@ -7,7 +7,7 @@
 #include "framework/UModelHelpers.h"
 #include "framework/USettings.h"
 
-class TBatchRunner;
+class IBatchItemContext;
 
 struct TBatchTrendFit {
   TYearArray Years{};   // the crop years, transformed when the settings ask for it
@@ -41,4 +41,4 @@ void TransformBatchYears(const TSettings& aSettings, int aNumObs, TYearArray& aY
 // user-message sink; an error status writes the log line "Error finding order of timetrend ..."
 // and answers false (the item is counted as failed), since without a trend order the trend's
 // values would be made up.
-bool FitBatchTrend(TBatchRunner& aRunner, const TSettings& aSettings, TBatchTrendFit& aFit);
+bool FitBatchTrend(IBatchItemContext& aRunner, const TSettings& aSettings, TBatchTrendFit& aFit);

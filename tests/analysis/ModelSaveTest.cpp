@@ -16,7 +16,6 @@
 #include "analysis/URegressionModelRecord.h"
 #include "analysis/URegressionOutput.h"
 #include "batch/UBatchRunner.h"
-#include "batch/UBatchScenarioItem.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UDatabaseBroker.h"
@@ -205,7 +204,6 @@ TEST_F(ModelSave, TheSavedModelEqualsTheBatchItemsModel) {
       void ShowLine(const std::string&) override {}
     } sink;
     TBatchRunner runner(sink);
-    RegisterBatchItemProcs(runner);
     runner.FormCreate();
     ASSERT_TRUE(runner.SetSettingsFileName(file.string()));
     runner.Run();

@@ -82,7 +82,6 @@ class ScenarioOutputTest : public ::testing::Test {
 TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
   TSink sink;
   TBatchRunner runner(sink);
-  RegisterBatchItemProcs(runner);
   runner.FormCreate();
   TResultsManager::Instance().InitDatabaseBroker();  // as a batch run opens it
   TScenarioSettings settings;
@@ -93,7 +92,7 @@ TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
   settings.SetCutOffD1("2.5");
   settings.SetMinSimYears("3");
   settings.SetMinObs("10");
-  const int runId = RunScenProc(runner, settings);
+  const int runId = TBatchScenarioItem(runner, settings).Run();
   ASSERT_GT(runId, 0);
   const std::string where = " WHERE RUN_ID = " + std::to_string(runId);
   const int order = static_cast<int>(Number("SELECT ORDER_OF_TIMETREND FROM MODEL_SCEN_INDICATIFS" + where));
@@ -156,7 +155,7 @@ TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
   // The settings the page stores after that run carry the optimal cut-off; the batch item run on
   // them uses the same cut-off and saves the same similar years and forecast.
   settings.SetCutOffD1(FormatGeneral6(o.OptimalCutoff));
-  const int optimisedRun = RunScenProc(runner, settings);
+  const int optimisedRun = TBatchScenarioItem(runner, settings).Run();
   ASSERT_GT(optimisedRun, 0);
   const std::string at = " WHERE RUN_ID = " + std::to_string(optimisedRun);
   EXPECT_NEAR(Number("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS" + at +
@@ -178,7 +177,6 @@ TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
 TEST_F(ScenarioOutputTest, MovingAverageOutputEqualsTheBatchItem) {
   TSink sink;
   TBatchRunner runner(sink);
-  RegisterBatchItemProcs(runner);
   runner.FormCreate();
   TResultsManager::Instance().InitDatabaseBroker();  // as a batch run opens it
   TMovingAvgSettings settings;
@@ -186,7 +184,7 @@ TEST_F(ScenarioOutputTest, MovingAverageOutputEqualsTheBatchItem) {
   settings.SetWindowSize("5");
   settings.SetMinNumYearsWithData("3");
   settings.SetMinNumWindows("5");
-  const int runId = RunMavgProc(runner, settings);
+  const int runId = TBatchMovingAvgItem(runner, settings).Run();
   ASSERT_GT(runId, 0);
   const std::string where = " WHERE RUN_ID = " + std::to_string(runId);
 

@@ -131,7 +131,6 @@ class BatchItemsTest : public ::testing::Test {
     TLines sink;
     {
       TBatchRunner runner(sink);
-      RegisterBatchItemProcs(runner);
       runner.FormCreate();
       EXPECT_TRUE(runner.SetSettingsFileName(aFile.string()));
       runner.Run();
