@@ -175,8 +175,17 @@ void TOutputFrameScen::ClearGrids() {
     view->SetColWidth(0, std::max(view->columnWidth(0), 28));
   }
   AdvStringGridResidues->SetColWidth(0, std::max(AdvStringGridResidues->columnWidth(0), 170));
-  for (TGridView* view : {AdvStringGridResidues, AdvStringGridOutput})
+  FitGridHeights();
+}
+
+void TOutputFrameScen::FitGridHeights() {
+  // The two small grids show all their rows: no scroll bars, as high as their rows.
+  for (TGridView* view : {AdvStringGridResidues, AdvStringGridOutput}) {
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setFixedHeight(view->FullSize().height() + 4);
+    view->setMinimumWidth(view->FullSize().width() + 4);
+  }
 }
 
 void TOutputFrameScen::Reset() {
@@ -367,6 +376,7 @@ void TOutputFrameScen::ShowResult(const TScenarioResult& r) {
   }
   for (int c = 1; c < 5; ++c) AdvStringGridOutput->SetColWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 70));
   for (int c = 1; c < 5; ++c) AdvStringGridResidues->SetColWidth(c, std::max(AdvStringGridResidues->columnWidth(c), 70));
+  FitGridHeights();
 }
 
 void TOutputFrameScen::ShowChart(const TScenarioResult& r, const TYearArray& aYears, const TYieldArray& aYields,

@@ -76,6 +76,7 @@ class TOutputFrameScen : public TOutputFrame {
 
  private:
   void ClearGrids();
+  void FitGridHeights();
   void WriteOutputHeaders();
   void ShowResult(const TScenarioResult& r);
   void ShowChart(const TScenarioResult& r, const TYearArray& aYears, const TYieldArray& aYields,

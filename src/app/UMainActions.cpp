@@ -16,6 +16,7 @@
 #include "analysis/URegressionModelRecord.h"
 #include "analysis/UIndicatorsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
+#include "analysis/UOutputFrameScen.h"
 #include "analysis/UScenarioFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
@@ -154,9 +155,12 @@ void TMainActions::UpdateActions() {
                         regression->IndicatorsFrameRegr->ColumnListBoxForced->topLevelItemCount() > 0;
     ActRunAnalysis->setEnabled(chosen && regression->PageReachedByUser() >= 0);
   }
-  if (auto* scenario = dynamic_cast<const TScenarioFrame*>(frame))
+  if (auto* scenario = dynamic_cast<const TScenarioFrame*>(frame)) {
     ActRunAnalysis->setEnabled(scenario->IndicatorsFrameScen->ColumnListBoxSelected->topLevelItemCount() > 0 &&
                                scenario->PageReachedByUser() >= 0);
+    // The scenario output's Save button follows the save action.
+    scenario->OutputFrameScen->BitBtnSave->setEnabled(reached);
+  }
   TSettingsBroker* store = FForm.SettingsBroker();
   ActSaveSettingsAs->setEnabled(store != nullptr && store->IsActive() && store->HasSettings());
   const auto follow = [this](const char* aItem, const QAction* aAction) {
