@@ -2,10 +2,11 @@
 // dekad, fit a linear trend on the time-trend page, enter the scenario page, choose five
 // indicators, switch the cut-off optimisation on, run, keep the similar-years chart and save the
 // model with a description; the rows it leaves are read back and a picture of the output page is
-// kept (scenario-output.png, simyears.bmp).
+// kept (scenario-output.png, simyears.bmp). Then the settings are exported and opened again.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UFormSynchronise.h"
@@ -26,6 +28,7 @@
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "framework/UFixedFormat.h"
 #include "framework/USettingsManager.h"
 #include "framework/USqlTimeStamp.h"
 #include "framework/UUserMessage.h"
@@ -253,6 +256,43 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
   EXPECT_NEAR(std::stod(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
   EXPECT_NEAR(std::stod(setting("MinExplVariance")), 0.8, 1e-12);
   EXPECT_EQ(setting("IncludedIndicators"), indicators->GetSelectedIndicators());
+
+  // Export into a file of its own: the optimal cut-off travels with the settings.
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("Walkthrough scenario");
+    if (QCheckBox* append = aDialog.findChild<QCheckBox*>()) append->setChecked(false);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const fs::path exported = Root / "scenario.csv";
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  output->BitBtnExport->click();
+  uitest::ProcessEvents();
+  const std::string text = testfiles::ReadFile(exported);
+  EXPECT_NE(text.find("\"8\",\"1\",\"15\",\"S\",\"CutOffD1\",\"" + FormatGeneral6(output->OptimalCutoff()) + "\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"S\",\"IncludedIndicators\",\"" + indicators->GetSelectedIndicators() + "\""), std::string::npos);
+
+  const double optimal = output->OptimalCutoff();
+  // Opening that file from another dekad: the scenario page takes its settings, with the file's
+  // cut-off and the optimisation off.
+  Form->ShowMainPage(mpDataAnalysis);
+  QTest::mouseClick(Form->LeftFrame()->AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                    Form->LeftFrame()->AdvStringGrid()->CellRect(10, 3).center());
+  uitest::ProcessEvents();
+  ASSERT_NE(Form->LeftFrame()->Decade(), 15);
+  EXPECT_EQ(indicators->ColumnListBoxSelected->topLevelItemCount(), 0) << "a new selection resets the page";
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  Dialogs->AnswerMessage(dbYes);
+  EXPECT_TRUE(Form->Actions()->OpenSettings());
+  uitest::ProcessEvents();
+  EXPECT_EQ(Form->LeftFrame()->Decade(), 15);
+  EXPECT_EQ(Form->PageControlMain()->currentIndex(), mpScenario);
+  EXPECT_EQ(indicators->GetSelectedIndicators(), setting("IncludedIndicators"));
+  EXPECT_FALSE(options->CutoffOpt());
+  EXPECT_TRUE(options->AdvEditCutoffScore1->isEnabled());
+  EXPECT_NEAR(options->CutoffD1(), optimal, 1e-9);
+  EXPECT_EQ(frame->PageReachedByUser(), 1);
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(Form->close());
