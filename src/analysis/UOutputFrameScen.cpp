@@ -16,6 +16,7 @@
 #include "framework/UFixedFormat.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "models/UDebugDumps.h"
 #include "models/UModelFitter.h"
 #include "ui/UChart.h"
 #include "ui/UGuardedSlot.h"
@@ -281,6 +282,12 @@ void TOutputFrameScen::ShowOutput() {
     in.TrendOrder = Timetrend();
     in.Indicators = indicators;
     in.NumSelected = FIncludedIndicators.Count();
+    if (FDebugLevel > 0) {
+      DumpYields(in.Yields);
+      DumpYears(in.Years);
+      DumpIndicatorValues(in.IndicatorData);
+      DumpIndicators(in.Indicators);
+    }
     const int offset = static_cast<int>(std::lround(YearOffset()));
     // The logarithm of year - offset exists only when the offset lies before every year.
     if (TransformType() == tfLogarithmic && in.NumObs > 0) {
