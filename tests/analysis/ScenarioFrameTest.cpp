@@ -33,6 +33,13 @@ namespace {
 
 using analysistest::TMessages;
 
+// A number written with '.', whatever the locale the test runs in.
+double StrToFloatFixed(const std::string& aText) {
+  double value = std::nan("");
+  TryStrToFloatFixed(aText, value);
+  return value;
+}
+
 fs::path Artifacts() {
   const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
   fs::create_directories(folder);
@@ -263,7 +270,7 @@ TEST_F(ScenarioFrame, SettingsStepsAndTheOptimalCutoff) {
   ASSERT_GT(output->Result()->OptimalIndex, 0);
   TScenarioSettings retrieved;
   frame->RetrieveSettings(retrieved);
-  EXPECT_NEAR(std::stod(retrieved.GetCutOffD1()), output->OptimalCutoff(), 1e-9);
+  EXPECT_NEAR(StrToFloatFixed(retrieved.GetCutOffD1()), output->OptimalCutoff(), 1e-9);
   EXPECT_NE(retrieved.GetCutOffD1(), "2.5");
   EXPECT_EQ(retrieved.GetMinExplVariance(), "0.8");
   EXPECT_EQ(retrieved.GetIncludedIndicators(), frame->IndicatorsFrameScen->GetSelectedIndicators());

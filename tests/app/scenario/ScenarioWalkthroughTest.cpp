@@ -29,6 +29,7 @@
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
 #include "framework/UFixedFormat.h"
+#include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
 #include "framework/USqlTimeStamp.h"
 #include "framework/UUserMessage.h"
@@ -60,9 +61,16 @@ std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSq
   return rows;
 }
 
+// A number written with '.', whatever the locale the test runs in.
+double Fixed(const std::string& aText) {
+  double value = std::nan("");
+  TryStrToFloatFixed(aText, value);
+  return value;
+}
+
 double Number(const fs::path& aDatabase, const std::string& aSql) {
   const std::vector<std::string> rows = Query(aDatabase, aSql);
-  return rows.size() == 1 ? std::stod(rows[0]) : std::nan("");
+  return rows.size() == 1 ? Fixed(rows[0]) : std::nan("");
 }
 
 std::pair<int, int> BmpSize(const QString& aFile) {
@@ -253,8 +261,8 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
     return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
   };
   EXPECT_EQ(setting("Description"), "Walkthrough scenario");
-  EXPECT_NEAR(std::stod(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
-  EXPECT_NEAR(std::stod(setting("MinExplVariance")), 0.8, 1e-12);
+  EXPECT_NEAR(Fixed(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
+  EXPECT_NEAR(Fixed(setting("MinExplVariance")), 0.8, 1e-12);
   EXPECT_EQ(setting("IncludedIndicators"), indicators->GetSelectedIndicators());
 
   // Export into a file of its own: the optimal cut-off travels with the settings.
