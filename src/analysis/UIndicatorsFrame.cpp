@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <algorithm>
+#include <ctime>
 
+#include "analysis/UFormCorrelation.h"
 #include "framework/UIniObject.h"
+#include "framework/USettingsManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
@@ -18,6 +21,13 @@ struct TBusyCursor {
   TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
 
 int SortColumn(const QTreeWidget* aList) { return aList->property(kSortColumn).toInt(); }
 
@@ -56,6 +66,25 @@ std::string TIndicatorsFrame::CodeOf(const QTreeWidgetItem* aItem) {
 }
 
 void TIndicatorsFrame::Reset(QObject*) { ColumnListBoxAvailable->clear(); }
+
+bool TIndicatorsFrame::PrepareCorrelationForm(TFormCorrelation& aForm) {
+  const TSettings& settings = TSettingsManager::Instance().Settings();
+  if (settings.GetNUTS_CODE() == 0) return false;
+  auto number = [](const std::string& aText, int aDefault) {
+    long long value = 0;
+    return TryStrToIntFixed(aText, value) ? static_cast<int>(value) : aDefault;
+  };
+  aForm.SetNutsCode(settings.GetNUTS_CODE());
+  aForm.SetStatCropNo(settings.GetSTAT_CROP_NO());
+  aForm.SetTargetYear(settings.GetTARGET_YEAR());
+  aForm.SetDecade(settings.GetDECADE());
+  aForm.SetStartYear(number(settings.GetStartYear(), 1975));
+  aForm.SetEndYear(number(settings.GetEndYear(), CurrentYear() - 1));
+  aForm.SetExcludedYears(settings.GetExcludedYears());
+  aForm.SetTransformType(TGeneralModelHelper::StrToTransformType(settings.GetTransformType()));
+  aForm.SetYearOffset(number(settings.GetYearOffset(), 1965));
+  return true;
+}
 
 void TIndicatorsFrame::ShowIndicators() {
   if (FSelection.NutsCode == 0) return;

@@ -14,6 +14,7 @@
 #include "analysis/UIndicatorSelection.h"
 
 class QLabel;
+class TFormCorrelation;
 
 class TIndicatorsFrame : public QWidget {
   Q_OBJECT
@@ -44,6 +45,11 @@ class TIndicatorsFrame : public QWidget {
   int MinimumWindowSize() const { return FMinimumWindowSize; }
 
   QTreeWidget* ColumnListBoxAvailable;
+
+  // Gives the correlation window the current settings' selection (when they have a region):
+  // region, crop, target year, dekad, period (1975 and last year when not a number), excluded
+  // years, year transform and offset (1965 when not a number). False without a region.
+  static bool PrepareCorrelationForm(TFormCorrelation& aForm);
 
   // --- list helpers shared with the descendants -----------------------------------------------
   static QTreeWidget* NewList(QWidget* aParent, const QString& aName, bool aMultiSelect);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "analysis/UFormCorrelation.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
@@ -54,8 +55,6 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
   ChkCalibrationMode->setObjectName("ChkCalibrationMode");
   BitBtnSync->hide();
   BitBtnSync->setEnabled(false);
-  // The correlation window is not part of this program yet.
-  BtnCorrelation->setEnabled(false);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel("Available indicators:", this), 0, 0);
@@ -90,6 +89,7 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
   grid->setColumnStretch(2, 1);
 
   ConnectGuarded(ChkCalibrationMode, &QCheckBox::toggled, this, [this] { ChkCalibrationModeClick(); });
+  ConnectGuarded(BtnCorrelation, &QPushButton::clicked, this, [this] { BtnCorrelationClick(); });
   for (QTreeWidget* list : {ColumnListBoxAvailable, ColumnListBoxFree, ColumnListBoxForced}) list->installEventFilter(this);
   SetButtons();
 }
@@ -152,6 +152,19 @@ void TIndicatorsFrameRegr::Reset(QObject* aSender) {
 
 std::string TIndicatorsFrameRegr::GetFreeIndicators() const { return CodesOf(ColumnListBoxFree, true); }
 std::string TIndicatorsFrameRegr::GetForcedIndicators() const { return CodesOf(ColumnListBoxForced, false); }
+
+void TIndicatorsFrameRegr::BtnCorrelationClick() {
+  Handle([&] {
+    TFormCorrelation* form = FormCorrelation();
+    if (form == nullptr) throw std::runtime_error("The correlation window is not available.");
+    if (!PrepareCorrelationForm(*form)) return;
+    form->SetIncludedIndicators(GetSelectedIndicators());
+    form->SetTargetYear(Selection().TargetYear);
+    form->SetCalibrationMode(ChkCalibrationMode->isChecked());
+    form->ShowCorrelation(form->FilterValue(), form->Partial());
+    form->ShowModal();
+  });
+}
 
 void TIndicatorsFrameRegr::AddSelected(QTreeWidget* aTarget) {
   const int first = GetFirstSelection(ColumnListBoxAvailable);

@@ -35,6 +35,8 @@ class TIndicatorsFrameRegr : public TIndicatorsFrame {
   void RemFromForced();
   void AddAllToForced();
   void RemAllFromForced();
+  // Opens the correlation window on the chosen free and forced indicators.
+  void BtnCorrelationClick();
 
   QTreeWidget* ColumnListBoxFree;
   QTreeWidget* ColumnListBoxForced;

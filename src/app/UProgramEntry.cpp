@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/UFormCorrelation.h"
 #include "app/UAboutForm.h"
 #include "app/UExcludedYearSaveForm.h"
 #include "app/UFormBatch.h"
@@ -72,6 +73,8 @@ int RunWindowProgram() {
   main->SetAboutBox(about.get());
   auto excludedYears = std::make_unique<TExcludedYearSaveForm>(main.get());
   SetExcludedYearSaveForm(excludedYears.get());
+  auto correlation = std::make_unique<TFormCorrelation>(main.get());
+  SetFormCorrelation(correlation.get());
   splash.reset();
 
   if (!ProgramEndRequested()) {
@@ -80,6 +83,8 @@ int RunWindowProgram() {
   }
   const int code = ProgramEndRequested() ? 1 : 0;
   // Last created first.
+  SetFormCorrelation(nullptr);
+  correlation.reset();
   SetExcludedYearSaveForm(nullptr);
   excludedYears.reset();
   about.reset();

@@ -19,6 +19,7 @@
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
+#include "analysis/UFormCorrelation.h"
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
@@ -324,6 +325,51 @@ TEST_F(RegressionWalkthrough, SettingsFilesHelpAndRun) {
   form->findChild<QAction*>("MiRun")->trigger();
   uitest::ProcessEvents();
   EXPECT_TRUE(LogLines(*form).contains("No runnable analysis selected!")) << LogLines(*form).join(" / ").toStdString();
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+// The correlation matrix of the chosen indicators, opened from the indicators page as the analyst
+// would; the window's picture is kept.
+TEST_F(RegressionWalkthrough, AnalystOpensTheCorrelationMatrix) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  TFormCorrelation correlation(form.get());
+  SetFormCorrelation(&correlation);
+  PickDemoSelection(*form);
+  form->PageControlMain()->setCurrentIndex(mpRegression);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
+  ASSERT_NE(frame, nullptr);
+  for (const char* code : {"NDVI", "RAIN", "CWB", "TAVG", "RAD"})
+    AddIndicator(*frame, code, frame->IndicatorsFrameRegr->SpeedButtonAddToFree);
+
+  bool shown = false;
+  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aForm) {
+    shown = true;
+    aForm.show();
+    uitest::ProcessEvents();
+    EXPECT_EQ(aForm.LblActualNutsname->text(), "Aalvik Coast");
+    EXPECT_EQ(aForm.LblActualYears->text(), "1990-2019");
+    // The window takes the years of the current settings, which exclude none here.
+    EXPECT_EQ(aForm.LblActualNumObs->text(), "30");
+    EXPECT_EQ(aForm.LblActualMissing->text(), "0");
+    QStringList labels;
+    for (int p = 1; p < aForm.GridModel->ColCount(); ++p) labels << aForm.GridModel->Text(p, 0);
+    EXPECT_EQ(labels, QStringList({"yield", "01", "02", "03", "04", "05", "year"}));
+    EXPECT_EQ(aForm.GridModel->Text(1, 2), QString::fromStdString(TCorrelationMatrix::CellText(aForm.Matrix().Value(2, 1), 0.0)));
+    EXPECT_EQ(aForm.GridModel->Text(1, 1), "1.000");
+    EXPECT_TRUE(aForm.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / "correlation.png").string())));
+    aForm.BitBtnOk->click();
+    return aForm.result();
+  });
+  frame->IndicatorsFrameRegr->BtnCorrelation->click();
+  uitest::ProcessEvents();
+  TFormCorrelation::SetModalRunner({});
+  SetFormCorrelation(nullptr);
+  EXPECT_TRUE(shown) << LogLines(*form).join(" / ").toStdString();
+  EXPECT_DOUBLE_EQ(correlation.FilterValue(), 0.0);  // the demo INI's
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());
