@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "analysis/UFormCorrelation.h"
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
 
@@ -33,8 +34,6 @@ TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
       BtnCorrelation(new QPushButton("Correlation matrix", this)) {
   BitBtnNext->setObjectName("BitBtnNext");
   BtnCorrelation->setObjectName("BtnCorrelation");
-  // The correlation window is not part of this program yet.
-  BtnCorrelation->setEnabled(false);
   ColumnListBoxSelected->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   ColumnListBoxSelected->header()->setStretchLastSection(true);
   ColumnListBoxSelected->header()->resizeSection(0, 210);
@@ -60,6 +59,7 @@ TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
   grid->setColumnStretch(2, 1);
 
   for (QTreeWidget* list : {ColumnListBoxAvailable, ColumnListBoxSelected}) list->installEventFilter(this);
+  ConnectGuarded(BtnCorrelation, &QPushButton::clicked, this, [this] { BtnCorrelationClick(); });
   SetButtons();
 }
 
@@ -104,6 +104,22 @@ void TIndicatorsFrameScen::Reset(QObject* aSender) {
   TIndicatorsFrame::Reset(aSender);
   ColumnListBoxSelected->clear();
   SetButtons();
+}
+
+void TIndicatorsFrameScen::BtnCorrelationClick() {
+  Handle([&] {
+    TFormCorrelation* form = FormCorrelation();
+    if (form == nullptr) throw std::runtime_error("The correlation window is not available.");
+    if (!PrepareCorrelationForm(*form)) return;
+    struct TReset {
+      TFormCorrelation& Form;
+      ~TReset() { Form.ResetForm(); }
+    } reset{*form};
+    form->AdaptForm(cmScenario);
+    form->SetIncludedIndicators(GetSelectedIndicators());
+    form->ShowCorrelation(form->FilterValue(), 0);
+    form->ShowModal();
+  });
 }
 
 void TIndicatorsFrameScen::AddSome() {

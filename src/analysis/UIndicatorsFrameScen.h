@@ -27,6 +27,8 @@ class TIndicatorsFrameScen : public TIndicatorsFrame {
   void RemoveSome();
   void AddAll();
   void RemoveAll();
+  // Opens the correlation window, in its scenario form, on the selected indicators.
+  void BtnCorrelationClick();
 
   QTreeWidget* ColumnListBoxSelected;
   QPushButton *SpeedButtonAddSome, *SpeedButtonRemoveSome, *SpeedButtonAddAll, *SpeedButtonRemoveAll;

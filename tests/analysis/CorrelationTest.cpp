@@ -21,6 +21,7 @@
 #include "UiTestApplication.h"
 #include "analysis/UCorrelationMatrix.h"
 #include "analysis/UFormCorrelation.h"
+#include "analysis/UIndicatorsFrameScen.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
@@ -381,6 +382,50 @@ TEST_F(CorrelationWindow, AFilterThatIsNoNumberLeavesTheWindowWithoutTheLibrary)
     EXPECT_EQ(Form->GridModel->RowCount(), 0);
     Form.reset();
   }
+}
+
+TEST_F(CorrelationWindow, TheScenarioPageOpensItInItsScenarioFormAndRestoresIt) {
+  Open("0.0");
+  SetFormCorrelation(Form.get());
+  TIndicatorsFrameScen page;
+  page.Selection().NutsCode = 8;
+  page.Selection().StatCropNo = 1;
+  page.Selection().Decade = 15;
+  page.Selection().StartYear = 1990;
+  page.Selection().EndYear = 2019;
+  page.Selection().TargetYear = 2020;
+  page.SetExcludedYears("2003");
+  page.ShowIndicators();
+  page.SetIndicators("TAVG,RAIN");
+  struct TCase {
+    const char* Why;
+    bool Fails;
+  };
+  for (const TCase& c : {TCase{"shown and closed", false}, TCase{"the window fails while shown", true}}) {
+    SCOPED_TRACE(c.Why);
+    bool shown = false;
+    TFormCorrelation::SetModalRunner([&](TFormCorrelation& aForm) {
+      shown = true;
+      EXPECT_EQ(aForm.Mode(), cmScenario);
+      EXPECT_TRUE(aForm.TimetrendComboBox->isHidden());
+      EXPECT_EQ(aForm.LblActualYears->text(), "1990-2020");
+      EXPECT_EQ(aForm.GridModel->Text(2, 0), "01");
+      EXPECT_EQ(aForm.GridModel->Text(3, 0), "02");
+      if (c.Fails) throw std::runtime_error("window failed");
+      return 1;
+    });
+    TMessages messages;
+    if (c.Fails)
+      EXPECT_THROW(page.BtnCorrelationClick(), std::runtime_error);
+    else
+      page.BtnCorrelationClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(messages.Holds("window failed", umtError), c.Fails);
+    EXPECT_EQ(Form->Mode(), cmRegression);
+    EXPECT_FALSE(Form->TimetrendComboBox->isHidden());
+  }
+  TFormCorrelation::SetModalRunner({});
+  SetFormCorrelation(nullptr);
 }
 
 }  // namespace
