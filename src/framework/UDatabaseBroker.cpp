@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "framework/UApplication.h"
+#include "framework/UBoundValue.h"
 #include "framework/UDbxConnections.h"
 #include "framework/UEntities.h"
 #include "framework/UUserMessage.h"
@@ -59,6 +60,7 @@ void TSQLDataSet::BindInteger(const std::string& aName, long long aValue) {
 void TSQLDataSet::BindFloat(const std::string& aName, double aValue) {
   Command().BindFloat(aName, aValue);
 }
+void TSQLDataSet::Bind(const TBoundValue& aValue) { aValue.BindTo(Command()); }
 
 void TSQLDataSet::Open() {
   Command().Open();
@@ -160,34 +162,6 @@ std::string JoinLines(const std::vector<std::string>& aLines, size_t aFirst) {
     text += aLines[i];
   }
   return text;
-}
-
-// A whole number of the fixed format; anything else raises instead of binding a substitute.
-long long WholeNumber(const TSqlParameter& aParam) {
-  long long value = 0;
-  if (!TryStrToIntFixed(aParam.GetValue(), value))
-    throw EConvertError("'" + aParam.GetValue() + "' is not a valid integer value for parameter " +
-                        aParam.GetName());
-  return value;
-}
-
-double FixedNumber(const TSqlParameter& aParam) {
-  double value = 0;
-  if (!TryStrToFloatFixed(aParam.GetValue(), value))
-    throw EConvertError("'" + aParam.GetValue() + "' is not a valid floating point value for parameter " +
-                        aParam.GetName());
-  return value;
-}
-
-// Binds one parameter by its datatype: "String" as text, "Integer" as a whole number, any other
-// datatype as a number in the fixed format.
-void BindParameter(TSQLDataSet& aDataSet, const TSqlParameter& aParam) {
-  if (aParam.GetDatatype() == "String")
-    aDataSet.BindText(aParam.GetName(), aParam.GetValue());
-  else if (aParam.GetDatatype() == "Integer")
-    aDataSet.BindInteger(aParam.GetName(), WholeNumber(aParam));
-  else
-    aDataSet.BindFloat(aParam.GetName(), FixedNumber(aParam));
 }
 
 // Values spliced into SQL text must be what the program itself builds: a number or a list of
@@ -683,7 +657,7 @@ std::unique_ptr<TAggregationList> TDatabaseBroker::ReadObjects(
       for (int i = aParamList->getFirstIndex(); i <= aParamList->getLastIndex(); ++i) {
         const auto* p = dynamic_cast<const TSqlParameter*>(aParamList->getItem(i));
         if (p == nullptr) throw EInvalidCast();
-        BindParameter(*ds, *p);
+        ds->Bind(TBoundValue::FromParameter(*p));
       }
     ds->Open();
     TStringList names;
@@ -765,7 +739,7 @@ TFieldValue TDatabaseBroker::GetScalarResult(const std::string& aFilename,
     if (aParamList != nullptr)
       for (int i = aParamList->getFirstIndex(); i <= aParamList->getLastIndex(); ++i) {
         const auto* p = dynamic_cast<const TSqlParameter*>(aParamList->getItem(i));
-        if (p != nullptr && ds->HasParam(p->GetName())) BindParameter(*ds, *p);
+        if (p != nullptr && ds->HasParam(p->GetName())) ds->Bind(TBoundValue::FromParameter(*p));
       }
     ds->Open();
     TDataRow row;
@@ -808,7 +782,7 @@ long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
     auto params = GetParamList(*object);
     for (int k = params->getFirstIndex(); k <= params->getLastIndex(); ++k) {
       const auto& p = *static_cast<TSqlParameter*>(params->getItem(k));
-      if (ds->HasParam(p.GetName())) BindParameter(*ds, p);
+      if (ds->HasParam(p.GetName())) ds->Bind(TBoundValue::FromParameter(p));
     }
     rows = ds->ExecSQL();
   }

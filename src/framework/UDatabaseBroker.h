@@ -18,6 +18,7 @@
 #include "framework/UStringList.h"
 
 // A query dataset of the broker's pool: the statement text, its binds and its open result.
+struct TBoundValue;
 class TSQLDataSet {
  public:
   explicit TSQLDataSet(std::string aName) : FName(std::move(aName)) {}
@@ -36,6 +37,7 @@ class TSQLDataSet {
   void BindText(const std::string& aName, const std::string& aValue);
   void BindInteger(const std::string& aName, long long aValue);
   void BindFloat(const std::string& aName, double aValue);
+  void Bind(const TBoundValue& aValue);
 
   void Open();
   bool Active() const { return FActive; }

@@ -57,22 +57,16 @@ class TInsertBuilder {
  public:
   explicit TInsertBuilder(const std::string& aTable) : FSql("INSERT INTO " + CheckedTable(aTable) + " VALUES(") {}
   TInsertBuilder& Int(long long aValue) {
-    auto& v = Next();
-    v.Kind = TKind::Integer;
-    v.IntValue = aValue;
+    FValues.push_back(TBoundValue::Integer(NextName(), aValue));
     return *this;
   }
   TInsertBuilder& Float(double aValue) {
-    auto& v = Next();
-    v.Kind = TKind::Float;
-    v.FloatValue = aValue;
+    FValues.push_back(TBoundValue::Float(NextName(), aValue));
     return *this;
   }
   TInsertBuilder& FloatOrNull(double aValue, bool aNull) { return aNull ? Constant("NULL") : Float(aValue); }
   TInsertBuilder& Text(const std::string& aValue) {
-    auto& v = Next();
-    v.Kind = TKind::Text;
-    v.TextValue = aValue;
+    FValues.push_back(TBoundValue::Text(NextName(), aValue));
     return *this;
   }
   TInsertBuilder& Constant(const char* aSql) {
@@ -84,41 +78,24 @@ class TInsertBuilder {
   TStatement Build() {
     TStatement s;
     s.Sql = FSql + ")";
-    for (auto& v : FValues) {
-      typename decltype(s.Values)::value_type b;
-      b.Name = v.Name;
-      b.Kind = static_cast<decltype(b.Kind)>(static_cast<int>(v.Kind));
-      b.IntValue = v.IntValue;
-      b.FloatValue = v.FloatValue;
-      b.TextValue = v.TextValue;
-      s.Values.push_back(std::move(b));
-    }
+    s.Values = std::move(FValues);
     return s;
   }
 
  private:
-  enum class TKind { Integer, Float, Text };
-  struct TValue {
-    std::string Name;
-    TKind Kind = TKind::Integer;
-    long long IntValue = 0;
-    double FloatValue = 0;
-    std::string TextValue;
-  };
   void Separate() {
     if (FCount++ > 0) FSql += ", ";
   }
-  TValue& Next() {
+  // The next value's parameter, ":V<n>", placed in the statement.
+  std::string NextName() {
     Separate();
-    TValue v;
-    v.Name = "V" + std::to_string(FCount);
-    FSql += ":" + v.Name;
-    FValues.push_back(std::move(v));
-    return FValues.back();
+    const std::string name = "V" + std::to_string(FCount);
+    FSql += ":" + name;
+    return name;
   }
   std::string FSql;
   int FCount = 0;
-  std::vector<TValue> FValues;
+  std::vector<TBoundValue> FValues;
 };
 
 void ModelHead(TInsertBuilder& b, const TModelIndicatifs& m) {
@@ -215,13 +192,7 @@ long long TResultsManager::Execute(const TStatement& aStatement) {
   TSQLConnection* connection = DatabaseBroker != nullptr ? DatabaseBroker->GetSQLConnection() : nullptr;
   if (connection == nullptr) throw std::runtime_error(kConnectionLost);
   std::unique_ptr<TSQLCommand> command = connection->Prepare(aStatement.Sql);
-  for (const auto& v : aStatement.Values) {
-    switch (v.Kind) {
-      case TBoundValue::TKind::Integer: command->BindInteger(v.Name, v.IntValue); break;
-      case TBoundValue::TKind::Float: command->BindFloat(v.Name, v.FloatValue); break;
-      case TBoundValue::TKind::Text: command->BindText(v.Name, v.TextValue); break;
-    }
-  }
+  for (const TBoundValue& v : aStatement.Values) v.BindTo(*command);
   return command->Execute();
 }
 

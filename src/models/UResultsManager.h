@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/UBoundValue.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UEntities.h"
 #include "models/UModelIndicatifs.h"
@@ -54,13 +55,6 @@ class TResultsManager : public TObject {
   TResultsManager() = default;
 
   // A statement with its bound values.
-  struct TBoundValue {
-    std::string Name;
-    enum class TKind { Integer, Float, Text } Kind;
-    long long IntValue = 0;
-    double FloatValue = 0;
-    std::string TextValue;
-  };
   struct TStatement {
     std::string Sql;
     std::vector<TBoundValue> Values;
