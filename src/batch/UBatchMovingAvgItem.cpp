@@ -88,12 +88,7 @@ int TBatchMovingAvgItem::Run() {
   if (!useMovingAverage) {
     record.SetORDER_OF_TIMETREND(trend.TrendOrder);
     TModelFitter fitter;
-    if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
-    fitter.CalculatePlainTimetrend(trend.TrendOrder, settings->AsTransformType(),
-                                   static_cast<int>(std::lround(SettingsYearOffset(*settings))));
-    record.SetCONST_COEF(fitter.GetConstCoeff());
-    record.SetTIMETREND_LIN(fitter.GetLinearCoeff());
-    record.SetTIMETREND_QUAD(fitter.GetQuadCoeff());
+    FitPlainTrend(fitter, *settings, trend.TrendOrder, record);
     record.SetRMSQ_ERR_PRED(fitter.RMSQ_ERR_PRED());
     record.SetSTD_ERR_PRED_NEW(fitter.STD_ERR_PRED_NEW());
     record.SetWINDOW_SIZE(0);

@@ -138,12 +138,7 @@ int TBatchScenarioItem::Run() {
   double e = 0;
   {
     TModelFitter fitter;
-    if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
-    fitter.CalculatePlainTimetrend(trend.TrendOrder, settings->AsTransformType(),
-                                   static_cast<int>(std::lround(SettingsYearOffset(*settings))));
-    record.SetCONST_COEF(fitter.GetConstCoeff());
-    record.SetTIMETREND_LIN(fitter.GetLinearCoeff());
-    record.SetTIMETREND_QUAD(fitter.GetQuadCoeff());
+    FitPlainTrend(fitter, *settings, trend.TrendOrder, record);
     e = fitter.STD_ERR_PRED_MEAN();
   }
   // A trend fit that computed nothing leaves no error of prediction to combine.

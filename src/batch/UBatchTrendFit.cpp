@@ -100,3 +100,12 @@ bool FitBatchTrend(IBatchItemContext& aRunner, const TSettings& aSettings, TBatc
   aFit.RMSE = std::sqrt(aFit.SS / n);
   return true;
 }
+
+void FitPlainTrend(TModelFitter& aFitter, const TSettings& aSettings, int aTrendOrder, TModelIndicatifs& aRecord) {
+  if (!aFitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
+  aFitter.CalculatePlainTimetrend(aTrendOrder, aSettings.AsTransformType(),
+                                  static_cast<int>(std::lround(SettingsYearOffset(aSettings))));
+  aRecord.SetCONST_COEF(aFitter.GetConstCoeff());
+  aRecord.SetTIMETREND_LIN(aFitter.GetLinearCoeff());
+  aRecord.SetTIMETREND_QUAD(aFitter.GetQuadCoeff());
+}

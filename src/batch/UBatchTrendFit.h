@@ -5,6 +5,8 @@
 // the settings manager, where the scenario model and the plain trend fit read them.
 
 #include "framework/UModelHelpers.h"
+#include "models/UModelFitter.h"
+#include "models/UModelIndicatifs.h"
 #include "framework/USettings.h"
 
 class IBatchItemContext;
@@ -42,3 +44,8 @@ void TransformBatchYears(const TSettings& aSettings, int aNumObs, TYearArray& aY
 // and answers false (the item is counted as failed), since without a trend order the trend's
 // values would be made up.
 bool FitBatchTrend(IBatchItemContext& aRunner, const TSettings& aSettings, TBatchTrendFit& aFit);
+
+// The plain trend of order aTrendOrder fitted by aFitter over the selection of the array manager,
+// in the settings' transform and offset; its coefficients go into aRecord. Raises when the
+// numerical library is not bound. aFitter then holds the trend's errors of prediction.
+void FitPlainTrend(TModelFitter& aFitter, const TSettings& aSettings, int aTrendOrder, TModelIndicatifs& aRecord);
