@@ -1,8 +1,8 @@
 // The regression analysis in the main window on a copy of the demo database: pick region, crop
-// and dekad, enter the regression page (the time trend given by a stand-in of the time-trend
-// page), choose forced and free indicators, run best subsets, choose a model and save it with a
-// description; the rows it leaves are read back and a picture of each page is kept. Beside it the
-// commands of the File, Tools and Help menus that the regression analysis uses.
+// and dekad, exclude a year on the time-trend page, enter the regression page, choose forced and
+// free indicators, run best subsets, choose a model and save it with a description; the rows it
+// leaves are read back and a picture of each page is kept. Beside it the commands of the File,
+// Tools and Help menus that the regression analysis uses.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QtTest/QTest>
 #include <sqlite3.h>
 
-#include "FakePages.h"
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
@@ -25,6 +24,7 @@
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
+#include "app/UFrameDataview.h"
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "framework/UArrayManager.h"
@@ -68,12 +68,6 @@ class RegressionWalkthrough : public windowtest::TWindowTest {
     FreeSingletons();
     auto form = std::make_unique<TFormMain>();
     SetMessageTarget(form.get());
-    // The time-trend page's values: 1990-2019 with 2003 excluded, target year 2020, linear trend.
-    Trend = new TFakeTrendPage;
-    Trend->Start = 1990;
-    Trend->End = 2019;
-    Trend->Years = "2003";
-    form->SetTimetrendPage(Trend);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     uitest::ProcessEvents();
@@ -116,8 +110,28 @@ class RegressionWalkthrough : public windowtest::TWindowTest {
   }
   QStringList LogLines(TFormMain& aForm) { return aForm.LogMemo()->Lines(); }
 
-  TFakeTrendPage* Trend = nullptr;
 };
+
+// On the time-trend page the analyst excludes 2003 through its data view: the span stays 1990 to
+// 2019 with target year 2020 and the linear trend.
+void Exclude2003OnTheTimetrendPage(TFormMain& aForm) {
+  aForm.ShowMainPage(mpTimetrend);
+  uitest::ProcessEvents();
+  TFormDataview::SetRunner([](TFormDataview& aView) {
+    aView.SetExcludedYears("2003");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  QPushButton* viewData = aForm.findChild<QPushButton*>("BitBtnViewData");
+  ASSERT_NE(viewData, nullptr);
+  viewData->click();
+  TFormDataview::SetRunner({});
+  uitest::ProcessEvents();
+  ITimetrendPage* trend = aForm.TimetrendFrame();
+  EXPECT_EQ(trend->StartYear(), 1990);
+  EXPECT_EQ(trend->EndYear(), 2019);
+  EXPECT_EQ(trend->TargetYear(), 2020);
+  EXPECT_EQ(trend->ExcludedYears(), "2003");
+}
 
 TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   WriteIni(
@@ -127,6 +141,7 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   PickDemoSelection(*form);
   ASSERT_EQ(form->LeftFrame()->NutsCode(), 8);
   ASSERT_EQ(form->LeftFrame()->Decade(), 15);
+  Exclude2003OnTheTimetrendPage(*form);
 
   form->PageControlMain()->setCurrentIndex(mpRegression);
   uitest::ProcessEvents();
