@@ -213,12 +213,7 @@ bool TOutputFrameScen::Enough() const {
   return FResult && static_cast<int>(FResult->SimilarYears.size()) >= MinSimYears && !FResult->SimilarYears.empty();
 }
 
-double TOutputFrameScen::GetResidualMeanSquareFull() {
-  if (!FResult || FSelected < 0) return FResidualMeanSquareFull;
-  const TScenarioForecast& f = FSelected == smPlain ? FResult->Plain : FSelected == smWeighed ? FResult->Weighted
-                                                                                               : FResult->Trend;
-  return f.Rmse * f.Rmse;
-}
+double TOutputFrameScen::GetResidualMeanSquareFull() { return FResidualMeanSquareFull; }
 
 bool TOutputFrameScen::ResultIsAvailable(double& Prediction, std::string& Anchor) {
   if (!FResult || FSelected < 0) return false;

@@ -24,7 +24,8 @@ class TOutputFrameScen : public TOutputFrame {
  public:
   explicit TOutputFrameScen(QWidget* aParent = nullptr);
 
-  // SSE / m of the preselected (or, after a click, the selected) model over the past years.
+  // SSE / m over the past years of the model the last run preselected (the square of its RMSEp);
+  // the missing value before a run.
   double GetResidualMeanSquareFull() override;
   void Reset() override;
   // The selected model's forecast and link target ("1&517"); false when none is selected.
