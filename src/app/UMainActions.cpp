@@ -11,6 +11,7 @@
 
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UModelSave.h"
+#include "analysis/UMovingAverageFrame.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
 #include "analysis/URegressionModelRecord.h"
@@ -136,6 +137,7 @@ void TMainActions::CreateAnalysisPages() {
   auto* frame = new TRegressionFrame(FForm.TabSheet(mpRegression));
   FForm.SetAnalysisPage(mpRegression, frame);
   FForm.SetAnalysisPage(mpScenario, new TScenarioFrame(FForm.TabSheet(mpScenario)));
+  FForm.SetAnalysisPage(mpMovingAverage, new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage)));
 }
 
 TFrameWithPageControl* TMainActions::ActiveFrame() const {
@@ -161,6 +163,8 @@ void TMainActions::UpdateActions() {
     // The scenario output's Save button follows the save action.
     scenario->OutputFrameScen->BitBtnSave->setEnabled(reached);
   }
+  if (auto* movingAverage = dynamic_cast<const TMovingAverageFrame*>(frame))
+    ActRunAnalysis->setEnabled(movingAverage->PageReachedByUser() >= 0);
   TSettingsBroker* store = FForm.SettingsBroker();
   ActSaveSettingsAs->setEnabled(store != nullptr && store->IsActive() && store->HasSettings());
   const auto follow = [this](const char* aItem, const QAction* aAction) {
@@ -234,6 +238,10 @@ void TMainActions::ActSaveSettingsExecute() {
   const TProgramFolderAfterwards afterwards;
   if (auto* scenario = dynamic_cast<TScenarioFrame*>(ActiveFrame())) {
     SaveFrameModel(*scenario, 'S');
+    return;
+  }
+  if (auto* movingAverage = dynamic_cast<TMovingAverageFrame*>(ActiveFrame())) {
+    SaveFrameModel(*movingAverage, 'M');
     return;
   }
   auto* frame = dynamic_cast<TRegressionFrame*>(ActiveFrame());

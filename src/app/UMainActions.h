@@ -4,7 +4,6 @@
 // documents of the Help menu. The regression and scenario pages are placed on their main pages
 // here. Commands whose windows are not part of the program yet (change database, print, data
 // management, model test, report archive, retrieve analyst settings) stay disabled.
-
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -24,7 +23,8 @@ class TMainActions : public QObject {
   explicit TMainActions(TFormMain& aForm);
   ~TMainActions() override;
 
-  // Places the regression page on main page 3 (not when the INI file is missing).
+  // Places the regression, scenario and moving-average pages on main pages 3 to 5 (not when the
+  // INI file is missing).
   void CreateAnalysisPages();
 
   // The enabled rules of the actions (run on a timer, and after each command).

@@ -1,0 +1,241 @@
+#include "analysis/UMovingAverageFrame.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "analysis/UIndicatorsFrameMavg.h"
+#include "analysis/UOptionsFrameMavg.h"
+#include "analysis/UOutputFrameMavg.h"
+#include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
+#include "framework/USettingsManager.h"
+#include "framework/UUserMessage.h"
+#include "ui/UGuardedSlot.h"
+#include "ui/UWindowMessages.h"
+
+namespace {
+
+// Re-raises what a step or settings operation throws as a plain error with its message.
+template <class F>
+void Plain(F&& aBody) {
+  try {
+    aBody();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+bool Integer(const std::string& aText, int& aValue) {
+  long long value = 0;
+  if (!TryStrToIntFixed(aText, value)) return false;
+  aValue = static_cast<int>(value);
+  return true;
+}
+
+QWidget* Placeholder(QWidget* aParent, const char* aName, const char* aText) {
+  auto* page = new QWidget(aParent);
+  page->setObjectName(aName);
+  auto* layout = new QVBoxLayout(page);
+  auto* label = new QLabel(aText, page);
+  label->setObjectName(QString(aName) + "Placeholder");
+  layout->addWidget(label);
+  layout->addStretch(1);
+  return page;
+}
+
+}  // namespace
+
+TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
+    : TFrameWithPageControl(aParent),
+      IndicatorsFrameMavg(new TIndicatorsFrameMavg(this)),
+      OptionsFrameMavg(new TOptionsFrameMavg(this)),
+      OutputFrameMavg(new TOutputFrameMavg(this)),
+      ModelDetailsFrameMavg(Placeholder(this, "ModelDetailsFrameMavg", "Model details")),
+      SavedModelsFrameMavg(Placeholder(this, "SavedModelsFrameMavg", "Saved models")) {
+  setObjectName("MovingAverageFrame");
+  IndicatorsFrameMavg->setObjectName("IndicatorsFrameMavg");
+  OptionsFrameMavg->setObjectName("OptionsFrameMavg");
+  OutputFrameMavg->setObjectName("OutputFrameMavg");
+  PageControl->addTab(IndicatorsFrameMavg, "Indicators");
+  PageControl->addTab(OptionsFrameMavg, "Options");
+  PageControl->addTab(OutputFrameMavg, "Output");
+  PageControl->addTab(ModelDetailsFrameMavg, "Model details");
+  PageControl->addTab(SavedModelsFrameMavg, "Saved models");
+  // The model-details report and the saved models are not part of this program yet.
+  PageControl->setTabEnabled(spModelDetails, false);
+  PageControl->setTabEnabled(spSavedModels, false);
+
+  ConnectGuarded(IndicatorsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
+  ConnectGuarded(OptionsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
+  ConnectGuarded(OptionsFrameMavg, &TOptionsFrameMavg::OptionStepped, this, [this] { SetPageReachedByUser(1); });
+  ConnectGuarded(OutputFrameMavg, &TOutputFrameMavg::AnchorClicked, this,
+                 [this](const QString& aAnchor) { AnchorClick(aAnchor); });
+}
+
+TIndicatorsFrame* TMovingAverageFrame::GetIndicatorsFrame() { return IndicatorsFrameMavg; }
+TOptionsFrame* TMovingAverageFrame::GetOptionsFrame() { return OptionsFrameMavg; }
+TOutputFrame* TMovingAverageFrame::GetOutputFrame() { return OutputFrameMavg; }
+int TMovingAverageFrame::SubChangeMessage() const { return UM_MovingAvgSubChange; }
+std::string TMovingAverageFrame::ExcludedYears() const { return IndicatorsFrameMavg->GetExcludedYears(); }
+
+bool TMovingAverageFrame::IsResultAvailable(double& Prediction, std::string& Anchor) {
+  return OutputFrameMavg->ResultIsAvailable(Prediction, Anchor);
+}
+
+void TMovingAverageFrame::Next() {
+  SetActivePageIndex(GetActivePageIndex() + 1);
+  SubPageChanged();
+}
+
+// --- host and steps ------------------------------------------------------------------------------
+
+void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
+  Plain([&] {
+    switch (aSubPage) {
+      case spIndicators: {
+        IndicatorsFrameMavg->Reset(nullptr);
+        IndicatorsFrameMavg->SetCalibrationMode(false);
+        TIndicatorSelection& selection = IndicatorsFrameMavg->Selection();
+        selection.NutsCode = aValues.NutsCode;
+        selection.StatCropNo = aValues.StatCropNo;
+        selection.Decade = aValues.Decade;
+        IndicatorsFrameMavg->SetExcludedYears(aValues.ExcludedYears);
+        selection.StartYear = aValues.StartYear;
+        selection.EndYear = aValues.EndYear;
+        selection.TargetYear = aValues.TargetYear;
+        break;
+      }
+      case spOptions: OptionsFrameMavg->ResetPanels(); break;
+      case spOutput: {
+        TOutputFrameMavg* o = OutputFrameMavg;
+        o->NutsCode = aValues.NutsCode;
+        o->StatCropNo = aValues.StatCropNo;
+        o->Decade = aValues.Decade;
+        o->StartYear = aValues.StartYear;
+        o->EndYear = aValues.EndYear;
+        o->TargetYear = aValues.TargetYear;
+        o->SetExcludedYears(IndicatorsFrameMavg->GetExcludedYears());
+        o->SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
+        o->SetYearOffset(aValues.YearOffset);
+        o->SetTimetrend(aValues.SelectedTrend);
+        break;
+      }
+      default: break;
+    }
+  });
+}
+
+void TMovingAverageFrame::PageControlChange() {
+  Plain([&] {
+    const int s = GetActivePageIndex();
+    if (s <= PageReachedByUser()) return;
+    SetPageReachedByUser(s);
+    switch (s) {
+      case spIndicators: IndicatorsFrameMavg->ShowIndicators(); break;
+      case spOptions: OptionsFrameMavg->ResetPanels(); break;
+      case spOutput:
+        OutputFrameMavg->WindowSize = OptionsFrameMavg->WindowSize();
+        OutputFrameMavg->MinNumYearsWithData = OptionsFrameMavg->MinNumYearsWithData();
+        OutputFrameMavg->MinNumWindows = OptionsFrameMavg->MinNumWindows();
+        OutputFrameMavg->SetDebugLevel(DebugLevel());
+        OutputFrameMavg->ShowOutput();
+        break;
+      case spModelDetails:
+        GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
+                                 "the appropriate link shown on the Output page!",
+                                 umtWarning);
+        break;
+      default: break;
+    }
+  });
+}
+
+void TMovingAverageFrame::Reset() {
+  SetPageReachedByUser(-1);
+  OptionsFrameMavg->SetDirty(true);
+}
+
+// --- model details -------------------------------------------------------------------------------
+
+void TMovingAverageFrame::AnchorClick(const QString& aAnchor) {
+  const std::string anchor = aAnchor.toStdString();
+  PrepareModelDetailsFrame(anchor.find('&') == std::string::npos ? anchor : Split('&', anchor, 0));
+  GenerateModelDetails(true, OutputFrameMavg->GetResidualMeanSquareFull());
+}
+
+void TMovingAverageFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
+  TOutputFrameMavg* o = OutputFrameMavg;
+  TMovingAverageDetailsInput& in = FDetailsInput;
+  in.NutsCode = o->NutsCode;
+  in.StatCropNo = o->StatCropNo;
+  in.Decade = o->Decade;
+  in.StartYear = o->StartYear;
+  in.EndYear = o->EndYear;
+  in.TargetYear = o->TargetYear;
+  in.Transform = o->TransformType();
+  in.YearOffset = o->YearOffset();
+  in.TrendOrder = o->Timetrend();
+  in.ExcludedYears = IndicatorsFrameMavg->GetExcludedYears();
+  in.NumIncludedYears = 0;
+  Integer(TSettingsManager::Instance().Settings().GetNumInclYears(), in.NumIncludedYears);
+  in.WindowSize = o->WindowSize;
+  in.MinNumYearsWithData = o->MinNumYearsWithData;
+  in.MinNumWindows = o->MinNumWindows;
+  in.DebugLevel = DebugLevel();
+  int type = -1;
+  if (Integer(Anchor, type) && (type == maNone || type == maSimple)) in.ModelType = static_cast<TMovingAverageModelType>(type);
+  FDetailsSpec = Anchor;
+  FDetailsAvailable = false;
+}
+
+void TMovingAverageFrame::GenerateModelDetails(bool, double) {
+  Plain([&] {
+    FDetails = ComputeMovingAverageDetails(FDetailsInput);
+    FDetailsAvailable = true;
+  });
+}
+
+std::unique_ptr<TModelIndicatifs> TMovingAverageFrame::GetIndicatifs() {
+  if (!FDetailsAvailable) return nullptr;
+  return BuildMovingAverageRecord(FDetailsInput, FDetails);
+}
+
+void TMovingAverageFrame::PrintResults() {
+  // Printing belongs to the model-details report and the print support, not yet in this program.
+}
+
+// --- settings ------------------------------------------------------------------------------------
+
+void TMovingAverageFrame::AssignSettings(const TSettings& ASettings) {
+  Plain([&] {
+    TFrameWithPageControl::AssignSettings(ASettings);
+    auto* settings = dynamic_cast<const TMovingAvgSettings*>(&ASettings);
+    if (settings == nullptr) return;
+    IndicatorsFrameMavg->Reset(nullptr);
+    const std::string iniText = TIniObject::Instance().getValue("RecentYearsWindowSize");
+    int iniWindow = 0;
+    if (!Integer(iniText, iniWindow))
+      throw EConvertError("'" + iniText + "' is not a valid integer value for RecentYearsWindowSize");
+    int window = iniWindow, years = 3, windows = 3;
+    if (!Integer(settings->GetWindowSize(), window)) window = iniWindow;
+    if (!Integer(settings->GetMinNumYearsWithData(), years)) years = 3;
+    if (!Integer(settings->GetMinNumWindows(), windows)) windows = 3;
+    OptionsFrameMavg->SetWindowSize(window);
+    OptionsFrameMavg->SetMinNumYearsWithData(years);
+    OptionsFrameMavg->SetMinNumWindows(windows);
+    OptionsFrameMavg->SetDirty(false);
+  });
+}
+
+void TMovingAverageFrame::RetrieveSettings(TSettings& ASettings) {
+  Plain([&] {
+    auto* settings = dynamic_cast<TMovingAvgSettings*>(&ASettings);
+    if (settings == nullptr) throw std::runtime_error("Moving-average settings expected");
+    settings->SetWindowSize(std::to_string(OptionsFrameMavg->WindowSize()));
+    settings->SetMinNumYearsWithData(std::to_string(OptionsFrameMavg->MinNumYearsWithData()));
+    settings->SetMinNumWindows(std::to_string(OptionsFrameMavg->MinNumWindows()));
+  });
+}
