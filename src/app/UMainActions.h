@@ -4,6 +4,7 @@
 // documents of the Help menu. The regression and scenario pages are placed on their main pages
 // here. Commands whose windows are not part of the program yet (change database, print, data
 // management, model test, report archive, retrieve analyst settings) stay disabled.
+
 #include <QObject>
 #include <QString>
 #include <functional>

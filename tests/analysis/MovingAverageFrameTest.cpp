@@ -20,7 +20,6 @@
 #include "batch/UBatchLogFile.h"
 #include "batch/UBatchMovingAvgItem.h"
 #include "batch/UBatchRunner.h"
-#include "batch/UBatchScenarioItem.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
@@ -132,7 +131,6 @@ class MovingAverageFrame : public ::testing::Test {
   static int RunBatchItem(const TSelection& aSelection, int aWindow, int aYears, int aWindows) {
     TSink sink;
     TBatchRunner runner(sink);
-    RegisterBatchItemProcs(runner);
     runner.FormCreate();
     TResultsManager::Instance().InitDatabaseBroker();
     SetCurrentSettings(aSelection);
@@ -141,7 +139,7 @@ class MovingAverageFrame : public ::testing::Test {
     settings.SetWindowSize(std::to_string(aWindow));
     settings.SetMinNumYearsWithData(std::to_string(aYears));
     settings.SetMinNumWindows(std::to_string(aWindows));
-    return RunMavgProc(runner, settings);
+    return TBatchMovingAvgItem(runner, settings).Run();
   }
 
   int Beeps = 0;
