@@ -114,8 +114,8 @@ TOutputFrameMavg::TOutputFrameMavg(QWidget* aParent)
 TOutputFrameMavg::~TOutputFrameMavg() { FProcessingDestroy = true; }
 
 void TOutputFrameMavg::Reset() {
-  GridModel->SetSize(4, 4);
-  GridModel->SetFixed(1, 1);
+  GridModel->SetSize(4, 3);
+  GridModel->SetFixed(0, 1);
   GridModel->ClearCells();
   RChart->ClearChart();
   RChart->replot();
@@ -230,8 +230,8 @@ void TOutputFrameMavg::Run() {
 }
 
 void TOutputFrameMavg::FillGrid() {
-  GridModel->SetSize(4, 4);
-  GridModel->SetFixed(1, 1);
+  GridModel->SetSize(4, 3);
+  GridModel->SetFixed(0, 1);
   GridModel->ClearCells();
   const auto set = [&](int aCol, int aRow, const std::string& aText, Qt::Alignment aAlign = Qt::AlignRight) {
     GridModel->SetText(aCol, aRow, QString::fromStdString(aText));

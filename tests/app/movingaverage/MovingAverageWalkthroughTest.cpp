@@ -1,0 +1,285 @@
+// The moving-average analysis in the main window on a copy of the demo database: pick region,
+// crop and dekad, fit a linear trend on the time-trend page, enter the moving-average page, widen
+// the window and ask for more windows, run, keep the chart, choose the moving average and save it
+// with a description; the rows it leaves are read back (moving-average-output.png, sma_model.bmp).
+// Then the page's settings are exported to a file of their own and opened again, which puts the
+// options back on the page.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest/QTest>
+#include <cmath>
+#include <sqlite3.h>
+
+#include "TestFiles.h"
+#include "UiTestApplication.h"
+#include "WindowTestSupport.h"
+#include "analysis/UIndicatorsFrameMavg.h"
+#include "analysis/UMovingAverageFrame.h"
+#include "analysis/UOptionsFrameMavg.h"
+#include "analysis/UOutputFrameMavg.h"
+#include "app/UFormMain.h"
+#include "app/ULeftFrame.h"
+#include "app/UMainActions.h"
+#include "app/UTimetrendFrame.h"
+#include "framework/USettingsBroker.h"
+#include "framework/USettingsManager.h"
+#include "framework/USqlTimeStamp.h"
+#include "framework/UUserMessage.h"
+#include "ui/UChart.h"
+#include "ui/UGridView.h"
+#include "ui/ULogWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The rows of a query, "|" between the columns.
+std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open(aDatabase.c_str(), &db) != SQLITE_OK) return rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, aSql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+double Number(const fs::path& aDatabase, const std::string& aSql) {
+  const std::vector<std::string> rows = Query(aDatabase, aSql);
+  return rows.size() == 1 ? std::stod(rows[0]) : std::nan("");
+}
+
+std::pair<int, int> BmpSize(const QString& aFile) {
+  QFile file(aFile);
+  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
+  const QByteArray header = file.read(26);
+  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
+  auto le32 = [&](int at) {
+    std::int32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
+    return v;
+  };
+  return {le32(18), std::abs(le32(22))};
+}
+
+void Choose(QComboBox* aBox, const QString& aText) {
+  ASSERT_NE(aBox, nullptr);
+  const int i = aBox->findText(aText);
+  ASSERT_GE(i, 0) << aText.toStdString();
+  aBox->setCurrentIndex(i);
+  emit aBox->activated(i);
+  uitest::ProcessEvents();
+}
+
+class MovingAverageWalkthrough : public windowtest::TWindowTest {
+ protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    TDateTime now;
+    TryEncodeDateTime(2020, 7, 15, 10, 30, 0, 0, now);
+    SetClockForTesting([now] { return now; });
+  }
+  void TearDown() override {
+    Form.reset();
+    TOutputFrame::SetDialogRunner({});
+    SetClockForTesting(std::function<TDateTime()>{});
+    TWindowTest::TearDown();
+  }
+
+  // Region 8 (Aalvik Coast), soft wheat, the third dekad of May (15).
+  void PickDemoSelection() {
+    TLeftFrame& panel = *Form->LeftFrame();
+    QListWidget* regions = panel.NutsareaListbox();
+    for (const char* name : {"Korvana", "Nordmark", "Aalvik", "Aalvik Coast"}) {
+      QListWidgetItem* item = nullptr;
+      for (int i = 0; i < regions->count(); ++i)
+        if (regions->item(i)->text().trimmed() == name) item = regions->item(i);
+      ASSERT_NE(item, nullptr) << name;
+      regions->setCurrentItem(item);
+      emit regions->itemClicked(item);
+      uitest::ProcessEvents();
+    }
+    Choose(panel.CropComboBox(), "Soft wheat");
+    QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                      panel.AdvStringGrid()->CellRect(8, 3).center());
+    uitest::ProcessEvents();
+  }
+  void Picture(const char* aName) {
+    uitest::ProcessEvents();
+    EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
+  }
+  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
+
+  std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  Form = std::make_unique<TFormMain>();
+  SetMessageTarget(Form.get());
+  Form->resize(1400, 900);
+  Form->show();
+  uitest::ProcessEvents();
+  PickDemoSelection();
+  ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
+  ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
+
+  // The time trend: 1990 - 2019, target year 2020, linear.
+  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+  ASSERT_NE(trend, nullptr);
+  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
+  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  ASSERT_EQ(trend->SelectedTrend(), 1);
+
+  // The moving-average page opens on its indicators page, which needs nothing.
+  Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PageReachedByUser(), 0) << Log();
+  EXPECT_EQ(frame->IndicatorsFrameMavg->LblNoNeed->text(), "No need to select indicators.");
+  EXPECT_FALSE(Form->ActSaveSettings->isEnabled());
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(Form->findChild<QAction*>("MiRun")->isEnabled());
+
+  // Options: the INI defaults, then a window of 6 years and at least 4 windows.
+  frame->IndicatorsFrameMavg->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 1);
+  TOptionsFrameMavg* options = frame->OptionsFrameMavg;
+  options->SetBeep({});
+  EXPECT_EQ(options->WindowSize(), 5);
+  EXPECT_EQ(options->MinNumYearsWithData(), 3);
+  EXPECT_EQ(options->MinNumWindows(), 3);
+  options->SpinWindowSizeUp->click();
+  options->SpinMinimumNumWindowsUp->click();
+  options->SpinMinNumYearsWithDataDown->click();  // refused: not below 3
+  EXPECT_EQ(options->WindowSize(), 6);
+  EXPECT_EQ(options->MinNumYearsWithData(), 3);
+  EXPECT_EQ(options->MinNumWindows(), 4);
+  Picture("moving-average-options.png");
+
+  // Tools > Run: the output.
+  Form->findChild<QAction*>("MiRun")->trigger();
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 2) << Log();
+  TOutputFrameMavg* output = frame->OutputFrameMavg;
+  ASSERT_TRUE(output->Result().Computed) << Log();
+  const TMovingAverageResult& r = output->Result();
+  EXPECT_EQ(output->AdvEdtNumWindowsUsed->text().toInt(), r.NumWindowsUsed);
+  EXPECT_GE(r.NumWindowsUsed, 4);
+  const TGridModel& grid = *output->GridModel;
+  EXPECT_EQ(grid.Text(1, 1), "none");
+  EXPECT_EQ(grid.Text(1, 2), "Simple moving average");
+  EXPECT_TRUE(grid.Cell(1, 2).Anchor.startsWith("1&"));
+  EXPECT_EQ(grid.IsChecked(0, 1), r.TrendRmse <= r.Rmse + 5e-4) << "the smaller error is preselected";
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(Form->ActSaveSettings->isEnabled());
+  Picture("moving-average-output.png");
+
+  // The chart through its pop-up menu.
+  const QString bmp = QString::fromStdString((windowtest::ArtifactsFolder() / "sma_model.bmp").string());
+  QFile::remove(bmp);
+  Dialogs->AnswerFile(bmp);
+  output->RChart->SaveToFileAction()->trigger();
+  ASSERT_FALSE(Dialogs->FileDialogs.empty());
+  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "sma_model.bmp");
+  EXPECT_EQ(BmpSize(bmp), std::make_pair(output->RChart->width(), output->RChart->height()));
+
+  // The analyst chooses the moving average and saves it with a description.
+  QTest::mouseClick(output->AdvStringGridOutput->viewport(), Qt::LeftButton, {},
+                    output->AdvStringGridOutput->CellRect(0, 2).center());
+  uitest::ProcessEvents();
+  ASSERT_TRUE(grid.IsChecked(0, 2));
+  EXPECT_FALSE(grid.IsChecked(0, 1));
+  double forecast = 0;
+  std::string anchor;
+  ASSERT_TRUE(output->ResultIsAvailable(forecast, anchor));
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    const QString proposed = aDialog.findChild<QLineEdit*>()->text();
+    EXPECT_TRUE(proposed.startsWith("Moving average model for Soft wheat in ") && proposed.endsWith(" for dekad 15"))
+        << proposed.toStdString();
+    aDialog.findChild<QLineEdit*>()->setText("Walkthrough moving average");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  output->BitBtnSave->click();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
+
+  const std::vector<std::string> runs =
+      Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string run = runs[0].substr(0, runs[0].find('|'));
+  const std::string where = " WHERE RUN_ID = " + run;
+  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), "8|1|15|M|2020");
+  EXPECT_EQ(Query(Database, "SELECT START_YEAR, END_YEAR, ORDER_OF_TIMETREND, TRANSFORM_YEARS, YEAR_OFFSET, WINDOW_SIZE, "
+                            "MIN_NUM_YRS_WITH_DATA, MIN_NUM_WINDOWS, CONST_COEF FROM MODEL_MAVG_INDICATIFS" + where),
+            (std::vector<std::string>{"1990|2019|0|None|1980|6|3|4|0.0"}));
+  EXPECT_NEAR(Number(Database, "SELECT RMSQ_ERR_PRED FROM MODEL_MAVG_INDICATIFS" + where), r.Rmse, 5e-4);
+  EXPECT_NEAR(Number(Database, "SELECT STD_ERR_PRED_NEW FROM MODEL_MAVG_INDICATIFS" + where), r.StdErrPredNew, 5e-4);
+  EXPECT_NEAR(Number(Database, "SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + where), forecast, 1e-9);
+  EXPECT_NEAR(forecast, r.Forecast, 5e-4);
+  const auto setting = [&](const char* aName) {
+    const std::vector<std::string> rows =
+        Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS") + where +
+                            " AND DESCRIPTION = '" + aName + "'");
+    return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
+  };
+  EXPECT_EQ(setting("Description"), "Walkthrough moving average");
+  EXPECT_EQ(std::stoi(setting("WindowSize")), 6);
+  EXPECT_EQ(std::stoi(setting("MinNumYearsWithData")), 3);
+  EXPECT_EQ(std::stoi(setting("MinNumWindows")), 4);
+
+  // Export into a file of its own, then open it again after the options changed: the page takes
+  // the file's options back.
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    if (QCheckBox* append = aDialog.findChild<QCheckBox*>()) append->setChecked(false);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const fs::path exported = Root / "movingaverage.csv";
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  Form->ActExportSettings->trigger();
+  uitest::ProcessEvents();
+  const std::string text = testfiles::ReadFile(exported);
+  EXPECT_NE(text.find("\"8\",\"1\",\"15\",\"M\",\"WindowSize\",\"6\""), std::string::npos) << text;
+  Form->findChild<QAction*>("MiRun")->trigger();
+  uitest::ProcessEvents();
+  frame->SetActivePageIndex(1);
+  options->SpinWindowSizeUp->click();
+  options->SpinMinimumNumWindowsDown->click();
+  ASSERT_EQ(options->WindowSize(), 7);
+  Dialogs->AnswerFile(QString::fromStdString(exported.string()));
+  Dialogs->AnswerMessage(dbYes);
+  EXPECT_TRUE(Form->Actions()->OpenSettings());
+  uitest::ProcessEvents();
+  EXPECT_EQ(Form->PageControlMain()->currentIndex(), mpMovingAverage) << Log();
+  EXPECT_EQ(options->WindowSize(), 6);
+  EXPECT_EQ(options->MinNumWindows(), 4);
+  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("File " + exported.string() + " opened.")))
+      << Log();
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+}
+
+}  // namespace
