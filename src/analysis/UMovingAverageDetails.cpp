@@ -1,16 +1,14 @@
 #include "analysis/UMovingAverageDetails.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "framework/UArrayManager.h"
+#include "framework/UFixedFormat.h"
 #include "models/UTimeTrendModel.h"
 
 double ReportedStatistic(double aValue) {
   if (!std::isfinite(aValue)) return 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%7.3f", aValue);
-  return TModelIndicatifs::StrToFloatEx(text);
+  return TModelIndicatifs::StrToFloatEx(FormatFixed(aValue, 7, 3));
 }
 
 TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInput& aInput) {

@@ -7,11 +7,11 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "analysis/UGraphHelper.h"
 #include "framework/UArrayManager.h"
+#include "framework/UFixedFormat.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
 #include "framework/USettingsManager.h"
@@ -30,11 +30,8 @@ struct TBusyCursor {
   ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-std::string Fixed(const char* aFormat, double aValue) {
-  char text[64];
-  std::snprintf(text, sizeof text, aFormat, aValue);
-  return text;
-}
+// "%<width>.3f" with '.' whatever the locale.
+std::string Fixed(int aWidth, double aValue) { return FormatFixed(aValue, aWidth, 3); }
 
 QLineEdit* ReadOnlyEdit(QWidget* aParent, const char* aName) {
   auto* edit = new QLineEdit(aParent);
@@ -202,12 +199,12 @@ void TOutputFrameMavg::Run() {
   } else {
     AdvEdtNumWindowsUsed->setText(QString::number(FResult.NumWindowsUsed));
     AdvEdtMinWindowSize->setText(QString::number(FResult.MinWindowSizeUsed));
-    AdvEdtModellingEfficiency->setText(QString::fromStdString(Fixed("%.3f", FResult.ModelEfficiency)));
+    AdvEdtModellingEfficiency->setText(QString::fromStdString(Fixed(0, FResult.ModelEfficiency)));
   }
 
   FForecastList.Clear();
-  FForecastList.Add(Fixed("%7.3f", FResult.TrendForecast));
-  FForecastList.Add(FResult.Computed ? Fixed("%7.3f", FResult.Forecast) : "");
+  FForecastList.Add(Fixed(7, FResult.TrendForecast));
+  FForecastList.Add(FResult.Computed ? Fixed(7, FResult.Forecast) : "");
   FillGrid();
 
   TMavgChartInput chart;
@@ -248,12 +245,12 @@ void TOutputFrameMavg::FillGrid() {
   GridModel->AddRadioButton(0, 1);
   GridModel->AddRadioButton(0, 2);
   link(1, "none", 0);
-  set(kForecastColumn, 1, Fixed("%6.3f", FResult.TrendForecast));
-  set(kRmseColumn, 1, Fixed("%6.3f", FResult.TrendRmse));
+  set(kForecastColumn, 1, Fixed(6, FResult.TrendForecast));
+  set(kRmseColumn, 1, Fixed(6, FResult.TrendRmse));
   if (FResult.Computed) {
     link(2, "Simple moving average", 1);
-    set(kForecastColumn, 2, Fixed("%6.3f", FResult.Forecast));
-    set(kRmseColumn, 2, Fixed("%6.3f", FResult.Rmse));
+    set(kForecastColumn, 2, Fixed(6, FResult.Forecast));
+    set(kRmseColumn, 2, Fixed(6, FResult.Rmse));
   } else {
     set(kModelColumn, 2, "Simple moving average", Qt::AlignLeft);
   }

@@ -28,6 +28,7 @@
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "framework/UPersistentObject.h"
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "framework/USqlTimeStamp.h"
@@ -62,7 +63,10 @@ std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSq
 
 double Number(const fs::path& aDatabase, const std::string& aSql) {
   const std::vector<std::string> rows = Query(aDatabase, aSql);
-  return rows.size() == 1 ? std::stod(rows[0]) : std::nan("");
+  // Written with '.', whatever the locale the test runs in.
+  double value = std::nan("");
+  if (rows.size() == 1) TryStrToFloatFixed(rows[0], value);
+  return value;
 }
 
 std::pair<int, int> BmpSize(const QString& aFile) {
