@@ -21,7 +21,8 @@ class TGridDelegate : public QStyledItemDelegate {
     const TGridCell& cell = model->Cell(c, r);
     aPainter->save();
     if (model->IsFixed(c, r)) {
-      if (!(FView->DrawCell() && FView->DrawCell()(*aPainter, aOption.rect, c, r))) PaintHeader(*aPainter, aOption, cell);
+      if (!(FView->DrawCell() && FView->DrawCell()(*aPainter, aOption.rect, c, r)))
+        PaintHeader(*aPainter, aOption, cell, FView->HeaderTextRect(aOption.rect, c, r));
       aPainter->restore();
       return;
     }
@@ -49,12 +50,13 @@ class TGridDelegate : public QStyledItemDelegate {
   }
 
  private:
-  static void PaintHeader(QPainter& aPainter, const QStyleOptionViewItem& aOption, const TGridCell& aCell) {
+  static void PaintHeader(QPainter& aPainter, const QStyleOptionViewItem& aOption, const TGridCell& aCell,
+                          const QRect& aTextRect) {
     aPainter.fillRect(aOption.rect, aCell.Background.isValid() ? aCell.Background : aOption.palette.button().color());
     aPainter.setPen(aOption.palette.mid().color());
     aPainter.drawRect(aOption.rect.adjusted(0, 0, -1, -1));
     aPainter.setPen(aOption.palette.buttonText().color());
-    aPainter.drawText(aOption.rect.adjusted(3, 0, -3, 0), int(aCell.Alignment), aCell.Text);
+    aPainter.drawText(aTextRect.adjusted(3, 0, -3, 0), int(aCell.Alignment), aCell.Text);
   }
 
   void PaintIndicator(QPainter& aPainter, const QStyleOptionViewItem& aOption, const TGridCell& aCell) const {
@@ -97,6 +99,18 @@ void TGridView::SetDefaultSizes(int aColWidth, int aRowHeight) {
   verticalHeader()->setMinimumSectionSize(4);
   horizontalHeader()->setDefaultSectionSize(aColWidth);
   verticalHeader()->setDefaultSectionSize(aRowHeight);
+}
+
+QRect TGridView::HeaderTextRect(const QRect& aCellRect, int aCol, int aRow) const {
+  if (rowSpan(aRow, aCol) == 1 && columnSpan(aRow, aCol) == 1) return aCellRect;
+  const QRect visible = aCellRect.intersected(viewport()->rect());
+  return visible.isEmpty() ? aCellRect : visible;
+}
+
+void TGridView::scrollContentsBy(int aDx, int aDy) {
+  QTableView::scrollContentsBy(aDx, aDy);
+  // The text of a spanned header follows the visible part of its cell: paint it anew.
+  if (aDx != 0) viewport()->update();
 }
 
 QSize TGridView::FullSize() const {

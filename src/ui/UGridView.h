@@ -29,11 +29,16 @@ class TGridView : public QTableView {
   void SetDefaultSizes(int aColWidth, int aRowHeight);
   // The size that shows every cell without scrolling.
   QSize FullSize() const;
+  // Where the text of the fixed cell at aCol, aRow (drawn in aCellRect) goes: a cell spanning
+  // several rows or columns centres its text in its visible part, so that a header wider than
+  // the view stays readable; any other cell uses its whole rectangle.
+  QRect HeaderTextRect(const QRect& aCellRect, int aCol, int aRow) const;
   // The rectangle of a cell in the viewport.
   QRect CellRect(int aCol, int aRow) const { return visualRect(model()->index(aRow, aCol)); }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* aEvent) override;
+  void scrollContentsBy(int aDx, int aDy) override;
   void keyPressEvent(QKeyEvent* aEvent) override;
 
  private:

@@ -2,7 +2,9 @@
 // radio buttons and anchors through the view, the colour rule, owner-drawn fixed cells, CSV text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QPainter>
 #include <QtTest/QTest>
 #include <stdexcept>
@@ -110,6 +112,39 @@ TEST(Grid, ColoursAndOwnerDrawnFixedCells) {
   // Every fixed cell is offered to the page's drawing, no other.
   for (const auto& [c, r] : drawn) EXPECT_TRUE(c == 0 || r == 0);
   EXPECT_GE(drawn.size(), 6u);
+}
+
+// A header spanning columns wider than the view shows its text in the part that is in sight,
+// also after the view scrolled.
+TEST(Grid, SpannedHeaderTextStaysInSight) {
+  uitest::Application();
+  TGridModel model;
+  model.SetSize(8, 3);
+  model.SetFixed(1, 1);
+  model.SetText(1, 0, "Statistics");
+  model.SetAlignment(1, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+  TGridView view;
+  view.SetGridModel(&model);
+  view.SetDefaultSizes(150, 24);
+  view.setSpan(0, 1, 1, 7);
+  view.resize(320, 120);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  // Dark (text) pixels inside the visible part of the header, its border left out.
+  auto textPixels = [&] {
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect header = view.CellRect(1, 0).intersected(view.viewport()->rect()).adjusted(2, 2, -2, -2);
+    int dark = 0;
+    for (int y = header.top(); y <= header.bottom(); ++y)
+      for (int x = header.left(); x <= header.right(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+  };
+  EXPECT_GT(textPixels(), 0);
+  view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  EXPECT_GT(textPixels(), 0);
+  // A cell that spans nothing keeps its own rectangle.
+  EXPECT_EQ(view.HeaderTextRect(view.CellRect(0, 1), 0, 1), view.CellRect(0, 1));
 }
 
 TEST(Grid, CsvText) {
