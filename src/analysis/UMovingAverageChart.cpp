@@ -31,7 +31,7 @@ TMavgChart BuildMovingAverageChart(const TMavgChartInput& aInput) {
     largest = std::max(largest, aValue);
   };
   if (aInput.MovingAverageComputed) widen(aInput.MovingAverageForecast);
-  if (past > 0) widen(aInput.TrendForecast);
+  if (past > 0 && aInput.TrendComputed) widen(aInput.TrendForecast);
   const TValueAxis axis = TGraphHelper::GetValueAxis(smallest, largest);
   c.YLower = axis.Low;
   c.YUpper = axis.High;
@@ -51,7 +51,7 @@ TMavgChart BuildMovingAverageChart(const TMavgChartInput& aInput) {
                        {aInput.LastObsYear - offset, aInput.MovingAverageForecast}};
     c.MovingAverageForecast = {aInput.TargetYear - offset, aInput.MovingAverageForecast};
   }
-  if (past >= 1) {
+  if (past >= 1 && aInput.TrendComputed) {
     if (aInput.TrendOrder == 2) {
       for (int i = 1; i <= past; ++i) c.Trend.push_back({aInput.Years[i] - offset, aInput.FittedTrend[i]});
     } else {

@@ -45,6 +45,7 @@ struct TMavgChartInput {
   double MovingAverageForecast = 0;
   int LastObsYear = 0;
   double TrendForecast = 0;
+  bool TrendComputed = true;
 };
 
 TMavgChart BuildMovingAverageChart(const TMavgChartInput& aInput);

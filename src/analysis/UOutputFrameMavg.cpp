@@ -191,7 +191,12 @@ void TOutputFrameMavg::Run() {
   options.MinNumYearsWithData = MinNumYearsWithData;
   options.MinNumWindows = MinNumWindows;
   options.TargetYear = TargetYear;
-  FResult = ComputeMovingAverageOutput(options, trend.PRED(), trend.RMSQ_ERR_PRED());
+  // A trend needs at least three past years (the fitter refuses fewer and says so); without it the
+  // row shows no number rather than a forecast of 0.
+  FTrendComputed = n - 1 >= 3 && std::isfinite(trend.PRED()) && std::isfinite(trend.RMSQ_ERR_PRED());
+  if (!FTrendComputed) GetUserMessage().setText("The number of yield observations is insufficient", umtWarning);
+  FResult = ComputeMovingAverageOutput(options, FTrendComputed ? trend.PRED() : 0,
+                                       FTrendComputed ? trend.RMSQ_ERR_PRED() : 1000000.0);
   if (!FResult.Computed) {
     if (FResult.Message != kNotEnoughWindows) GetUserMessage().setText(FResult.Message, umtError);
     GetUserMessage().setText(kNotEnoughWindows, umtWarning);
@@ -203,7 +208,7 @@ void TOutputFrameMavg::Run() {
   }
 
   FForecastList.Clear();
-  FForecastList.Add(Fixed(7, FResult.TrendForecast));
+  FForecastList.Add(FTrendComputed ? Fixed(7, FResult.TrendForecast) : "");
   FForecastList.Add(FResult.Computed ? Fixed(7, FResult.Forecast) : "");
   FillGrid();
 
@@ -222,6 +227,7 @@ void TOutputFrameMavg::Run() {
   chart.MovingAverageForecast = FResult.Forecast;
   chart.LastObsYear = FResult.LastObsYear;
   chart.TrendForecast = FResult.TrendForecast;
+  chart.TrendComputed = FTrendComputed;
   FChartData = BuildMovingAverageChart(chart);
   DrawChart();
 }
@@ -245,8 +251,10 @@ void TOutputFrameMavg::FillGrid() {
   GridModel->AddRadioButton(0, 1);
   GridModel->AddRadioButton(0, 2);
   link(1, "none", 0);
-  set(kForecastColumn, 1, Fixed(6, FResult.TrendForecast));
-  set(kRmseColumn, 1, Fixed(6, FResult.TrendRmse));
+  if (FTrendComputed) {
+    set(kForecastColumn, 1, Fixed(6, FResult.TrendForecast));
+    set(kRmseColumn, 1, Fixed(6, FResult.TrendRmse));
+  }
   if (FResult.Computed) {
     link(2, "Simple moving average", 1);
     set(kForecastColumn, 2, Fixed(6, FResult.Forecast));

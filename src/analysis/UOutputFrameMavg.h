@@ -72,6 +72,7 @@ class TOutputFrameMavg : public TOutputFrame {
   TStringList FForecastList;
   TMovingAverageResult FResult;
   TMavgChart FChartData;
+  bool FTrendComputed = false;
   bool FProcessingDestroy = false;
   std::function<void()> FBeep;
 };

@@ -202,12 +202,14 @@ TEST_F(MovingAverageFrame, WhatCannotBeComputedIsSaidAndShowsNoNumber) {
     TSelection selection;
     int window, years, windows;
     const char* error;  // the model's own message, besides the warning
+    bool trend;         // whether the time trend can still be given
   } cases[] = {
-      {"more windows asked for than there are years", {}, 5, 3, 40, nullptr},
+      {"more windows asked for than there are years", {}, 5, 3, 40, nullptr, true},
       {"three observed years before the target with three windows asked for", {2017, 2019, "1900", "None", 1980}, 5, 3,
-       3, nullptr},
+       3, nullptr, true},
       {"the last window empty", {1990, 2019, "2014,2015,2016,2017,2018,2019", "None", 1980}, 5, 3, 3,
-       "Not enough data found in last window to calculate the forecast!"},
+       "Not enough data found in last window to calculate the forecast!", true},
+      {"two observed years: no trend either", {2018, 2019, "1900", "None", 1980}, 5, 3, 3, nullptr, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -232,7 +234,10 @@ TEST_F(MovingAverageFrame, WhatCannotBeComputedIsSaidAndShowsNoNumber) {
       for (int row = 0; row < grid.RowCount(); ++row)
         EXPECT_FALSE(grid.Text(col, row).contains("nan", Qt::CaseInsensitive)) << col << "," << row;
     EXPECT_TRUE(grid.IsChecked(0, 1)) << "the time trend is preselected";
-    EXPECT_FALSE(grid.Text(2, 1).trimmed().isEmpty()) << "the trend is still shown";
+    EXPECT_EQ(messages.Holds("The number of yield observations is insufficient", umtWarning), !c.trend);
+    EXPECT_EQ(grid.Text(2, 1).trimmed().isEmpty(), !c.trend);
+    EXPECT_EQ(grid.Text(3, 1).trimmed().isEmpty(), !c.trend);
+    EXPECT_EQ(out->ChartData().Trend.empty(), !c.trend);
     EXPECT_TRUE(out->ChartData().MovingAverage.empty());
 
     // Choosing the row anyway: nothing to save or export.
