@@ -71,46 +71,49 @@ std::vector<TValueRow> AccumulatePerDay(std::vector<TValueRow> aTotals, int aSta
   return result;
 }
 
+void TAccumulation::CheckArguments() const {
+  ValidatedCode(FArgs.SourceCode);
+  ValidatedCode(FArgs.NewCode);
+  ValidatedDekad(FStartDekad);
+  ValidatedDekad(FEndDekad);
+  if (FArgs.SourceCode == FArgs.NewCode)
+    throw std::runtime_error("You cannot accumulate data for an indicator and store the results under the same code!");
+  if (FStartDekad == FEndDekad) throw std::runtime_error("Start and end dekad cannot be the same!");
+}
+
+TDerivationTexts TAccumulation::Texts() const {
+  const std::string& code = FArgs.SourceCode;
+  return {"About to accumulate data from table ",
+          "About to accumulate available " + code + " values",
+          "About to accumulate available " + code + " values. Continue?",
+          "About to accumulate selected values. Canceled.\r\nOperation aborted by the user",
+          "About to accumulate " + code + " values. Ok",
+          "No crops found in the database!"};
+}
+
+std::vector<TValueRow> TAccumulation::Compute() {
+  RewriteSeasonInfo(FStartDekad, FEndDekad);
+  TStringList placeholders;
+  placeholders.Add("NewCode=" + FArgs.NewCode);
+  placeholders.Add("StatCropNo=" + std::to_string(FSetup.QueryCrop));
+  placeholders.Add("IndicatorCode=" + FArgs.SourceCode);
+  const auto rows = ReadValueRows(
+      FPerDay ? ".\\Queries\\TotalIndicatorValuesPerDekad.sql" : ".\\Queries\\AccumulatedIndicatorValues.sql",
+      placeholders);
+  FNone = rows.empty();
+  if (FPerDay) return AccumulatePerDay(rows, FStartDekad, FEndDekad);
+  if (FEndDekad < FStartDekad) return AccumulateAcrossYearEnd(rows, FStartDekad, FEndDekad, Log());
+  return rows;
+}
+
+void TAccumulation::Stored(const TStoreOutcome& aOutcome) {
+  if (FNone) Log().Report("No values available to accumulate!", umtInfo);
+  ReportStoreOutcome(aOutcome, "cumulative values", Log());
+}
+
 void AccumulateIndicator(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite,
                          int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
                          TImportObserver& aLog, const TConfirm& aConfirm) {
-  try {
-    ValidatedCode(aIndicatorCode);
-    ValidatedCode(aNewCode);
-    ValidatedDekad(aStartDekad);
-    ValidatedDekad(aEndDekad);
-    if (aIndicatorCode == aNewCode)
-      throw std::runtime_error(
-          "You cannot accumulate data for an indicator and store the results under the same code!");
-    if (aStartDekad == aEndDekad) throw std::runtime_error("Start and end dekad cannot be the same!");
-    TDerivationSetup setup;
-    const TDerivationTexts texts{
-        "About to accumulate data from table ", "About to accumulate available " + aIndicatorCode + " values",
-        "About to accumulate available " + aIndicatorCode + " values. Continue?",
-        "About to accumulate selected values. Canceled.\r\nOperation aborted by the user",
-        "No crops found in the database!"};
-    if (PrepareDerivation(aCropNo, aIndicatorCode, texts, aLog, aConfirm, setup)) {
-      aLog.Report("About to accumulate " + aIndicatorCode + " values. Ok", umtInfo);
-      bool none = false;
-      const TStoreOutcome outcome = StoreDerivedRows(aCropNo, aNewCode, aOverwrite, [&] {
-        RewriteSeasonInfo(aStartDekad, aEndDekad);
-        TStringList placeholders;
-        placeholders.Add("NewCode=" + aNewCode);
-        placeholders.Add("StatCropNo=" + std::to_string(setup.QueryCrop));
-        placeholders.Add("IndicatorCode=" + aIndicatorCode);
-        const auto rows = ReadValueRows(aPerDay ? ".\\Queries\\TotalIndicatorValuesPerDekad.sql"
-                                                : ".\\Queries\\AccumulatedIndicatorValues.sql",
-                                        placeholders);
-        none = rows.empty();
-        if (aPerDay) return AccumulatePerDay(rows, aStartDekad, aEndDekad);
-        if (aEndDekad < aStartDekad) return AccumulateAcrossYearEnd(rows, aStartDekad, aEndDekad, aLog);
-        return rows;
-      }, aLog);
-      if (none) aLog.Report("No values available to accumulate!", umtInfo);
-      ReportStoreOutcome(outcome, "cumulative values", aLog);
-    }
-  } catch (const std::exception& e) {
-    aLog.Report(e.what(), umtError);
-  }
-  aLog.Report("Done!", umtInfo);
+  TAccumulation(aLog, {aCropNo, aIndicatorCode, aOverwrite, aNewCode}, aStartDekad, aEndDekad, aPerDay)
+      .Execute(aConfirm);
 }

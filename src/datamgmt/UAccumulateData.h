@@ -19,6 +19,23 @@ std::vector<TValueRow> AccumulateAcrossYearEnd(const std::vector<TValueRow>& aTo
 std::vector<TValueRow> AccumulatePerDay(std::vector<TValueRow> aTotals, int aStartDekad, int aEndDekad);
 
 // The operation of the accumulation page. Refuses equal codes and equal start and end dekads.
+class TAccumulation : public TDerivation {
+ public:
+  TAccumulation(TImportObserver& aLog, TArgs aArgs, int aStartDekad, int aEndDekad, bool aPerDay)
+      : TDerivation(aLog, std::move(aArgs)), FStartDekad(aStartDekad), FEndDekad(aEndDekad), FPerDay(aPerDay) {}
+
+ protected:
+  void CheckArguments() const override;
+  TDerivationTexts Texts() const override;
+  std::vector<TValueRow> Compute() override;
+  void Stored(const TStoreOutcome& aOutcome) override;
+
+ private:
+  int FStartDekad, FEndDekad;
+  bool FPerDay;
+  bool FNone = false;  // no source value was read
+};
+// The same on one thread.
 void AccumulateIndicator(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite,
                          int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
                          TImportObserver& aLog, const TConfirm& aConfirm);

@@ -48,57 +48,61 @@ std::string Joined(const std::vector<int>& aDekads) {
 
 }  // namespace
 
+void TMovingSums::CheckArguments() const {
+  if (FArgs.SourceCode == FArgs.NewCode)
+    throw std::runtime_error("Overwriting of source data records with resulting ones not permitted!");
+  ValidatedCode(FArgs.SourceCode);
+  ValidatedCode(FArgs.NewCode);
+  ValidatedDekad(FStartDekad);
+  ValidatedDekad(FEndDekad);
+  if (FPeriod < 2 || FPeriod > 9) throw std::runtime_error("Invalid period length!");
+}
+
+TDerivationTexts TMovingSums::Texts() const {
+  const std::string& code = FArgs.SourceCode;
+  return {"About to calculate moving sums based on data from table ",
+          "About to calculate moving sums from " + code + " values available",
+          "About to calculate moving sums from " + code + " values. Continue?",
+          "About to calculate moving sums from selected values. Canceled.\r\nOperation aborted by the user",
+          "About to calculate moving sums from " + code + " values. Ok",
+          "No crops found with yield statistics found in the database!"};
+}
+
+std::vector<TValueRow> TMovingSums::Read(int aDekad, const std::vector<int>& aPart) const {
+  TStringList placeholders;
+  placeholders.Add("Decade=" + std::to_string(aDekad));
+  placeholders.Add("CropNo=" + std::to_string(FSetup.QueryCrop));
+  placeholders.Add("IndicatorCode=" + FArgs.SourceCode);
+  placeholders.Add("Period=" + Joined(aPart));
+  auto rows = ReadValueRows(
+      FPerDay ? ".\\Queries\\WeightAverageIndicatorValues.sql" : ".\\Queries\\AverageIndicatorValues.sql",
+      placeholders);
+  if (rows.empty())
+    Log().Report("No source records found for crop with number " + std::to_string(FSetup.QueryCrop) +
+                     " in window (" + Joined(aPart) + ")",
+                 umtInfo);
+  return rows;
+}
+
+std::vector<TValueRow> TMovingSums::Compute() {
+  if (FPerDay) RewriteSeasonInfo(FStartDekad, FEndDekad);
+  std::vector<TValueRow> all;
+  for (int dekad : DekadRange(FStartDekad, FEndDekad)) {
+    Log().Report("About to calculate moving sums for dekad " + std::to_string(dekad), umtInfo);
+    const TPeriodDekads period = PeriodDekads(dekad, FPeriod);
+    const auto previous = period.PreviousYear.empty() ? std::vector<TValueRow>{} : Read(dekad, period.PreviousYear);
+    const auto same = Read(dekad, period.SameYear);
+    for (TValueRow& row : CombinePeriodMeans(same, previous, period, FMultiply)) all.push_back(row);
+  }
+  return all;
+}
+
+void TMovingSums::Stored(const TStoreOutcome& aOutcome) { ReportStoreOutcome(aOutcome, "moving sum values", Log()); }
+
 void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, bool aMultiply,
                     int aPeriod, int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
                     TImportObserver& aLog, const TConfirm& aConfirm) {
-  try {
-    if (aIndicatorCode == aNewCode)
-      throw std::runtime_error("Overwriting of source data records with resulting ones not permitted!");
-    ValidatedCode(aIndicatorCode);
-    ValidatedCode(aNewCode);
-    ValidatedDekad(aStartDekad);
-    ValidatedDekad(aEndDekad);
-    if (aPeriod < 2 || aPeriod > 9) throw std::runtime_error("Invalid period length!");
-    TDerivationSetup setup;
-    const TDerivationTexts texts{
-        "About to calculate moving sums based on data from table ",
-        "About to calculate moving sums from " + aIndicatorCode + " values available",
-        "About to calculate moving sums from " + aIndicatorCode + " values. Continue?",
-        "About to calculate moving sums from selected values. Canceled.\r\nOperation aborted by the user",
-        "No crops found with yield statistics found in the database!"};
-    if (PrepareDerivation(aCropNo, aIndicatorCode, texts, aLog, aConfirm, setup)) {
-      aLog.Report("About to calculate moving sums from " + aIndicatorCode + " values. Ok", umtInfo);
-      const std::string query = aPerDay ? ".\\Queries\\WeightAverageIndicatorValues.sql"
-                                        : ".\\Queries\\AverageIndicatorValues.sql";
-      const TStoreOutcome outcome = StoreDerivedRows(aCropNo, aNewCode, aOverwrite, [&] {
-        if (aPerDay) RewriteSeasonInfo(aStartDekad, aEndDekad);
-        std::vector<TValueRow> all;
-        for (int dekad : DekadRange(aStartDekad, aEndDekad)) {
-          aLog.Report("About to calculate moving sums for dekad " + std::to_string(dekad), umtInfo);
-          const TPeriodDekads period = PeriodDekads(dekad, aPeriod);
-          auto read = [&](const std::vector<int>& aPart) {
-            TStringList placeholders;
-            placeholders.Add("Decade=" + std::to_string(dekad));
-            placeholders.Add("CropNo=" + std::to_string(setup.QueryCrop));
-            placeholders.Add("IndicatorCode=" + aIndicatorCode);
-            placeholders.Add("Period=" + Joined(aPart));
-            auto rows = ReadValueRows(query, placeholders);
-            if (rows.empty())
-              aLog.Report("No source records found for crop with number " + std::to_string(setup.QueryCrop) +
-                              " in window (" + Joined(aPart) + ")",
-                          umtInfo);
-            return rows;
-          };
-          const auto previous = period.PreviousYear.empty() ? std::vector<TValueRow>{} : read(period.PreviousYear);
-          const auto same = read(period.SameYear);
-          for (TValueRow& row : CombinePeriodMeans(same, previous, period, aMultiply)) all.push_back(row);
-        }
-        return all;
-      }, aLog);
-      ReportStoreOutcome(outcome, "moving sum values", aLog);
-    }
-  } catch (const std::exception& e) {
-    aLog.Report(e.what(), umtError);
-  }
-  aLog.Report("Done!", umtInfo);
+  TMovingSums(aLog, {aCropNo, aIndicatorCode, aOverwrite, aNewCode}, aMultiply, aPeriod, aStartDekad, aEndDekad,
+              aPerDay)
+      .Execute(aConfirm);
 }

@@ -23,6 +23,26 @@ std::vector<TValueRow> CombinePeriodMeans(const std::vector<TValueRow>& aSameYea
                                           const TPeriodDekads& aDekads, bool aMultiply);
 
 // The operation of the moving-sums page; aMultiply true gives sums, false means.
+class TMovingSums : public TDerivation {
+ public:
+  TMovingSums(TImportObserver& aLog, TArgs aArgs, bool aMultiply, int aPeriod, int aStartDekad, int aEndDekad,
+              bool aPerDay)
+      : TDerivation(aLog, std::move(aArgs)), FMultiply(aMultiply), FPeriod(aPeriod), FStartDekad(aStartDekad),
+        FEndDekad(aEndDekad), FPerDay(aPerDay) {}
+
+ protected:
+  void CheckArguments() const override;
+  TDerivationTexts Texts() const override;
+  std::vector<TValueRow> Compute() override;
+  void Stored(const TStoreOutcome& aOutcome) override;
+
+ private:
+  std::vector<TValueRow> Read(int aDekad, const std::vector<int>& aPart) const;
+  bool FMultiply;
+  int FPeriod, FStartDekad, FEndDekad;
+  bool FPerDay;
+};
+// The same on one thread.
 void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, bool aMultiply,
                     int aPeriod, int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,
                     TImportObserver& aLog, const TConfirm& aConfirm);

@@ -22,38 +22,42 @@ std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aR
   return result;
 }
 
+void TCopying::CheckArguments() const {
+  ValidatedCode(FArgs.SourceCode);
+  ValidatedCode(FArgs.NewCode);
+  ValidatedDekad(FRefDekad);
+  ValidatedDekad(FStartDekad);
+  ValidatedDekad(FEndDekad);
+}
+
+TDerivationTexts TCopying::Texts() const {
+  const std::string& code = FArgs.SourceCode;
+  return {"About to copy data from table ",
+          "About to copy available " + code + " values",
+          "About to copy available " + code + " values. Continue?",
+          "About to copy selected values. Canceled.\r\nOperation aborted by the user",
+          "About to copy " + code + " values. Ok",
+          "No crops found with yield statistics found in the database!"};
+}
+
+std::vector<TValueRow> TCopying::Compute() {
+  TStringList placeholders;
+  placeholders.Add("StatCropNo=" + std::to_string(FSetup.QueryCrop));
+  placeholders.Add("IndicatorCode=" + FArgs.SourceCode);
+  placeholders.Add("DekadInYear=" + std::to_string(FRefDekad));
+  const auto reference = ReadValueRows(".\\Queries\\AllIndicatorValues.sql", placeholders);
+  FNone = reference.empty();
+  return CopyRows(reference, FRefDekad, FStartDekad, FEndDekad);
+}
+
+void TCopying::Stored(const TStoreOutcome& aOutcome) {
+  if (FNone) Log().Report("No values available for the reference dekad!", umtInfo);
+  ReportStoreOutcome(aOutcome, "copied values", Log());
+}
+
 void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, int aRefDekad,
                      int aStartDekad, int aEndDekad, const std::string& aNewCode, TImportObserver& aLog,
                      const TConfirm& aConfirm) {
-  try {
-    ValidatedCode(aIndicatorCode);
-    ValidatedCode(aNewCode);
-    ValidatedDekad(aRefDekad);
-    ValidatedDekad(aStartDekad);
-    ValidatedDekad(aEndDekad);
-    TDerivationSetup setup;
-    const TDerivationTexts texts{
-        "About to copy data from table ", "About to copy available " + aIndicatorCode + " values",
-        "About to copy available " + aIndicatorCode + " values. Continue?",
-        "About to copy selected values. Canceled.\r\nOperation aborted by the user",
-        "No crops found with yield statistics found in the database!"};
-    if (PrepareDerivation(aCropNo, aIndicatorCode, texts, aLog, aConfirm, setup)) {
-      aLog.Report("About to copy " + aIndicatorCode + " values. Ok", umtInfo);
-      bool none = false;
-      const TStoreOutcome outcome = StoreDerivedRows(aCropNo, aNewCode, aOverwrite, [&] {
-        TStringList placeholders;
-        placeholders.Add("StatCropNo=" + std::to_string(setup.QueryCrop));
-        placeholders.Add("IndicatorCode=" + aIndicatorCode);
-        placeholders.Add("DekadInYear=" + std::to_string(aRefDekad));
-        const auto reference = ReadValueRows(".\\Queries\\AllIndicatorValues.sql", placeholders);
-        none = reference.empty();
-        return CopyRows(reference, aRefDekad, aStartDekad, aEndDekad);
-      }, aLog);
-      if (none) aLog.Report("No values available for the reference dekad!", umtInfo);
-      ReportStoreOutcome(outcome, "copied values", aLog);
-    }
-  } catch (const std::exception& e) {
-    aLog.Report(e.what(), umtError);
-  }
-  aLog.Report("Done!", umtInfo);
+  TCopying(aLog, {aCropNo, aIndicatorCode, aOverwrite, aNewCode}, aRefDekad, aStartDekad, aEndDekad)
+      .Execute(aConfirm);
 }

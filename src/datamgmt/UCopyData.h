@@ -16,6 +16,22 @@ std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aR
                                 int aEndDekad);
 
 // The operation of the copy page.
+class TCopying : public TDerivation {
+ public:
+  TCopying(TImportObserver& aLog, TArgs aArgs, int aRefDekad, int aStartDekad, int aEndDekad)
+      : TDerivation(aLog, std::move(aArgs)), FRefDekad(aRefDekad), FStartDekad(aStartDekad), FEndDekad(aEndDekad) {}
+
+ protected:
+  void CheckArguments() const override;
+  TDerivationTexts Texts() const override;
+  std::vector<TValueRow> Compute() override;
+  void Stored(const TStoreOutcome& aOutcome) override;
+
+ private:
+  int FRefDekad, FStartDekad, FEndDekad;
+  bool FNone = false;  // no value in the reference dekad
+};
+// The same on one thread.
 void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, int aRefDekad,
                      int aStartDekad, int aEndDekad, const std::string& aNewCode, TImportObserver& aLog,
                      const TConfirm& aConfirm);

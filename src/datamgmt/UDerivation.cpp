@@ -49,43 +49,63 @@ std::string Ending(TIndicatorTable aSource, TIndicatorTable aTarget) {
 
 }  // namespace
 
-bool PrepareDerivation(int aCropNo, const std::string& aSourceCode, const TDerivationTexts& aTexts,
-                       TImportObserver& aLog, const TConfirm& aConfirm, TDerivationSetup& aSetup) {
-  TDatabaseBroker& broker = IniDatabaseBroker();
-  aSetup.Source = CountFor(broker, TIndicatorTable::IndicatorData, aSourceCode) > 0
-                      ? TIndicatorTable::IndicatorData
-                      : TIndicatorTable::CropIndicatorData;
-  aSetup.Target = TableOfCrop(aCropNo);
-  aLog.Report(aTexts.About + TableName(aSetup.Source) + Ending(aSetup.Source, aSetup.Target), umtInfo);
-  const std::string start = GetAgriculturalYearStart();
-  if (start == "JAN")
-    aLog.Report("It is assumed that years are calendar years.", umtInfo);
-  else
-    aLog.Report("It is assumed that years are campaign years which start in the month of " +
-                    MonthName(MonthIndexOf(start)),
-                umtInfo);
-  auto crops = broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\ActuallyUsedStatCrops.sql",
-                                 static_cast<const TStringList*>(nullptr));
-  std::string question;
-  if (aCropNo != 0) {
-    std::string name;
-    for (int i = 1; i <= crops->size(); ++i) {
-      const auto* crop = static_cast<const TStatCrop*>(crops->getItem(i));
-      if (crop->GetStatCropNo() == aCropNo) name = crop->GetStatCropName();
+bool TDerivation::Prepare(const TConfirm& aConfirm) {
+  try {
+    CheckArguments();
+    const TDerivationTexts texts = Texts();
+    TDatabaseBroker& broker = IniDatabaseBroker();
+    FSetup.Source = CountFor(broker, TIndicatorTable::IndicatorData, FArgs.SourceCode) > 0
+                        ? TIndicatorTable::IndicatorData
+                        : TIndicatorTable::CropIndicatorData;
+    FSetup.Target = TableOfCrop(FArgs.CropNo);
+    Log().Report(texts.About + TableName(FSetup.Source) + Ending(FSetup.Source, FSetup.Target), umtInfo);
+    const std::string start = GetAgriculturalYearStart();
+    if (start == "JAN")
+      Log().Report("It is assumed that years are calendar years.", umtInfo);
+    else
+      Log().Report("It is assumed that years are campaign years which start in the month of " +
+                       MonthName(MonthIndexOf(start)),
+                   umtInfo);
+    auto crops = broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\ActuallyUsedStatCrops.sql",
+                                   static_cast<const TStringList*>(nullptr));
+    std::string question;
+    if (FArgs.CropNo != 0) {
+      std::string name;
+      for (int i = 1; i <= crops->size(); ++i) {
+        const auto* crop = static_cast<const TStatCrop*>(crops->getItem(i));
+        if (crop->GetStatCropNo() == FArgs.CropNo) name = crop->GetStatCropName();
+      }
+      FSetup.QueryCrop = FArgs.CropNo;
+      question = texts.Question + " for " + name + " (crop number " + std::to_string(FArgs.CropNo) + "). Continue?";
+    } else {
+      // For all crops the values of the first crop with yield statistics are read, as always.
+      if (crops->size() == 0) throw std::runtime_error(texts.NoCrops);
+      FSetup.QueryCrop = static_cast<const TStatCrop*>(crops->getItem(1))->GetStatCropNo();
+      question = texts.QuestionAll;
     }
-    aSetup.QueryCrop = aCropNo;
-    question = aTexts.Question + " for " + name + " (crop number " + std::to_string(aCropNo) + "). Continue?";
-  } else {
-    // For all crops the values of the first crop with yield statistics are read, as always.
-    if (crops->size() == 0) throw std::runtime_error(aTexts.NoCrops);
-    aSetup.QueryCrop = static_cast<const TStatCrop*>(crops->getItem(1))->GetStatCropNo();
-    question = aTexts.QuestionAll;
-  }
-  if (!aConfirm(question)) {
-    aLog.Report(aTexts.Canceled, umtInfo);
+    if (!aConfirm(question)) {
+      Log().Report(texts.Canceled, umtInfo);
+      return false;
+    }
+    Log().Report(texts.Ok, umtInfo);
+    return true;
+  } catch (const std::exception& e) {
+    Log().Report(e.what(), umtError);
     return false;
   }
-  return true;
+}
+
+void TDerivation::Run() {
+  try {
+    Stored(StoreDerivedRows(FArgs.CropNo, FArgs.NewCode, FArgs.Overwrite, [this] { return Compute(); }, Log()));
+  } catch (const std::exception& e) {
+    Log().Report(e.what(), umtError);
+  }
+}
+
+void TDerivation::Execute(const TConfirm& aConfirm) {
+  if (Prepare(aConfirm)) Run();
+  Finish();
 }
 
 TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
@@ -97,6 +117,7 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
   TIndicatorValueWriter writer(broker, table, aOverwrite, CountFor(broker, table, aNewCode) > 0);
   writer.Begin();
   const std::vector<TValueRow> rows = aBefore();
+  TImportProgress progress{TableName(table), true, 0, false, "records"};
   TIndicatorValue value;
   for (const TValueRow& row : rows) {
     value.SetNutsCode(row.NutsCode);
@@ -108,7 +129,10 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
     value.SetIndicatorValue(row.Value);
     if (listValues) aLog.Report(value.ToString(), umtInfo);
     writer.Write(value, false);
+    if (++progress.Lines % 1000 == 0) aLog.Progress(progress);
   }
+  progress.Finished = true;
+  aLog.Progress(progress);
   TStoreOutcome outcome{writer.Inserted(), writer.Deleted(), 0};
   outcome.Kept = static_cast<long long>(rows.size()) - outcome.Inserted;
   writer.Commit();  // the writer's destructor rolls back whatever has not come this far
@@ -117,19 +141,14 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
 
 void RewriteSeasonInfo(int aStart, int aEnd) {
   TDatabaseBroker& broker = IniDatabaseBroker();
-  // On the broker's pooled dataset: its direct statements reconnect an Access database after
-  // each, which would end the transaction this delete belongs to.
-  TSQLDataSet* ds = broker.ReserveTDataset();
-  if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
-  try {
+  {
+    // On the broker's pooled dataset: its direct statements reconnect an Access database after
+    // each, which would end the transaction this delete belongs to.
+    TReservedDataset ds(broker);
     ds->SetCommandText(broker.GetStatementText(".\\Queries\\DeleteSeasonInfo.sql"));
     ds->Prepare();
     ds->ExecSQL();
-  } catch (...) {
-    broker.ReleaseTDataset(ds);
-    throw;
   }
-  broker.ReleaseTDataset(ds);
   auto table = BuildDekadTable(aStart, aEnd);
   broker.PersistObjects(TDekad::ClassType(), ".\\Queries\\InsertSeasonInfo.sql", *table);
 }

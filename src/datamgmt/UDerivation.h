@@ -5,9 +5,11 @@
 // under the replacement rule in one transaction together with the operation's other writes.
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "datamgmt/UDataOperation.h"
 #include "datamgmt/UImportReport.h"
 #include "datamgmt/UImportUtils.h"
 #include "datamgmt/UIndicatorImport.h"
@@ -36,6 +38,12 @@ bool IsLeapYear(int aYear);
 // The rows a query file gives for its "#Name#" placeholders (which the caller has validated).
 std::vector<TValueRow> ReadValueRows(const std::string& aQueryFile, const TStringList& aPlaceholders);
 
+struct TStoreOutcome {
+  long long Inserted = 0;
+  long long Deleted = 0;
+  long long Kept = 0;  // results not written because a value is stored and overwriting is off
+};
+
 // The steps before a derivation's computation.
 struct TDerivationSetup {
   TIndicatorTable Source = TIndicatorTable::IndicatorData;
@@ -43,26 +51,52 @@ struct TDerivationSetup {
   int QueryCrop = 0;  // the crop whose values are read
 };
 struct TDerivationTexts {
-  std::string About;     // "About to accumulate data from table "
+  std::string About;        // "About to accumulate data from table "
   std::string Question;     // for a crop, followed by " for <name> (crop number <n>). Continue?"
   std::string QuestionAll;  // for all crops, complete
-  std::string Canceled;  // the report on Cancel
-  std::string NoCrops;   // the error when no crop has yield statistics
+  std::string Canceled;     // the report on Cancel
+  std::string Ok;           // the report on OK
+  std::string NoCrops;      // the error when no crop has yield statistics
 };
-// Reports the tables and the kind of year, finds the crop of the queries (aCropNo, or for all
-// crops the first crop with yield statistics) and asks to go on; false on Cancel (reported).
-bool PrepareDerivation(int aCropNo, const std::string& aSourceCode, const TDerivationTexts& aTexts,
-                       TImportObserver& aLog, const TConfirm& aConfirm, TDerivationSetup& aSetup);
+
+// A derivation as the data-management window runs it: Prepare on the window's thread (the checks
+// of the arguments, the tables, the crop whose values are read, the question), then Run, which
+// computes and writes the results under the replacement rule in one transaction together with the
+// operation's other writes, then Finish.
+class TDerivation : public TDataOperation {
+ public:
+  struct TArgs {
+    int CropNo = 0;
+    std::string SourceCode;
+    bool Overwrite = false;
+    std::string NewCode;
+  };
+  TDerivation(TImportObserver& aLog, TArgs aArgs) : TDataOperation(aLog), FArgs(std::move(aArgs)) {}
+  // False when the operation stops here (refused arguments, Cancel, an error), which has then
+  // been reported.
+  bool Prepare(const TConfirm& aConfirm);
+  void Run() override;
+  // Prepare, Run when it may go on, and Finish, on one thread.
+  void Execute(const TConfirm& aConfirm);
+
+ protected:
+  // Raises what refuses the arguments; runs before anything is read.
+  virtual void CheckArguments() const = 0;
+  virtual TDerivationTexts Texts() const = 0;
+  // Inside the transaction: the operation's other writes and its reads; gives the results.
+  virtual std::vector<TValueRow> Compute() = 0;
+  // Reports what the store did.
+  virtual void Stored(const TStoreOutcome& aOutcome) = 0;
+  TImportObserver& Log() const { return *FObserver; }
+
+  const TArgs FArgs;
+  TDerivationSetup FSetup;
+};
 
 // Writes aRows under the replacement rule into the table of aCropNo in one transaction; aBefore
 // runs first inside it (the operation's other writes and the reads that depend on them) and gives
 // the rows. With the INI key DebugLevel above 0 every row is listed in aLog before it is written.
 // Anything that fails rolls the whole transaction back and is raised again.
-struct TStoreOutcome {
-  long long Inserted = 0;
-  long long Deleted = 0;
-  long long Kept = 0;  // results not written because a value is stored and overwriting is off
-};
 TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
                                const std::function<std::vector<TValueRow>()>& aBefore,
                                TImportObserver& aLog);

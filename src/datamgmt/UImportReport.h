@@ -8,12 +8,13 @@
 #include "framework/UUserMessage.h"
 
 // Progress of one file: the lines read so far in its first pass (checking every line) or its
-// second (writing the values).
+// second (writing the values); of a derivation: the records written into its table.
 struct TImportProgress {
   std::string FileName;  // without folder
   bool Writing = false;
   long long Lines = 0;
   bool Finished = false;  // the last report of the pass
+  std::string Unit = "lines";  // what Lines counts
 };
 
 class TImportObserver {

@@ -105,14 +105,9 @@ void DeleteExistingValues(int aCropNo, TIndexedCollection& aValues) {
     }
   }
   if (count == 0) return;
-  broker.BeginTran();
-  try {
-    broker.DeleteObjects(TIndicatorValue::ClassType(), QueryFile("Delete", table), toDelete);
-    broker.Commit();
-  } catch (...) {
-    broker.Rollback();
-    throw;
-  }
+  TBrokerTransaction transaction(broker);
+  broker.DeleteObjects(TIndicatorValue::ClassType(), QueryFile("Delete", table), toDelete);
+  transaction.Commit();
   GetUserMessage().setText("In total, " + std::to_string(count) +
                                " records were deleted in order to make room for new ones ...",
                            umtInfo);

@@ -8,7 +8,7 @@
 #include "framework/UPersistentObject.h"
 
 TIndicatorImport::TIndicatorImport(TImportObserver& aObserver, double aMissingFallback)
-    : FObserver(&aObserver), FMissingFallback(aMissingFallback) {}
+    : TDataOperation(aObserver), FMissingFallback(aMissingFallback) {}
 
 double GetMissingValueCode(double aFallback, bool& aFound) {
   double code = 0;
@@ -99,5 +99,3 @@ bool TIndicatorImport::Prepare(const TIndicatorImportArgs& aArgs, const TConfirm
     return false;
   }
 }
-
-void TIndicatorImport::Finish() { FObserver->Report("Done!", umtInfo); }

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "datamgmt/UDataOperation.h"
 #include "datamgmt/UImportReport.h"
 #include "datamgmt/UValueFileImport.h"
 
@@ -23,28 +24,20 @@ struct TIndicatorImportArgs {
   bool Overwrite = false;
 };
 
-class TIndicatorImport {
+class TIndicatorImport : public TDataOperation {
  public:
   TIndicatorImport(TImportObserver& aObserver, double aMissingFallback);
-  virtual ~TIndicatorImport() = default;
 
   // Everything before the files; false when the import stops here (a refused crop, Cancel, an
   // error), which has then been reported.
   bool Prepare(const TIndicatorImportArgs& aArgs, const TConfirm& aConfirm);
-  // The files. Errors are reported, never raised.
-  virtual void Run() = 0;
-  // Reports "Done!".
-  void Finish();
   // Names of the files stored and not stored by Run.
   const std::vector<std::string>& StoredFiles() const { return FStored; }
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
 
   const TImportTarget& Target() const { return FTarget; }
-  // Where the import reports from now on (the window's observer while its worker runs).
-  void SetObserver(TImportObserver& aObserver) { FObserver = &aObserver; }
 
  protected:
-  TImportObserver* FObserver;
   TImportTarget FTarget;
   std::unordered_set<int> FRegions;
   std::vector<std::string> FStored, FFailed;

@@ -41,14 +41,14 @@ TIndicatorValueWriter::TIndicatorValueWriter(TDatabaseBroker& aBroker, TIndicato
 
 TIndicatorValueWriter::~TIndicatorValueWriter() {
   try {
-    Rollback();
+    Release();
   } catch (...) {
-    // A failed rollback leaves the transaction to the database, which drops it uncommitted.
   }
+  // The transaction's guard rolls back what was not committed.
 }
 
 void TIndicatorValueWriter::Begin() {
-  if (FOpen) throw std::logic_error("TIndicatorValueWriter: already begun");
+  if (FTransaction) throw std::logic_error("TIndicatorValueWriter: already begun");
   FInserted = FDeleted = 0;
   auto prepare = [this](const std::string& aStatement, unsigned& aParams) {
     TSQLDataSet* ds = FBroker.ReserveTDataset();
@@ -73,8 +73,7 @@ void TIndicatorValueWriter::Begin() {
     Release();
     throw;
   }
-  FBroker.BeginTran();
-  FOpen = true;
+  FTransaction.emplace(FBroker);
 }
 
 bool TIndicatorValueWriter::Stored(const TIndicatorValue& aValue) {
@@ -86,7 +85,7 @@ bool TIndicatorValueWriter::Stored(const TIndicatorValue& aValue) {
 }
 
 void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) {
-  if (!FOpen) throw std::logic_error("TIndicatorValueWriter: not begun");
+  if (!FTransaction) throw std::logic_error("TIndicatorValueWriter: not begun");
   if (aMissing) return;
   if (FStoredCode) {
     if (FOverwrite) {
@@ -103,18 +102,17 @@ void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) 
 }
 
 void TIndicatorValueWriter::Commit() {
-  if (!FOpen) throw std::logic_error("TIndicatorValueWriter: not begun");
+  if (!FTransaction) throw std::logic_error("TIndicatorValueWriter: not begun");
   Release();
-  FBroker.Commit();
-  FOpen = false;
+  FTransaction->Commit();
+  FTransaction.reset();
 }
 
 void TIndicatorValueWriter::Rollback() {
   Release();
-  if (!FOpen) return;
-  FOpen = false;
+  if (!FTransaction) return;
   FInserted = FDeleted = 0;
-  FBroker.Rollback();
+  FTransaction.reset();
 }
 
 void TIndicatorValueWriter::Release() {

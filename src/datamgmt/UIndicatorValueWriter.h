@@ -5,6 +5,7 @@
 // nothing. Its statements come from the query files and are prepared once; every value is a
 // bound parameter.
 
+#include <optional>
 #include <string>
 
 #include "datamgmt/UImportUtils.h"
@@ -40,7 +41,7 @@ class TIndicatorValueWriter {
   TIndicatorTable FTable;
   bool FOverwrite;
   bool FStoredCode;
-  bool FOpen = false;
+  std::optional<TBrokerTransaction> FTransaction;
   TSQLDataSet* FCheck = nullptr;
   TSQLDataSet* FDelete = nullptr;
   TSQLDataSet* FInsert = nullptr;
