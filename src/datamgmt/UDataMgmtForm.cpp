@@ -7,6 +7,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "datamgmt/UAccumulateData.h"
+#include "datamgmt/UAccumulateFrame.h"
+#include "datamgmt/UAverageData.h"
+#include "datamgmt/UAverageFrame.h"
+#include "datamgmt/UCopyData.h"
+#include "datamgmt/UCopyDataFrame.h"
 #include "datamgmt/UImportVosk.h"
 #include "datamgmt/UImportVoskFrame.h"
 #include "datamgmt/UImportZelta.h"
@@ -29,7 +35,7 @@ class TWindowObserver : public TImportObserver {
   }
   void Progress(const TImportProgress& aProgress) override {
     emit FForm.ImportProgressed(QString::fromStdString(aProgress.FileName), aProgress.Writing, aProgress.Lines,
-                                aProgress.Finished);
+                                aProgress.Finished, QString::fromStdString(aProgress.Unit));
   }
 
  private:
@@ -56,16 +62,20 @@ TDataMgmtForm::TDataMgmtForm(QWidget* aParent) : QDialog(aParent) {
   PageControl1->setObjectName("PageControl1");
   PageControl1->setStyleSheet("QTabBar::tab { min-width: 80px; }");
   ImportVoskFrame1 = new TImportVoskFrame;
+  AccumulateFrame1 = new TAccumulateFrame;
+  CopyDataFrame1 = new TCopyDataFrame;
+  AverageFrame1 = new TAverageFrame;
   ImportZeltaFrame1 = new TImportZeltaFrame;
-  PageControl1->addTab(ImportVoskFrame1, "Import Vosk");
-  // The derived-indicator pages keep their places (the page index chooses the operation).
-  for (const char* caption : {"Accumulate Data", "Copy Data", "Moving Sums"}) {
-    PageControl1->addTab(new QWidget, caption);
-    PageControl1->setTabEnabled(PageControl1->count() - 1, false);
-  }
-  PageControl1->addTab(ImportZeltaFrame1, "Import Zelta");
-  for (TDfyfFrame* frame : {static_cast<TDfyfFrame*>(ImportVoskFrame1), static_cast<TDfyfFrame*>(ImportZeltaFrame1)})
+  // The page index chooses the operation.
+  const std::pair<TDfyfFrame*, const char*> pages[] = {{ImportVoskFrame1, "Import Vosk"},
+                                                       {AccumulateFrame1, "Accumulate Data"},
+                                                       {CopyDataFrame1, "Copy Data"},
+                                                       {AverageFrame1, "Moving Sums"},
+                                                       {ImportZeltaFrame1, "Import Zelta"}};
+  for (const auto& [frame, caption] : pages) {
+    PageControl1->addTab(frame, caption);
     frame->SetHostWindow(this);
+  }
 
   LogMemo = new QPlainTextEdit(this);
   LogMemo->setObjectName("LogMemo");
@@ -197,11 +207,13 @@ void TDataMgmtForm::AppendLog(const QString& aText) {
   FProgressLine = false;
 }
 
-void TDataMgmtForm::ShowProgress(const QString& aFile, bool aWriting, long long aLines, bool aFinished) {
-  const QString text = QString("%1 %2: %3 lines")
+void TDataMgmtForm::ShowProgress(const QString& aFile, bool aWriting, long long aLines, bool aFinished,
+                                 const QString& aUnit) {
+  const QString text = QString("%1 %2: %3 %4")
                            .arg(aFinished ? (aWriting ? "Written" : "Checked") : (aWriting ? "Writing" : "Checking"),
                                 aFile)
-                           .arg(aLines);
+                           .arg(aLines)
+                           .arg(aUnit);
   if (FProgressLine) {
     QTextCursor cursor(LogMemo->document());
     cursor.movePosition(QTextCursor::End);
@@ -231,46 +243,72 @@ void TDataMgmtForm::OverwriteChanged(const TWindowMessage&) {
 void TDataMgmtForm::RunProc(const TWindowMessage& aMessage) {
   TDfyfFrame* frame = ActiveFrame();
   if (frame == nullptr || frame != aMessage.Sender || Running()) return;
+  std::unique_ptr<TDataOperation> operation;
   try {
-    FCropNo = frame->getCropCtrl()->currentData().toInt();
-    TIndicatorImportArgs args;
-    args.CropNo = FCropNo;
-    args.Overwrite = frame->getOverwriteCtrl()->isChecked();
-    args.IndicatorCode = frame->getIndicatorCtrl()->currentText().toStdString();
-    const QStringList misc = frame->getMiscArgs();
-    FObserver = std::make_unique<TWindowObserver>(*this);
-    std::unique_ptr<TIndicatorImport> import;
-    if (frame == ImportVoskFrame1)
-      import = std::make_unique<TVoskImport>(*FObserver, misc.value(0).toStdString(), misc.value(1).toStdString(),
-                                             StrToInt(misc.value(2)));
-    else if (frame == ImportZeltaFrame1)
-      import = std::make_unique<TZeltaImport>(*FObserver, misc.value(0).toStdString(), StrToInt(misc.value(1)),
-                                              StrToInt(misc.value(2)), StrToInt(misc.value(3)));
-    if (!import) return;
-    // Until the worker starts, the import reports straight to the log.
-    import->SetObserver(FSink);
-    if (!import->Prepare(args, [](const std::string& aQuestion) {
-          return AskOkCancel(QString::fromStdString(aQuestion));
-        })) {
-      import->Finish();
-      frame->RunFinished();
-      emit RunEnded();
-      return;
-    }
-    StartImport(std::move(import), frame);
+    operation = PreparedOperation(frame);
   } catch (const std::exception& e) {
     GetUserMessage().setText(e.what(), umtError);
+  }
+  if (!operation) {
     frame->RunFinished();
     emit RunEnded();
+    return;
   }
+  StartImport(std::move(operation), frame);
 }
 
-void TDataMgmtForm::StartImport(std::unique_ptr<TIndicatorImport> aImport, TDfyfFrame* aFrame) {
+std::unique_ptr<TDataOperation> TDataMgmtForm::PreparedOperation(TDfyfFrame* aFrame) {
+  FCropNo = aFrame->getCropCtrl()->currentData().toInt();
+  const bool overwrite = aFrame->getOverwriteCtrl()->isChecked();
+  const std::string code = aFrame->getIndicatorCtrl()->currentText().toStdString();
+  const QStringList misc = aFrame->getMiscArgs();
+  const auto flag = [&misc](int aEntry) { return misc.value(aEntry) == "y"; };
+  const auto source = [&](int aEntry) {
+    return TDerivation::TArgs{FCropNo, misc.value(aEntry).trimmed().toStdString(), overwrite, code};
+  };
+  const TConfirm confirm = [](const std::string& aQuestion) { return AskOkCancel(QString::fromStdString(aQuestion)); };
+  FObserver = std::make_unique<TWindowObserver>(*this);
+  // Until the worker starts, the operation reports straight to the log.
+  std::unique_ptr<TDataOperation> operation;
+  bool go = false;
+  if (aFrame == ImportVoskFrame1 || aFrame == ImportZeltaFrame1) {
+    std::unique_ptr<TIndicatorImport> import;
+    if (aFrame == ImportVoskFrame1)
+      import = std::make_unique<TVoskImport>(FSink, misc.value(0).toStdString(), misc.value(1).toStdString(),
+                                             StrToInt(misc.value(2)));
+    else
+      import = std::make_unique<TZeltaImport>(FSink, misc.value(0).toStdString(), StrToInt(misc.value(1)),
+                                              StrToInt(misc.value(2)), StrToInt(misc.value(3)));
+    go = import->Prepare({FCropNo, code, overwrite}, confirm);
+    operation = std::move(import);
+  } else {
+    std::unique_ptr<TDerivation> derivation;
+    if (aFrame == AccumulateFrame1)
+      derivation = std::make_unique<TAccumulation>(FSink, source(2), StrToInt(misc.value(0)),
+                                                   StrToInt(misc.value(1)), flag(3));
+    else if (aFrame == CopyDataFrame1)
+      derivation = std::make_unique<TCopying>(FSink, source(3), StrToInt(misc.value(0)), StrToInt(misc.value(1)),
+                                              StrToInt(misc.value(2)));
+    else if (aFrame == AverageFrame1)
+      derivation = std::make_unique<TMovingSums>(FSink, source(3), flag(5), StrToInt(misc.value(2)),
+                                                 StrToInt(misc.value(0)), StrToInt(misc.value(1)), flag(4));
+    if (!derivation) return nullptr;
+    go = derivation->Prepare(confirm);
+    operation = std::move(derivation);
+  }
+  if (!go) {
+    operation->Finish();
+    return nullptr;
+  }
+  return operation;
+}
+
+void TDataMgmtForm::StartImport(std::unique_ptr<TDataOperation> aImport, TDfyfFrame* aFrame) {
   FImport = std::move(aImport);
   FRunFrame = aFrame;
   PageControl1->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TIndicatorImport* import = FImport.get();
+  TDataOperation* import = FImport.get();
   TImportObserver* observer = FObserver.get();
   import->SetObserver(*observer);
   QThread* worker = QThread::create([import, observer] {

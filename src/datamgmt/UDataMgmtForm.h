@@ -3,7 +3,9 @@
 // holding an operation frame; a log at the bottom that receives every user message while the
 // window is open. A run asked for by the active page's frame is prepared here (questions and
 // messages on this thread), then its files are read and written on a worker thread, so that the
-// window stays responsive and its log shows the progress per file and per thousand lines.
+// window stays responsive and its log shows the progress per file and per thousand lines. A
+// derivation runs the same way: asked on this thread, computed and written on the worker, its
+// log showing the records written per thousand.
 
 #include <QDialog>
 #include <QMenu>
@@ -17,9 +19,12 @@
 #include "framework/UUserMessage.h"
 #include "ui/UWindowMessages.h"
 
-class TIndicatorImport;
+class TDataOperation;
 class TImportVoskFrame;
 class TImportZeltaFrame;
+class TAccumulateFrame;
+class TCopyDataFrame;
+class TAverageFrame;
 
 class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessageReceiver {
   Q_OBJECT
@@ -32,7 +37,7 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   // Resets every frame and clears the log.
   void Reset();
   bool Running() const { return static_cast<bool>(FImport); }
-  // Closes the window, unless an import is running.
+  // Closes the window, unless an operation is running.
   void reject() override;
 
   bool WindowMessage(const TWindowMessage& aMessage) override;
@@ -51,6 +56,9 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   QPlainTextEdit* LogMemo;
   QMenu* LogMemoPopupMenu;
   TImportVoskFrame* ImportVoskFrame1;
+  TAccumulateFrame* AccumulateFrame1;
+  TCopyDataFrame* CopyDataFrame1;
+  TAverageFrame* AverageFrame1;
   TImportZeltaFrame* ImportZeltaFrame1;
 
   bool FOverwriteRecs = false;
@@ -62,7 +70,7 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   void RunEnded();
   // From the worker thread to the window.
   void ImportReported(const QString& aText, int aType);
-  void ImportProgressed(const QString& aFile, bool aWriting, long long aLines, bool aFinished);
+  void ImportProgressed(const QString& aFile, bool aWriting, long long aLines, bool aFinished, const QString& aUnit);
 
  protected:
   void showEvent(QShowEvent* aEvent) override;
@@ -76,15 +84,17 @@ class TDataMgmtForm : public QDialog, public TMessageWindow, public TUserMessage
   void IndicatorChanged(const TWindowMessage& aMessage);
   void OverwriteChanged(const TWindowMessage& aMessage);
   void RunProc(const TWindowMessage& aMessage);
-  void StartImport(std::unique_ptr<TIndicatorImport> aImport, TDfyfFrame* aFrame);
+  // The operation of the page of aFrame, prepared; nullptr when it stops before its work.
+  std::unique_ptr<TDataOperation> PreparedOperation(TDfyfFrame* aFrame);
+  void StartImport(std::unique_ptr<TDataOperation> aImport, TDfyfFrame* aFrame);
   void ImportDone();
   void AppendLog(const QString& aText);
-  void ShowProgress(const QString& aFile, bool aWriting, long long aLines, bool aFinished);
+  void ShowProgress(const QString& aFile, bool aWriting, long long aLines, bool aFinished, const QString& aUnit);
 
   int FCropNo = 0;
   std::unique_ptr<TImportObserver> FObserver;  // the worker's
   TSinkObserver FSink;
-  std::unique_ptr<TIndicatorImport> FImport;
+  std::unique_ptr<TDataOperation> FImport;
   TDfyfFrame* FRunFrame = nullptr;
   QThread* FWorker = nullptr;
   bool FProgressLine = false;

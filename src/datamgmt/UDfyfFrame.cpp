@@ -1,5 +1,7 @@
 #include "datamgmt/UDfyfFrame.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 
 #include "datamgmt/UImportUtils.h"
@@ -29,6 +31,39 @@ void TDfyfFrame::Log(const QString& aText) { GetUserMessage().setText(aText.toSt
 void TDfyfFrame::SelectText(QComboBox* aBox, const QString& aText) {
   const int index = aBox->findText(aText);
   aBox->setCurrentIndex(index >= 0 ? index : (aBox->count() > 0 ? 0 : -1));
+}
+
+void TDfyfFrame::addRow(const QString& aCaption, QWidget* aField, QWidget* aExtra) {
+  if (FRows == nullptr) FRows = new QGridLayout(this);
+  auto* label = new QLabel(aCaption, this);
+  label->setBuddy(aField);
+  FRows->addWidget(label, FRow, 0);
+  FRows->addWidget(aField, FRow, 1, 1, aExtra ? 1 : 2);
+  if (aExtra) FRows->addWidget(aExtra, FRow, 2);
+  ++FRow;
+}
+
+void TDfyfFrame::addFooter(QPushButton* aRun, const std::vector<QWidget*>& aHidden) {
+  if (FRows == nullptr) FRows = new QGridLayout(this);
+  int column = 0;
+  for (QWidget* widget : aHidden) {
+    widget->setVisible(false);
+    FRows->addWidget(widget, FRow, column++);
+  }
+  ++FRow;
+  FRows->setRowStretch(FRow, 1);
+  FRows->addWidget(aRun, FRow + 1, 2);
+  FRows->setColumnStretch(1, 1);
+}
+
+QWidget* TDfyfFrame::pairOf(QWidget* aFirst, QWidget* aSecond) {
+  auto* pair = new QWidget(this);
+  auto* layout = new QHBoxLayout(pair);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(aFirst);
+  layout->addWidget(aSecond);
+  layout->addStretch();
+  return pair;
 }
 
 void TDfyfFrame::Reset() {

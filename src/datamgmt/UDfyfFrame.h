@@ -7,10 +7,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 #include "ui/UWindowMessages.h"
 
@@ -68,9 +71,25 @@ class TDfyfFrame : public QWidget {
   // Selects the item of that text, else the first.
   static void SelectText(QComboBox* aBox, const QString& aText);
 
+  // The page's layout, row by row: a caption and its field, optionally a widget beside the field.
+  // The caption is the field's buddy, so that its "&" key moves the focus there.
+  void addRow(const QString& aCaption, QWidget* aField, QWidget* aExtra = nullptr);
+  // Ends the rows: the hidden controls (hidden here), free space, and the button that starts the run at the
+  // bottom right.
+  void addFooter(QPushButton* aRun, const std::vector<QWidget*>& aHidden);
+  // Two widgets side by side at the start of one field of a row.
+  QWidget* pairOf(QWidget* aFirst, QWidget* aSecond);
+  template <class TWidget>
+  static TWidget* named(TWidget* aWidget, const char* aName) {
+    aWidget->setObjectName(aName);
+    return aWidget;
+  }
+
   bool FBusy = false;
   QString FSrcTable;
 
  private:
   TMessageWindow* FHost = nullptr;
+  QGridLayout* FRows = nullptr;
+  int FRow = 0;
 };

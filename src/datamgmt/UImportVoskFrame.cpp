@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -32,64 +30,42 @@ long long Count(const char* aFile, const QString& aCode) {
 
 TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   setObjectName("ImportVoskFrame1");
-  auto make = [this](auto* aWidget, const char* aName) {
-    aWidget->setObjectName(aName);
-    return aWidget;
-  };
-  LblAction = make(new QLabel("Import Vosk data from files", this), "LblAction");
-  edtDbFile = make(new QLineEdit(this), "edtDbFile");
+  LblAction = named(new QLabel("Import Vosk data from files", this), "LblAction");
+  edtDbFile = named(new QLineEdit(this), "edtDbFile");
   edtDbFile->setReadOnly(true);
-  chkUseDsn = make(new QCheckBox("is DSN", this), "chkUseDsn");
+  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
   chkUseDsn->setVisible(false);
   chkUseDsn->setEnabled(false);
-  edtInputFolder = make(new QLineEdit(this), "edtInputFolder");
+  edtInputFolder = named(new QLineEdit(this), "edtInputFolder");
   edtInputFolder->installEventFilter(this);
-  btnBrowseFolder = make(new QPushButton("Browse", this), "btnBrowseFolder");
-  cbFileExt = make(new QComboBox(this), "cbFileExt");
-  cbLandCover = make(new QComboBox(this), "cbLandCover");
-  btnFillLccList = make(new QPushButton("Scan input files for codes", this), "btnFillLccList");
-  cbIndicatorCode = make(new QComboBox(this), "cbIndicatorCode");
-  btnNewCode = make(new QPushButton("New code", this), "btnNewCode");
-  SpeedButton2 = make(new QToolButton(this), "SpeedButton2");
+  btnBrowseFolder = named(new QPushButton("Browse", this), "btnBrowseFolder");
+  cbFileExt = named(new QComboBox(this), "cbFileExt");
+  cbLandCover = named(new QComboBox(this), "cbLandCover");
+  btnFillLccList = named(new QPushButton("Scan input files for codes", this), "btnFillLccList");
+  cbIndicatorCode = named(new QComboBox(this), "cbIndicatorCode");
+  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
+  SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
   SpeedButton2->setText("?");
   SpeedButton2->setAutoRaise(true);
   SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
-  cbCrops = make(new QComboBox(this), "cbCrops");
-  chkOverwrite = make(new QCheckBox(this), "chkOverwrite");
+  cbCrops = named(new QComboBox(this), "cbCrops");
+  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
   chkOverwrite->setChecked(true);
-  btnImport = make(new QPushButton("Import", this), "btnImport");
+  btnImport = named(new QPushButton("Import", this), "btnImport");
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(1000);
   edtInputFolder->setText(QString::fromStdString(TSettingsBroker::GetHomeFolder()));
 
-  auto* grid = new QGridLayout(this);
-  int row = 0;
-  auto addRow = [&](const QString& aLabel, QWidget* aField, QWidget* aExtra = nullptr) {
-    auto* label = new QLabel(aLabel, this);
-    label->setBuddy(aField);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(aField, row, 1, 1, aExtra ? 1 : 2);
-    if (aExtra) grid->addWidget(aExtra, row, 2);
-    ++row;
-  };
   addRow("Action:", LblAction);
   addRow("Target database file / DSN:", edtDbFile);
   addRow("&Folder with input files:", edtInputFolder, btnBrowseFolder);
   addRow("File &extension:", cbFileExt);
   addRow("&Land cover selection:", cbLandCover, btnFillLccList);
-  auto* codeButtons = new QWidget(this);
-  auto* codeLayout = new QHBoxLayout(codeButtons);
-  codeLayout->setContentsMargins(0, 0, 0, 0);
-  codeLayout->addWidget(btnNewCode);
-  codeLayout->addWidget(SpeedButton2);
-  addRow("Indicator &code:", cbIndicatorCode, codeButtons);
+  addRow("Indicator &code:", cbIndicatorCode, pairOf(btnNewCode, SpeedButton2));
   addRow("C&rop:", cbCrops);
   addRow("&Overwrite existing records?", chkOverwrite);
-  grid->addWidget(chkUseDsn, row++, 0);
-  grid->setRowStretch(row, 1);
-  grid->addWidget(btnImport, row + 1, 2);
-  grid->setColumnStretch(1, 1);
+  addFooter(btnImport, {chkUseDsn});
 
   ConnectGuarded(edtInputFolder, &QLineEdit::textChanged, this, [this] {
     if (!Timer1->isActive()) FolderChange();

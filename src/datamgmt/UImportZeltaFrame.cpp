@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 
 #include "datamgmt/UNewIndicatorForm.h"
@@ -37,63 +35,39 @@ QString WithDelimiter(QString aFolder) {
 TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   setObjectName("ImportZeltaFrame1");
   FCurrentFolder = QString::fromStdString(TSettingsBroker::GetHomeFolder());
-  auto make = [this](auto* aWidget, const char* aName) {
-    aWidget->setObjectName(aName);
-    return aWidget;
-  };
-  lblActualAction = make(new QLabel("Import Zelta data from a file", this), "lblActualAction");
-  edtDbFile = make(new QLineEdit(this), "edtDbFile");
+  lblActualAction = named(new QLabel("Import Zelta data from a file", this), "lblActualAction");
+  edtDbFile = named(new QLineEdit(this), "edtDbFile");
   edtDbFile->setReadOnly(true);
-  chkUseDsn = make(new QCheckBox("is DSN", this), "chkUseDsn");
+  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
   chkUseDsn->setVisible(false);
   chkUseDsn->setEnabled(false);
-  edtInputFile = make(new QLineEdit(this), "edtInputFile");
-  btnBrowseFile = make(new QPushButton("Browse", this), "btnBrowseFile");
-  cbSensor = make(new QComboBox(this), "cbSensor");
-  cbVariable = make(new QComboBox(this), "cbVariable");
-  cbLandCover = make(new QComboBox(this), "cbLandCover");
-  cbLandCoverHidden = make(new QComboBox(this), "cbLandCoverHidden");
+  edtInputFile = named(new QLineEdit(this), "edtInputFile");
+  btnBrowseFile = named(new QPushButton("Browse", this), "btnBrowseFile");
+  cbSensor = named(new QComboBox(this), "cbSensor");
+  cbVariable = named(new QComboBox(this), "cbVariable");
+  cbLandCover = named(new QComboBox(this), "cbLandCover");
+  cbLandCoverHidden = named(new QComboBox(this), "cbLandCoverHidden");
   cbLandCoverHidden->setVisible(false);
-  cbIndicatorCode = make(new QComboBox(this), "cbIndicatorCode");
-  btnNewCode = make(new QPushButton("New code", this), "btnNewCode");
-  SpeedButton2 = make(new QToolButton(this), "SpeedButton2");
+  cbIndicatorCode = named(new QComboBox(this), "cbIndicatorCode");
+  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
+  SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
   SpeedButton2->setText("?");
   SpeedButton2->setAutoRaise(true);
   SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
-  cbCrops = make(new QComboBox(this), "cbCrops");
-  chkOverwrite = make(new QCheckBox(this), "chkOverwrite");
-  btnImport = make(new QPushButton("Import", this), "btnImport");
+  cbCrops = named(new QComboBox(this), "cbCrops");
+  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
+  btnImport = named(new QPushButton("Import", this), "btnImport");
 
-  auto* grid = new QGridLayout(this);
-  int row = 0;
-  auto addRow = [&](const QString& aLabel, QWidget* aField, QWidget* aExtra = nullptr) {
-    auto* label = new QLabel(aLabel, this);
-    label->setBuddy(aField);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(aField, row, 1, 1, aExtra ? 1 : 2);
-    if (aExtra) grid->addWidget(aExtra, row, 2);
-    ++row;
-  };
   addRow("Action:", lblActualAction);
   addRow("Target database file:", edtDbFile);
   addRow("&Input file:", edtInputFile, btnBrowseFile);
   addRow("&Sensor:", cbSensor);
   addRow("&Variable:", cbVariable);
   addRow("&Land cover selection:", cbLandCover);
-  auto* codeButtons = new QWidget(this);
-  auto* codeLayout = new QHBoxLayout(codeButtons);
-  codeLayout->setContentsMargins(0, 0, 0, 0);
-  codeLayout->addWidget(btnNewCode);
-  codeLayout->addWidget(SpeedButton2);
-  addRow("Indicator &code:", cbIndicatorCode, codeButtons);
+  addRow("Indicator &code:", cbIndicatorCode, pairOf(btnNewCode, SpeedButton2));
   addRow("C&rop:", cbCrops);
   addRow("&Overwrite existing records?", chkOverwrite);
-  grid->addWidget(chkUseDsn, row, 0);
-  grid->addWidget(cbLandCoverHidden, row, 1);
-  ++row;
-  grid->setRowStretch(row, 1);
-  grid->addWidget(btnImport, row + 1, 2);
-  grid->setColumnStretch(1, 1);
+  addFooter(btnImport, {chkUseDsn, cbLandCoverHidden});
 
   ConnectGuarded(edtInputFile, &QLineEdit::editingFinished, this, [this] { InputFileLeft(); });
   ConnectGuarded(btnBrowseFile, &QPushButton::clicked, this, [this] { BrowseClick(); });
