@@ -10,12 +10,16 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "DataMgmtTestSupport.h"
 #include "FakeDialogs.h"
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "datamgmt/UAccumulateFrame.h"
+#include "datamgmt/UAverageFrame.h"
+#include "datamgmt/UCopyDataFrame.h"
 #include "datamgmt/UDataMgmtForm.h"
 #include "datamgmt/UImportVoskFrame.h"
 #include "datamgmt/UImportZeltaFrame.h"
@@ -164,6 +168,78 @@ TEST(DataMgmtWindow, TheVoskFolderFieldWaitsUntilTypingHasStopped) {
   EXPECT_EQ(Log(form).count("Scanning folder "), 1) << Log(form).toStdString();
   EXPECT_TRUE(Log(form).contains("In all 2 files were found of type *.vosk"));
   EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
+}
+
+// The demo database's calendar starts in October: its season runs from dekad 28 to dekad 27.
+TEST(DataMgmtWindow, TheDerivationPagesRefuseGoWithTheirMessages) {
+  uitest::Application();
+  UseDemoCopy();
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  TAccumulateFrame& accumulate = *form.AccumulateFrame1;
+  TCopyDataFrame& copy = *form.CopyDataFrame1;
+  TAverageFrame& average = *form.AverageFrame1;
+  const auto pick = [](QComboBox* aBox, int aDekad) { aBox->setCurrentIndex(aBox->findData(aDekad)); };
+  const auto codes = [](TDerivationFrame& aFrame, const char* aSource, const char* aNew) {
+    aFrame.cbIndicatorCode->setCurrentIndex(aFrame.cbIndicatorCode->findText(aSource));
+    aFrame.cbNewIndicatorCode->setCurrentIndex(aFrame.cbNewIndicatorCode->findText(aNew));
+  };
+  const auto dekads = [&](TCopyDataFrame& aFrame, int aRef, int aStart, int aEnd) {
+    pick(aFrame.cbRefDekad, aRef);
+    pick(aFrame.cbStartDekad, aStart);
+    pick(aFrame.cbEndDekad, aEnd);
+  };
+  struct TCase {
+    const char* Name;
+    int Page;
+    std::function<void()> Setup;
+    TDerivationFrame* Frame;
+    std::vector<TDialogButton> Answers;
+    const char* Message;  // the last message shown
+  };
+  const TCase cases[] = {
+      {"same codes", 1, [&] { codes(accumulate, "RAIN", "RAIN"); }, &accumulate, {},
+       "You cannot accumulate data for an indicator and store the results under the same code!"},
+      {"season of one dekad", 1, [&] { codes(accumulate, "RAIN", "TAVG"); pick(accumulate.cbStartDekad, 5);
+         pick(accumulate.cbEndDekad, 5); }, &accumulate, {}, "Start and end dekad cannot be the same!"},
+      {"no new code", 1, [&] { accumulate.cbNewIndicatorCode->clear(); }, &accumulate, {},
+       "Indicator code cannot be empty!"},
+      {"same codes, cancelled", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 28, 30, 34); }, &copy,
+       {dbCancel},
+       "You are about to copy data for an indicator and to store them under the same code! This may cause that the "
+       "description becomes inappropriate for the data. In general it's not advisable to do this."},
+      {"same codes, start at the reference", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 30, 30, 34); },
+       &copy, {dbOk}, "Reference and start dekad cannot be the same when the indicator codes are the same!"},
+      {"same codes, reference within the range", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 32, 30, 34); },
+       &copy, {dbOk}, "You're about to overwrite the data of the reference dekad and this is not allowed."},
+      {"same codes, reference within a range across the year end", 2,
+       [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 5, 33, 6); }, &copy, {dbOk},
+       "You're about to overwrite the data of the reference dekad and this is not allowed."},
+      {"range into the next season", 2, [&] { codes(copy, "RAIN", "TAVG"); dekads(copy, 28, 10, 30); }, &copy, {},
+       "It does not make sense to copy data to dekads of a following campaign year!"},
+      {"same codes", 3, [&] { codes(average, "TAVG", "TAVG"); }, &average, {},
+       "You cannot calculate moving sums for an indicator  and store the results under the same code!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form.PageControl1->setCurrentIndex(c.Page);
+    c.Setup();
+    for (TDialogButton answer : c.Answers) dialogs.AnswerMessage(answer);
+    const size_t before = dialogs.Messages.size();
+    QSignalSpy ended(&form, &TDataMgmtForm::RunEnded);
+    c.Frame->btnImport->click();
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_FALSE(form.Running());
+    ASSERT_GT(dialogs.Messages.size(), before);
+    EXPECT_EQ(dialogs.Messages.back().Text.toStdString(), c.Message);
+  }
+  // Each page proposes its new code from the source and the page's choices.
+  codes(average, "TAVG", "RAIN");
+  average.cbPeriodLength->setCurrentIndex(average.cbPeriodLength->findData(4));
+  EXPECT_EQ(average.cbStartDekad->currentData().toInt(), 31);
+  EXPECT_EQ(average.getMiscArgs(), (QStringList{"31", "27", "4", "TAVG", "n", "y"}));
 }
 
 TEST(NewIndicatorDialog, RefusesWithAMessageAndStaysOpenAndCancelEmptiesTheFields) {
