@@ -88,6 +88,7 @@ bool TDerivation::Prepare(const TConfirm& aConfirm) {
       return false;
     }
     Log().Report(texts.Ok, umtInfo);
+    FListValues = DebugLevelOfIni() > 0;
     return true;
   } catch (const std::exception& e) {
     Log().Report(e.what(), umtError);
@@ -97,7 +98,8 @@ bool TDerivation::Prepare(const TConfirm& aConfirm) {
 
 void TDerivation::Run() {
   try {
-    Stored(StoreDerivedRows(FArgs.CropNo, FArgs.NewCode, FArgs.Overwrite, [this] { return Compute(); }, Log()));
+    Stored(StoreDerivedRows(FArgs.CropNo, FArgs.NewCode, FArgs.Overwrite, FListValues, [this] { return Compute(); },
+                            Log()));
   } catch (const std::exception& e) {
     Log().Report(e.what(), umtError);
   }
@@ -108,10 +110,9 @@ void TDerivation::Execute(const TConfirm& aConfirm) {
   Finish();
 }
 
-TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
+TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite, bool aListValues,
                                const std::function<std::vector<TValueRow>()>& aBefore,
                                TImportObserver& aLog) {
-  const bool listValues = DebugLevelOfIni() > 0;
   TDatabaseBroker& broker = IniDatabaseBroker();
   const TIndicatorTable table = TableOfCrop(aCropNo);
   TIndicatorValueWriter writer(broker, table, aOverwrite, CountFor(broker, table, aNewCode) > 0);
@@ -127,7 +128,7 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
     value.SetIncluded(row.Included);
     value.SetYear(row.Year);
     value.SetIndicatorValue(row.Value);
-    if (listValues) aLog.Report(value.ToString(), umtInfo);
+    if (aListValues) aLog.Report(value.ToString(), umtInfo);
     writer.Write(value, false);
     if (++progress.Lines % 1000 == 0) aLog.Progress(progress);
   }

@@ -91,13 +91,14 @@ class TDerivation : public TDataOperation {
 
   const TArgs FArgs;
   TDerivationSetup FSetup;
+  bool FListValues = false;  // read with the other settings in Prepare, not on the worker
 };
 
 // Writes aRows under the replacement rule into the table of aCropNo in one transaction; aBefore
 // runs first inside it (the operation's other writes and the reads that depend on them) and gives
-// the rows. With the INI key DebugLevel above 0 every row is listed in aLog before it is written.
-// Anything that fails rolls the whole transaction back and is raised again.
-TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite,
+// the rows. With aListValues (the INI key DebugLevel above 0) every row is listed in aLog before it
+// is written. Anything that fails rolls the whole transaction back and is raised again.
+TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aOverwrite, bool aListValues,
                                const std::function<std::vector<TValueRow>()>& aBefore,
                                TImportObserver& aLog);
 
