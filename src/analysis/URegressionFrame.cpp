@@ -7,6 +7,7 @@
 
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionModelRecord.h"
@@ -52,20 +53,20 @@ TRegressionFrame::TRegressionFrame(QWidget* aParent)
       IndicatorsFrameRegr(new TIndicatorsFrameRegr(this)),
       OptionsFrameRegr(new TOptionsFrameRegr(this)),
       OutputFrameRegr(new TOutputFrameRegr(this)),
-      FModelDetails(new QWidget(this)),
+      ModelDetailsFrameRegr(new TModelDetailsFrameRegr(this)),
       FSavedModels(new QWidget(this)) {
   setObjectName("RegressionFrame");
   IndicatorsFrameRegr->setObjectName("IndicatorsFrameRegr");
   OptionsFrameRegr->setObjectName("OptionsFrameRegr");
   OutputFrameRegr->setObjectName("OutputFrameRegr");
-  FModelDetails->setObjectName("ModelDetailsFrameRegr");
   FSavedModels->setObjectName("SavedModelsFrameRegr");
   PageControl->addTab(IndicatorsFrameRegr, "Indicators");
   PageControl->addTab(OptionsFrameRegr, "Options");
   PageControl->addTab(OutputFrameRegr, "Output");
-  PageControl->addTab(FModelDetails, "Model details");
+  PageControl->addTab(ModelDetailsFrameRegr, "Model details");
   PageControl->addTab(FSavedModels, "Saved models");
-  // The model-details report and the saved models are not part of this program yet.
+  // The model details open with a click on a model's link; the saved models are not part of this
+  // program yet.
   PageControl->setTabEnabled(spModelDetails, false);
   PageControl->setTabEnabled(spSavedModels, false);
   BindEvents();
@@ -75,6 +76,7 @@ TRegressionFrame::~TRegressionFrame() { IndicatorsFrameRegr->Terminate(); }
 
 TIndicatorsFrame* TRegressionFrame::GetIndicatorsFrame() { return IndicatorsFrameRegr; }
 TOptionsFrame* TRegressionFrame::GetOptionsFrame() { return OptionsFrameRegr; }
+QWidget* TRegressionFrame::GetModelDetailsFrame() { return ModelDetailsFrameRegr; }
 TOutputFrame* TRegressionFrame::GetOutputFrame() { return OutputFrameRegr; }
 double TRegressionFrame::GetResidualMeanSquareFull() { return OutputFrameRegr->GetResidualMeanSquareFull(); }
 
@@ -295,6 +297,11 @@ void TRegressionFrame::PageControlChange() {
 void TRegressionFrame::AnchorClick(const QString& aAnchor) {
   const std::string anchor = aAnchor.toStdString();
   PrepareModelDetailsFrame(anchor.find('&') == std::string::npos ? anchor : Split('&', anchor, 0));
+  PageControl->setTabEnabled(spModelDetails, true);
+  ModelDetailsFrameRegr->CalibrationMode = OutputFrameRegr->CalibrationMode;
+  ModelDetailsFrameRegr->TargetYear = OutputFrameRegr->TargetYear;
+  ModelDetailsFrameRegr->GenerateModelDetails(true, OutputFrameRegr->GetResidualMeanSquareFull());
+  SetActivePageIndex(spModelDetails);
 }
 
 void TRegressionFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
@@ -310,9 +317,18 @@ void TRegressionFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
   }
   const std::string nonAliased = OutputFrameRegr->GetNonAliasedIndicators();
   FDetailsIncluded = nonAliased.empty() ? codes : nonAliased + (codes.empty() ? "" : ",") + codes;
+  TModelDetailsFrameRegr* details = ModelDetailsFrameRegr;
+  details->PrepareFrame(Anchor);
+  details->SetExcludedYears(IndicatorsFrameRegr->GetExcludedYears());
+  details->SetIncludedIndicators(FDetailsIncluded);
+  long long years = 0;
+  TryStrToIntFixed(TSettingsManager::Instance().Settings().GetNumInclYears(), years);
+  details->NumIncludedYears = static_cast<int>(years);
 }
 
-void TRegressionFrame::GenerateModelDetails(bool, double) {}
+void TRegressionFrame::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
+  ModelDetailsFrameRegr->GenerateModelDetails(ShowOutput, ResidualMeanSquare);
+}
 
 std::unique_ptr<TModelIndicatifs> TRegressionFrame::GetIndicatifs() {
   const quenlib::TQuenlibRoutines* routines = OutputFrameRegr->Routines();
@@ -322,7 +338,8 @@ std::unique_ptr<TModelIndicatifs> TRegressionFrame::GetIndicatifs() {
 }
 
 void TRegressionFrame::PrintResults() {
-  // Printing belongs to the model-details report and the print support, not yet in this program.
+  // The report prints through the print dialog; the output grid is not printed by this program.
+  if (GetActivePageIndex() == spModelDetails) ModelDetailsFrameRegr->PrintReport();
 }
 
 // --- settings ------------------------------------------------------------------------------------
@@ -402,6 +419,7 @@ void TRegressionFrame::Reset() {
     SetPageReachedByUser(-1);
     OutputFrameRegr->Reset();
     FDetailsSpec.clear();
+    ModelDetailsFrameRegr->Reset();
     PageControl->setTabEnabled(spModelDetails, false);
   });
 }

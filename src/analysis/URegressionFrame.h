@@ -1,7 +1,7 @@
 #pragma once
 // TRegressionFrame: the regression analysis of the main window (main page "Regression"). Its
-// sub-pages are the regression indicators, options and output pages, the model details and the
-// saved models. It binds the events of its pages so that every change lowers PageReachedByUser,
+// sub-pages are the regression indicators, options and output pages, the model-details report
+// and the saved models. It binds the events of its pages so that every change lowers PageReachedByUser,
 // wraps the adding of indicators in the missing-value check and the synchronise dialog, moves
 // values between its pages and regression settings, warns when a best-subset search has no
 // degrees of freedom left and passes the options to the output page at the output step.
@@ -14,6 +14,7 @@
 class TIndicatorsFrameRegr;
 class TOptionsFrameRegr;
 class TOutputFrameRegr;
+class TModelDetailsFrameRegr;
 class QLabel;
 
 class TRegressionFrame : public TFrameWithPageControl {
@@ -28,7 +29,7 @@ class TRegressionFrame : public TFrameWithPageControl {
   TIndicatorsFrame* GetIndicatorsFrame() override;
   TOptionsFrame* GetOptionsFrame() override;
   TOutputFrame* GetOutputFrame() override;
-  QWidget* GetModelDetailsFrame() override { return FModelDetails; }
+  QWidget* GetModelDetailsFrame() override;
   QWidget* GetSavedModelsFrame() override { return FSavedModels; }
   double GetResidualMeanSquareFull() override;
   bool IsResultAvailable(double& Prediction, std::string& Anchor) override;
@@ -59,6 +60,7 @@ class TRegressionFrame : public TFrameWithPageControl {
   TIndicatorsFrameRegr* IndicatorsFrameRegr;
   TOptionsFrameRegr* OptionsFrameRegr;
   TOutputFrameRegr* OutputFrameRegr;
+  TModelDetailsFrameRegr* ModelDetailsFrameRegr;
 
  private:
   void BindEvents();
@@ -68,7 +70,6 @@ class TRegressionFrame : public TFrameWithPageControl {
   void SendSubChange();
   void AnchorClick(const QString& aAnchor);
 
-  QWidget* FModelDetails;
   QWidget* FSavedModels;
   std::string FDetailsSpec;
   std::string FDetailsIncluded;

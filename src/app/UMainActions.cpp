@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UModelDetailsFrame.h"
 #include "analysis/UModelSave.h"
 #include "analysis/UMovingAverageFrame.h"
 #include "analysis/UOutputFrameRegr.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr const char* kSection = "FormMain";
 constexpr const char* kFolderKey = "FolderWithSettingsFiles";
+constexpr const char* kMhtFolderKey = "SaveMhtReportToFolder";
 constexpr const char* kNotCompleted = "You have not yet completed your analysis; cannot save any results ";
 
 TMainActions::TDocumentOpener& Opener() {
@@ -107,6 +109,12 @@ TMainActions::TMainActions(TFormMain& aForm) : QObject(&aForm), FForm(aForm), FT
   ActOpenSettings->setToolTip("Use a non-default settings file");
   ActSaveSettingsAs = new QAction(this);
   ActSaveSettingsAs->setObjectName("ActSaveSettingsAs");
+  ActPrintResults = new QAction("&Print", this);
+  ActPrintResults->setObjectName("ActPrintResults");
+  ActPrintResults->setToolTip("Print currently visible results");
+  ActSaveMDAsMHT = new QAction("Save Model Details As MHT", this);
+  ActSaveMDAsMHT->setObjectName("ActSaveMDAsMHT");
+  ActSaveMDAsMHT->setToolTip("Save model details in a web archive (single file)");
   FForm.ActSaveSettings->setToolTip("Save settings and results and results for current analysis to database");
   FForm.ActExportSettings->setToolTip("Save settings to file");
 
@@ -119,6 +127,10 @@ TMainActions::TMainActions(TFormMain& aForm) : QObject(&aForm), FForm(aForm), FT
   wire("MiSave", [this] { FForm.ActSaveSettings->trigger(); });
   wire("MiExport", [this] { FForm.ActExportSettings->trigger(); });
   wire("MiRun", [this] { ActRunAnalysisExecute(); });
+  wire("MiPrint", [this] { ActPrintResultsExecute(); });
+  wire("SaveModelDetailsAsMHT1", [this] { ActSaveMDAsMHTExecute(); });
+  ConnectGuarded(ActPrintResults, &QAction::triggered, &FForm, [this] { ActPrintResultsExecute(); });
+  ConnectGuarded(ActSaveMDAsMHT, &QAction::triggered, &FForm, [this] { ActSaveMDAsMHTExecute(); });
   wire("MiUserManual", [this] { MiUserManualClick(); });
   wire("MiLicense", [this] { MiLicenseClick(); });
   ConnectGuarded(ActRunAnalysis, &QAction::triggered, &FForm, [this] { ActRunAnalysisExecute(); });
@@ -165,6 +177,9 @@ void TMainActions::UpdateActions() {
   }
   if (auto* movingAverage = dynamic_cast<const TMovingAverageFrame*>(frame))
     ActRunAnalysis->setEnabled(movingAverage->PageReachedByUser() >= 0);
+  const bool details = frame && frame->GetActivePageIndex() == 3;
+  ActPrintResults->setEnabled(details);
+  ActSaveMDAsMHT->setEnabled(details);
   TSettingsBroker* store = FForm.SettingsBroker();
   ActSaveSettingsAs->setEnabled(store != nullptr && store->IsActive() && store->HasSettings());
   const auto follow = [this](const char* aItem, const QAction* aAction) {
@@ -174,6 +189,8 @@ void TMainActions::UpdateActions() {
   follow("MiExport", FForm.ActExportSettings);
   follow("MiRun", ActRunAnalysis);
   follow("MiSaveAs", ActSaveSettingsAs);
+  follow("MiPrint", ActPrintResults);
+  follow("SaveModelDetailsAsMHT1", ActSaveMDAsMHT);
 }
 
 // --- helpers -------------------------------------------------------------------------------------
@@ -215,19 +232,19 @@ std::unique_ptr<TSettings> TMainActions::CreatePageSettings() {
   return settings;
 }
 
-std::string TMainActions::RememberedFolder() const {
+std::string TMainActions::RememberedFolder(const char* aKey) const {
   try {
     TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-    if (cookie.HasFile() && cookie.isRelevant()) return cookie.getSetting(kSection, kFolderKey);
+    if (cookie.HasFile() && cookie.isRelevant()) return cookie.getSetting(kSection, aKey);
   } catch (const std::exception&) {
   }
   return "";
 }
 
-void TMainActions::RememberFolder(const std::string& aFolder) {
+void TMainActions::RememberFolder(const std::string& aFolder, const char* aKey) {
   try {
     TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-    if (cookie.HasFile() && cookie.isRelevant()) cookie.updateSetting(kSection, kFolderKey, aFolder);
+    if (cookie.HasFile() && cookie.isRelevant()) cookie.updateSetting(kSection, aKey, aFolder);
   } catch (const std::exception&) {
   }
 }
@@ -329,7 +346,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
     return;
   }
   if (store == nullptr) throw std::runtime_error("Could not retrieve where user specific settings should be stored");
-  const std::string remembered = RememberedFolder();
+  const std::string remembered = RememberedFolder(kFolderKey);
   TSettingsManager& manager = TSettingsManager::Instance();
   manager.SetBusy(false);
   const int runId = manager.GetRunId();
@@ -362,7 +379,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   store->SetCurrentLocation(file.parent_path().string());
   store->ExportSettings(settings.get());
   Info("Saved to file " + file.string());
-  RememberFolder(file.parent_path().string());
+  RememberFolder(file.parent_path().string(), kFolderKey);
   // The store goes back to the file it had.
   store->SetFilename(previousName);
   store->SetCurrentLocation(previousFolder);
@@ -375,7 +392,7 @@ bool TMainActions::OpenSettings() {
   TSettingsBroker* store = FForm.SettingsBroker();
   if (store == nullptr) return false;
   try {
-    const std::string remembered = RememberedFolder();
+    const std::string remembered = RememberedFolder(kFolderKey);
     const std::string currentName = store->GetFilename();
     const std::string currentFolder = store->GetCurrentLocation();
     TFileDialogRequest request;
@@ -412,7 +429,7 @@ bool TMainActions::OpenSettings() {
       default: break;
     }
     Info("So far no problems with opening file " + path + " ...");
-    RememberFolder(fs::path(path).parent_path().string());
+    RememberFolder(fs::path(path).parent_path().string(), kFolderKey);
     if (!store->LoadSettings(path)) {
       // The store takes back the file it had, so that nothing of the refused file is saved over it.
       store->LoadSettings(currentFolder + currentName);
@@ -471,7 +488,7 @@ void TMainActions::MiNewClick() {
   const TProgramFolderAfterwards afterwards;
   TSettingsBroker* store = FForm.SettingsBroker();
   if (store == nullptr) throw std::runtime_error("The application has lost track of where user defaults are stored");
-  const std::string remembered = RememberedFolder();
+  const std::string remembered = RememberedFolder(kFolderKey);
   const std::string currentName = store->GetFilename();
   TFileDialogRequest request;
   request.Caption = "New";
@@ -494,7 +511,7 @@ void TMainActions::MiNewClick() {
   }
   if (store->LoadSettings(file.string())) {
     Info("File " + file.string() + " opened");
-    RememberFolder(file.parent_path().string());
+    RememberFolder(file.parent_path().string(), kFolderKey);
   }
 }
 
@@ -523,6 +540,49 @@ void TMainActions::ActRunAnalysisExecute() {
   frame->SetPageReachedByUser(1);
   frame->SetActivePageIndex(2);
   FForm.PageControlSubChange(frame);
+}
+
+void TMainActions::ActPrintResultsExecute() {
+  TFrameWithPageControl* frame = ActiveFrame();
+  if (frame == nullptr) throw std::runtime_error("Analysis not completed.");
+  frame->PrintResults();
+}
+
+void TMainActions::ActSaveMDAsMHTExecute() {
+  const TProgramFolderAfterwards afterwards;
+  TFrameWithPageControl* frame = ActiveFrame();
+  auto* details = frame ? dynamic_cast<TModelDetailsFrame*>(frame->GetModelDetailsFrame()) : nullptr;
+  if (details == nullptr || !details->ShowsReport()) {
+    // Also while the error page shows: there is no report to keep.
+    Warn("There is no model details report to save.");
+    return;
+  }
+  TSettingsManager& manager = TSettingsManager::Instance();
+  manager.SetBusy(false);
+  const int runId = manager.GetRunId();
+  manager.SetBusy(false);
+  TFileDialogRequest request;
+  const std::string remembered = RememberedFolder(kMhtFolderKey);
+  request.Folder = QString::fromStdString(!remembered.empty() && fs::is_directory(remembered)
+                                              ? remembered
+                                              : TSettingsBroker::GetHomeFolder());
+  request.FileName = QString::fromStdString("Run" + std::to_string(runId) + ".mht");
+  request.Filter = "Web archive (single file) (*.mht)";
+  const std::optional<QString> chosen = Dialogs().SaveFileName(request);
+  if (!chosen || chosen->isEmpty()) return;
+  const fs::path file(chosen->toStdString());
+  if (file.extension() != ".mht") return;
+  if (fs::exists(file)) {
+    TMessageBoxRequest ask;
+    ask.Kind = TDialogKind::Confirmation;
+    ask.Caption = "File exists";
+    ask.Text = "File already exists. Overwrite?";
+    ask.Buttons = dbYes | dbNo;
+    if (Dialogs().MessageBox(ask) != dbYes) return;
+  }
+  details->SaveModelDetailsAsMHT(file.string());
+  Info("Model details saved to file " + file.string());
+  RememberFolder(file.parent_path().string(), kMhtFolderKey);
 }
 
 void TMainActions::OpenDocument(const QString& aRelativePath, const std::string& aMissingText) {

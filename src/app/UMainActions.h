@@ -1,9 +1,10 @@
 #pragma once
 // The commands of the main window's menus and actions and their enabled rules: settings files
 // (new, open, save as, export), the save of the current model with its forecast, Run, and the
-// documents of the Help menu. The regression and scenario pages are placed on their main pages
-// here. Commands whose windows are not part of the program yet (change database, print, data
-// management, model test, report archive, retrieve analyst settings) stay disabled.
+// documents of the Help menu, the printing of the model-details report and its saving as a web
+// archive. The regression and scenario pages are placed on their main pages here. Commands whose
+// windows are not part of the program yet (change database, data management, model test,
+// retrieve analyst settings) stay disabled.
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,10 @@ class TMainActions : public QObject {
   void MiNewClick();
   void ActSaveSettingsAsExecute();
   void ActRunAnalysisExecute();
+  // The active analysis frame prints what it shows; without one "Analysis not completed.".
+  void ActPrintResultsExecute();
+  // Saves the model-details report shown as a web archive chosen in the save dialog.
+  void ActSaveMDAsMHTExecute();
   void MiUserManualClick();
   void MiLicenseClick();
 
@@ -58,8 +63,9 @@ class TMainActions : public QObject {
   // The save of the current model of an analysis frame other than regression.
   void SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter);
   void OpenDocument(const QString& aRelativePath, const std::string& aMissingText);
-  std::string RememberedFolder() const;
-  void RememberFolder(const std::string& aFolder);
+  // A folder remembered in the window's section of the preference file under aKey.
+  std::string RememberedFolder(const char* aKey) const;
+  void RememberFolder(const std::string& aFolder, const char* aKey);
   void ApplyOneModel(const std::string& aPath);
 
   TFormMain& FForm;
@@ -67,4 +73,6 @@ class TMainActions : public QObject {
   QAction* ActRunAnalysis = nullptr;
   QAction* ActSaveSettingsAs = nullptr;
   QAction* ActOpenSettings = nullptr;
+  QAction* ActPrintResults = nullptr;
+  QAction* ActSaveMDAsMHT = nullptr;
 };

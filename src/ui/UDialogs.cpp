@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "framework/UUserMessage.h"
 
@@ -74,6 +76,11 @@ class TQtDialogs : public IDialogs {
     if (!aRequest.FileName.isEmpty()) dialog.selectFile(aRequest.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
+  }
+
+  bool Print(QPrinter& aPrinter) override {
+    QPrintDialog dialog(&aPrinter, DialogParent());
+    return dialog.exec() == QDialog::Accepted;
   }
 
   std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) override {

@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs service: every message box and every file, folder and colour dialog of the window
+// The dialogs service: every message box and every file, folder, colour and print dialog of the window
 // program goes through the one installed IDialogs, so that tests answer them and nothing blocks
 // a headless run. The default service shows the platform's standard dialogs over the active
 // window. Installing the service also routes the framework's message boxes (ShowMessageBox)
@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class QPrinter;
 
 enum class TDialogKind { Information, Warning, Error, Confirmation };
 
@@ -49,6 +51,8 @@ class IDialogs {
   virtual std::optional<QString> SaveFileName(const TFileDialogRequest& aRequest) = 0;
   virtual std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) = 0;
   virtual std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) = 0;
+  // The print dialog: sets up aPrinter (printer, pages, file); false when cancelled.
+  virtual bool Print(QPrinter& aPrinter) = 0;
 };
 
 // The installed service (the platform's dialogs until another is installed).

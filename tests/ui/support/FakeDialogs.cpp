@@ -1,5 +1,7 @@
 #include "FakeDialogs.h"
 
+#include <QPrinter>
+
 TFakeDialogs::TFakeDialogs() { SetDialogs(this); }
 
 TFakeDialogs::~TFakeDialogs() { SetDialogs(nullptr); }
@@ -54,4 +56,15 @@ std::optional<QColor> TFakeDialogs::Color(const QColor&, const QString&) {
   FColorAnswers.pop_front();
   if (!answer.isValid()) return std::nullopt;
   return answer;
+}
+
+bool TFakeDialogs::Print(QPrinter& aPrinter) {
+  ++PrintDialogs;
+  if (FPrintAnswers.empty()) return false;
+  const QString file = FPrintAnswers.front();
+  FPrintAnswers.pop_front();
+  if (file.isEmpty()) return false;
+  aPrinter.setOutputFormat(QPrinter::PdfFormat);
+  aPrinter.setOutputFileName(file);
+  return true;
 }

@@ -21,11 +21,14 @@ class TFakeDialogs : public IDialogs {
   void AnswerFile(const QString& aFile) { FFileAnswers.push_back(aFile); }
   void AnswerFiles(const QStringList& aFiles) { FFilesAnswers.push_back(aFiles); }
   void AnswerColor(const QColor& aColor) { FColorAnswers.push_back(aColor); }
+  // The print dialog answers by printing to this PDF file; unscripted it is cancelled.
+  void AnswerPrint(const QString& aPdfFile) { FPrintAnswers.push_back(aPdfFile); }
 
   // What was asked, in order.
   std::vector<TMessageBoxRequest> Messages;
   std::vector<TFileDialogRequest> FileDialogs;  // open, save and folder dialogs
   int ColorDialogs = 0;
+  int PrintDialogs = 0;
   // The texts of the message boxes, in order.
   std::vector<QString> MessageTexts() const;
 
@@ -35,6 +38,7 @@ class TFakeDialogs : public IDialogs {
   std::optional<QString> SaveFileName(const TFileDialogRequest& aRequest) override;
   std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) override;
   std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) override;
+  bool Print(QPrinter& aPrinter) override;
 
  private:
   std::optional<QString> NextFile(const TFileDialogRequest& aRequest);
@@ -42,4 +46,5 @@ class TFakeDialogs : public IDialogs {
   std::deque<QString> FFileAnswers;
   std::deque<QStringList> FFilesAnswers;
   std::deque<QColor> FColorAnswers;
+  std::deque<QString> FPrintAnswers;
 };
