@@ -382,7 +382,9 @@ TReportColumns TModelDetailsFrame::DrawFittedGraph(const TYearArray& aYears, con
     plotted[0][static_cast<std::size_t>(i - 1)] = year;
     const bool showObserved = i < n || CalibrationMode;
     if (showObserved && !IsMissing(aObserved[i])) {
-      chart->AddPoint(year, aObserved[i], 17, kNavy);
+      // An open circle: the fitted cross stays visible inside it.
+      chart->AddPoint(year, aObserved[i], 17, kNavy)
+          ->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kNavy), Qt::NoBrush, 7));
       xs.push_back(year);
       observed.push_back(aObserved[i]);
       values.push_back(aObserved[i]);

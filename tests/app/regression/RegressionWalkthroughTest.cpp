@@ -17,9 +17,11 @@
 
 #include "TestFiles.h"
 #include "UiTestApplication.h"
+#include "ChromiumTestSupport.h"
 #include "WindowTestSupport.h"
 #include "analysis/UFormCorrelation.h"
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
@@ -29,6 +31,8 @@
 #include "app/UMainActions.h"
 #include "framework/UArrayManager.h"
 #include "framework/USettingsBroker.h"
+#include "framework/USettingsManager.h"
+#include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/ULogWindow.h"
 
@@ -385,6 +389,122 @@ TEST_F(RegressionWalkthrough, AnalystOpensTheCorrelationMatrix) {
   SetFormCorrelation(nullptr);
   EXPECT_TRUE(shown) << LogLines(*form).join(" / ").toStdString();
   EXPECT_DOUBLE_EQ(correlation.FilterValue(), 0.0);  // the demo INI's
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+// The analyst opens the report of a model from its link, prints it to a PDF file and saves it as a
+// web archive, which headless Chromium shows with its title, its values and every graph.
+TEST_F(RegressionWalkthrough, AnalystReadsPrintsAndSavesTheModelReport) {
+  WriteIni(
+      "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
+      "[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  form->resize(1280, 900);
+  PickDemoSelection(*form);
+  // The year offset that the time-trend page writes into the current settings when it fits.
+  TSettingsManager::Instance().Settings().SetYearOffset("1980");
+  form->PageControlMain()->setCurrentIndex(mpRegression);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
+  ASSERT_NE(frame, nullptr);
+  AddIndicator(*frame, "CWB", frame->IndicatorsFrameRegr->SpeedButtonAddToForced);
+  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"})
+    AddIndicator(*frame, code, frame->IndicatorsFrameRegr->SpeedButtonAddToFree);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << LogLines(*form).join(" / ").toStdString();
+  form->Actions()->UpdateActions();
+  QAction* print = form->findChild<QAction*>("MiPrint");
+  QAction* save = form->findChild<QAction*>("SaveModelDetailsAsMHT1");
+  EXPECT_FALSE(print->isEnabled()) << "no report on the output page";
+  EXPECT_FALSE(save->isEnabled());
+
+  // A click on the link of the largest model listed opens its report.
+  const int chosen = static_cast<int>(output.Rows().size()) - 1;
+  TGridView* grid = frame->OutputFrameRegr->AdvStringGridOutput;
+  const TGridModel* cells = frame->OutputFrameRegr->GridModel;
+  int linkColumn = -1;
+  for (int c = 0; c < cells->columnCount() && linkColumn < 0; ++c)
+    if (!cells->Cell(c, chosen + 2).Anchor.isEmpty()) linkColumn = c;
+  ASSERT_GE(linkColumn, 0);
+  grid->scrollTo(grid->model()->index(chosen + 2, linkColumn));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(linkColumn, chosen + 2).center());
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 3) << LogLines(*form).join(" / ").toStdString();
+  TModelDetailsFrameRegr* details = frame->ModelDetailsFrameRegr;
+  ASSERT_TRUE(details->ShowsReport()) << LogLines(*form).join(" / ").toStdString();
+  EXPECT_TRUE(frame->PageControl->isTabEnabled(3));
+  EXPECT_EQ(details->KeyValues().Values("NutsName"), "Aalvik Coast");
+  EXPECT_EQ(details->KeyValues().Values("ExcludedYears"), "2003");
+  EXPECT_EQ(details->KeyValues().Values("YearOffset"), "1980");
+  form->Actions()->UpdateActions();
+  EXPECT_TRUE(print->isEnabled());
+  EXPECT_TRUE(save->isEnabled());
+  Picture(*form, "regression-report.png");
+
+  // Print: to a PDF file through the print dialog.
+  const fs::path pdf = windowtest::ArtifactsFolder() / "regression-report.pdf";
+  fs::remove(pdf);
+  Dialogs->AnswerPrint(QString::fromStdString(pdf.string()));
+  print->trigger();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(testfiles::ReadFile(pdf).substr(0, 5), "%PDF-");
+  EXPECT_GT(fs::file_size(pdf), 20000u) << "the page with its graphs";
+
+  // Save report to file: proposes a run number; an existing file is kept when the analyst says No;
+  // a name without ".mht" saves nothing and reports nothing.
+  const fs::path archive = windowtest::ArtifactsFolder() / "regression-report.mht";
+  fs::remove(archive);
+  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
+  save->trigger();
+  uitest::ProcessEvents();
+  EXPECT_TRUE(Dialogs->FileDialogs.back().FileName.startsWith("Run"));
+  EXPECT_TRUE(Dialogs->FileDialogs.back().FileName.endsWith(".mht"));
+  ASSERT_TRUE(fs::exists(archive));
+  EXPECT_TRUE(LogLines(*form).contains(QString::fromStdString("Model details saved to file " + archive.string())));
+  const auto written = fs::last_write_time(archive);
+  const std::size_t messages = Dialogs->Messages.size();
+  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
+  Dialogs->AnswerMessage(dbNo);
+  save->trigger();
+  ASSERT_EQ(Dialogs->Messages.size(), messages + 1);
+  EXPECT_EQ(Dialogs->Messages.back().Text, "File already exists. Overwrite?");
+  EXPECT_EQ(fs::last_write_time(archive), written);
+  const int lines = LogLines(*form).size();
+  Dialogs->AnswerFile(QString::fromStdString((Root / "report.htm").string()));
+  save->trigger();
+  EXPECT_FALSE(fs::exists(Root / "report.htm"));
+  EXPECT_EQ(LogLines(*form).size(), lines);
+
+  // Chromium shows the archive: its title, a table value and every graph, drawn.
+  const std::string dom = chromiumtest::DumpDom(archive, Root / "chromium-dom");
+  EXPECT_NE(dom.find("Regression model details"), std::string::npos);
+  EXPECT_NE(dom.find(details->KeyValues().Values("RSQ_ADJ")), std::string::npos);
+  EXPECT_NE(dom.find("<td>Constant</td>"), std::string::npos);
+  const QImage shot = chromiumtest::Screenshot(archive, windowtest::ArtifactsFolder() / "regression-report-chromium.png",
+                                               1000, 2600, Root / "chromium-shot");
+  ASSERT_FALSE(shot.isNull()) << "no screenshot";
+  const fs::path folder = fs::path(details->GetURL().toLocalFile().toStdString()).parent_path();
+  for (int graph : {1, 2, 3, 4, 5, 6, 14}) {
+    SCOPED_TRACE(graph);
+    QImage bitmap;
+    ASSERT_TRUE(bitmap.load(QString::fromStdString((folder / ("graph" + std::to_string(graph) + ".bmp")).string())));
+    EXPECT_GT(chromiumtest::DrawnPixels(bitmap), 2000) << "the graph has its axes, points and lines";
+    EXPECT_TRUE(chromiumtest::ShowsPicture(shot, bitmap)) << "Chromium shows the graph";
+  }
+
+  // Without a report (the page blanked) nothing is saved and the log says why.
+  details->Reset();
+  const std::size_t dialogs = Dialogs->FileDialogs.size();
+  save->trigger();
+  EXPECT_EQ(Dialogs->FileDialogs.size(), dialogs);
+  EXPECT_TRUE(LogLines(*form).contains("There is no model details report to save."));
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());
