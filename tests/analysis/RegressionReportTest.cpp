@@ -294,6 +294,23 @@ TEST_F(RegressionReport, EdgeCasesOfTheModel) {
   }
 }
 
+TEST_F(RegressionReport, NamesFromTheDatabaseAreEscapedInThePage) {
+  TMessages messages;
+  analysistest::Execute("UPDATE REGION SET NUTS_NAME = 'Coast <b>&\"co\"</b>' WHERE REG_MAP_ID = 8");
+  analysistest::Execute("UPDATE INDICATORS SET INDICATOR_NAME = '01 Rain <i>mm</i>' WHERE INDICATOR_CODE = 'RAIN'");
+  CurrentSettings();
+  TModelDetailsFrameRegr report;
+  Prepare(report, "RAIN,TAVG");
+  report.GenerateModelDetails(true, MissingValue);
+  ASSERT_TRUE(report.ShowsReport());
+  const std::string html = testfiles::ReadFile(report.GetURL().toLocalFile().toStdString());
+  EXPECT_NE(html.find("Coast &lt;b&gt;&amp;&quot;co&quot;&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>&"), std::string::npos);
+  // An indicator name keeps its line break, added after the name was escaped.
+  EXPECT_NE(html.find("01 Rain &lt;i&gt;mm&lt;/i&gt;<BR>"), std::string::npos);
+  EXPECT_NE(html.find("<TD>01 Rain &lt;i&gt;mm&lt;/i&gt;</TD>"), std::string::npos) << "the coefficient row";
+}
+
 TEST_F(RegressionReport, AFailedFitShowsTheErrorPageAndLeavesNothingToSave) {
   TMessages messages;
   CurrentSettings();

@@ -1,8 +1,9 @@
 // The regression analysis in the main window on a copy of the demo database: pick region, crop
 // and dekad, exclude a year on the time-trend page, enter the regression page, choose forced and
 // free indicators, run best subsets, choose a model and save it with a description; the rows it
-// leaves are read back and a picture of each page is kept. Beside it the commands of the File,
-// Tools and Help menus that the regression analysis uses.
+// leaves are read back and a picture of each page is kept; the report of a model printed and
+// saved as a web archive that headless Chromium shows. Beside it the commands of the File, Tools
+// and Help menus that the regression analysis uses.
 
 #include <QCheckBox>
 #include <QComboBox>
