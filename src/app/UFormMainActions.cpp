@@ -20,5 +20,4 @@ void TFormMain::ActSaveSettingsExecute() { FActions->ActSaveSettingsExecute(); }
 
 void TFormMain::ActExportSettingsExecute() { FActions->ActExportSettingsExecute(); }
 
-// The settings view that Retrieve Analyst Settings opens is not part of the program yet.
-void TFormMain::ActRetrieveSettingsExecute() {}
+void TFormMain::ActRetrieveSettingsExecute() { FActions->ActRetrieveSettingsExecute(); }

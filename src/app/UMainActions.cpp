@@ -133,6 +133,7 @@ TMainActions::TMainActions(TFormMain& aForm) : QObject(&aForm), FForm(aForm), FT
   ConnectGuarded(ActSaveMDAsMHT, &QAction::triggered, &FForm, [this] { ActSaveMDAsMHTExecute(); });
   wire("MiUserManual", [this] { MiUserManualClick(); });
   wire("MiLicense", [this] { MiLicenseClick(); });
+  wire("MiRoutineTestModel", [this] { ActRoutineTestModelExecute(); });
   ConnectGuarded(ActRunAnalysis, &QAction::triggered, &FForm, [this] { ActRunAnalysisExecute(); });
   ConnectGuarded(ActOpenSettings, &QAction::triggered, &FForm, [this] { OpenSettings(); });
   ConnectGuarded(FTimer, &QTimer::timeout, &FForm, [this] { UpdateActions(); });
@@ -191,6 +192,9 @@ void TMainActions::UpdateActions() {
   follow("MiSaveAs", ActSaveSettingsAs);
   follow("MiPrint", ActPrintResults);
   follow("SaveModelDetailsAsMHT1", ActSaveMDAsMHT);
+  follow("MiRoutineTestModel", FForm.ActSaveSettings);
+  const int page = FForm.MainPage();
+  FForm.ActRetrieveSettings->setEnabled(page == mpRegression || page == mpScenario || page == mpMovingAverage);
 }
 
 // --- helpers -------------------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #pragma once
 // The commands of the main window's menus and actions and their enabled rules: settings files
-// (new, open, save as, export), the save of the current model with its forecast, Run, and the
+// (new, open, save as, export), the save of the current model with its forecast, Run, the
 // documents of the Help menu, the printing of the model-details report and its saving as a web
-// archive. The regression and scenario pages are placed on their main pages here. Commands whose
-// windows are not part of the program yet (change database, data management, model test,
-// retrieve analyst settings) stay disabled.
+// archive, retrieving analyst settings and the model test. The regression and scenario pages are
+// placed on their main pages here. Commands whose windows are not part of the program yet (change
+// database, data management) stay disabled.
 
 #include <QObject>
 #include <QString>
@@ -44,6 +44,9 @@ class TMainActions : public QObject {
   void ActSaveMDAsMHTExecute();
   void MiUserManualClick();
   void MiLicenseClick();
+  // Retrieve Analyst Settings and Test model for other dekads / regions.
+  void ActRetrieveSettingsExecute();
+  void ActRoutineTestModelExecute();
 
   // The active analysis frame (main page 3, 4 or 5 with a frame); nullptr otherwise.
   TFrameWithPageControl* ActiveFrame() const;
@@ -67,6 +70,8 @@ class TMainActions : public QObject {
   std::string RememberedFolder(const char* aKey) const;
   void RememberFolder(const std::string& aFolder, const char* aKey);
   void ApplyOneModel(const std::string& aPath);
+  // The two-digit numbers of the model on the output page and of the forced indicators, sorted.
+  std::string ModelIndicatorNumbers(TFrameWithPageControl& aFrame) const;
 
   TFormMain& FForm;
   QTimer* FTimer;

@@ -1,0 +1,3 @@
+-- The deepest NUTS level of the regions.
+SELECT MAX(r.NUTS_LEVEL)
+FROM REGION r

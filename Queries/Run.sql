@@ -1,0 +1,4 @@
+-- One saved run.
+SELECT r.RUN_ID, r.NUTS_CODE, r.STAT_CROP_NO, r.DECADE, r.ANALYSIS, r.TARGET_YEAR
+FROM RUN r
+WHERE r.RUN_ID = :RunId

@@ -1,0 +1,4 @@
+-- One crop.
+SELECT c.STAT_CROP_NO AS StatCropNo, c.STAT_CROP_NAME AS StatCropName
+FROM STAT_CROP c
+WHERE c.STAT_CROP_NO = :StatCropNo
