@@ -236,6 +236,29 @@ TEST_F(SettingsToolsWalkthrough, AnalystTestsASavedModelForTwoRegionsAndThreeDek
   EXPECT_EQ(TSettingsManager::Instance().Settings().GetNUTS_CODE(), 8);
   EXPECT_EQ(TSettingsManager::Instance().Settings().GetDECADE(), 15);
 
+  // When the model test's file cannot be written, the command ends with the error and the store
+  // keeps the analyst's file (here a folder stands where the file belongs).
+  const fs::path modelFile = fs::path(TSettingsBroker::GetAppDataFolder()) / "Temp" / "testmodel.csv";
+  fs::remove(modelFile);
+  fs::create_directories(modelFile);
+  const int logLines = form.LogMemo()->Lines().size();
+  bool opened = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      dialog->reject();
+    }
+  });
+  guard.start(50);
+  test->trigger();
+  guard.stop();
+  EXPECT_FALSE(opened);
+  EXPECT_GT(form.LogMemo()->Lines().size(), logLines) << "the error is in the log";
+  EXPECT_EQ(store->GetFilename(), storeFile);
+  EXPECT_EQ(store->GetCurrentLocation(), storeFolder);
+  fs::remove(modelFile);
+
   // Retrieve Analyst Settings: the saved run on the database page, chosen and applied.
   ASSERT_TRUE(form.ActRetrieveSettings->isEnabled());
   bool retrieved = false;
