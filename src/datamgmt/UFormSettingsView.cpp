@@ -27,6 +27,7 @@
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "framework/USqlTimeStamp.h"
+#include "ui/UDialogs.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/UGuardedSlot.h"
@@ -254,7 +255,10 @@ void TFormSettingsView::FormShow() {
   QApplication::processEvents();
 }
 
-void TFormSettingsView::SelectDekadIn(QComboBox* aList) { aList->setCurrentIndex(aList->findData(Decade)); }
+void TFormSettingsView::SelectDekadIn(QComboBox* aList) {
+  aList->setCurrentIndex(aList->findData(Decade));
+  aList->setToolTip(QString("Dekad %1").arg(Decade));
+}
 
 void TFormSettingsView::SelectAnalysisIn(QComboBox* aList) {
   aList->setCurrentIndex(aList->findText(Q(TSettingsManager::AnalysisTypeToStr(Analysis))));
@@ -370,6 +374,7 @@ void TFormSettingsView::DekadListChange(bool aDatabase) {
   QComboBox* other = aDatabase ? DecadeComboBoxF : DecadeComboBoxD;
   if (!own->currentData().isValid()) return;
   Decade = own->currentData().toInt();
+  own->setToolTip(QString("Dekad %1").arg(Decade));
   const QSignalBlocker blocker(other);
   SelectDekadIn(other);
   if (aDatabase)
@@ -394,7 +399,7 @@ void TFormSettingsView::AnalysisListChange(bool aDatabase) {
 
 void TFormSettingsView::UsernameFilterClicked(QCheckBox* aBox) {
   if (FBusy) return;
-  GetUserMessage().setText("Filtering on username is not implemented yet", umtInfo);
+  ShowInformation("Filtering on username is not implemented yet");
   aBox->setChecked(false);
 }
 

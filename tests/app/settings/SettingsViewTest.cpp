@@ -117,3 +117,46 @@ TEST_F(SettingsView, WithoutAStoreTheGridsCannotBeFilled) {
   view.Activate(nullptr);
   EXPECT_EQ(ErrorOf([&] { view.RefillFileGrid(); }), "Component for brokering settings was not assigned!");
 }
+
+// The parent area moves up and down the demo's hierarchy (Korvana > Nordmark > Aalvik > Aalvik
+// Coast); the targets are the areas below the parent shown, the first of them checked.
+TEST_F(SettingsView, TheSpinButtonsMoveTheParentThroughTheHierarchy) {
+  auto view = Show(batchtest::SettingsFile({{8, 1, 15, {}}}));
+  view->PageControlSettings->setCurrentWidget(view->TabsheetsDuplicate);
+  uitest::ProcessEvents();
+  TFrameSettingsDuplicator& frame = *view->FrameSettingsDuplicator;
+  const auto texts = [](QWidget* aList) {
+    QStringList items;
+    if (auto* list = qobject_cast<QListWidget*>(aList))
+      for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    if (auto* combo = qobject_cast<QComboBox*>(aList))
+      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items.join(", ").toStdString();
+  };
+  EXPECT_EQ(texts(frame.CbParentArea), "Aalvik");
+  EXPECT_EQ(texts(frame.CbTargetRegions), "Aalvik Coast, Aalvik Uplands");
+  struct TStep {
+    bool Up;
+    const char* Parents;
+    const char* Targets;
+  };
+  const TStep steps[] = {
+      {true, "Nordmark, Suderland", "Aalvik, Brennholm"},
+      {true, "Korvana", "Nordmark, Suderland"},
+      {true, "-", "Korvana"},  // the top: the countries
+      {true, "-", "Korvana"},  // nothing above it
+      {false, "Nordmark, Suderland", "Aalvik, Brennholm"},
+      {false, "Aalvik, Brennholm", "Aalvik Coast, Aalvik Uplands"},
+      {false, "Aalvik, Brennholm", "Aalvik Coast, Aalvik Uplands"},  // the deepest level
+  };
+  for (const TStep& step : steps) {
+    if (step.Up)
+      frame.SpinButtonAreaUpClick();
+    else
+      frame.SpinButtonAreaDownClick();
+    EXPECT_EQ(texts(frame.CbParentArea), step.Parents) << (step.Up ? "up" : "down");
+    EXPECT_EQ(texts(frame.CbTargetRegions), step.Targets);
+    ASSERT_GT(frame.CbTargetRegions->count(), 0);
+    EXPECT_EQ(frame.CbTargetRegions->item(0)->checkState(), Qt::Checked);
+  }
+}
