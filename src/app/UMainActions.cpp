@@ -20,6 +20,7 @@
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/UScenarioFrame.h"
+#include "app/UDatabaseSwitcherHost.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "app/USettingsFileCheck.h"
@@ -134,10 +135,11 @@ TMainActions::TMainActions(TFormMain& aForm) : QObject(&aForm), FForm(aForm), FT
   wire("MiUserManual", [this] { MiUserManualClick(); });
   wire("MiLicense", [this] { MiLicenseClick(); });
   wire("MiRoutineTestModel", [this] { ActRoutineTestModelExecute(); });
+  wire("MiConnect", [this] { MiConnectClick(FForm); });
   ConnectGuarded(ActRunAnalysis, &QAction::triggered, &FForm, [this] { ActRunAnalysisExecute(); });
   ConnectGuarded(ActOpenSettings, &QAction::triggered, &FForm, [this] { OpenSettings(); });
   ConnectGuarded(FTimer, &QTimer::timeout, &FForm, [this] { UpdateActions(); });
-  for (const char* name : {"MiNew", "MiOpen", "MiUserManual", "MiLicense"})
+  for (const char* name : {"MiNew", "MiOpen", "MiUserManual", "MiLicense", "MiConnect"})
     if (QAction* item = Find(name)) item->setEnabled(true);
   FTimer->start(250);
 }

@@ -2,9 +2,8 @@
 // The commands of the main window's menus and actions and their enabled rules: settings files
 // (new, open, save as, export), the save of the current model with its forecast, Run, the
 // documents of the Help menu, the printing of the model-details report and its saving as a web
-// archive, retrieving analyst settings and the model test. The regression and scenario pages are
-// placed on their main pages here. Commands whose windows are not part of the program yet (change
-// database, data management) stay disabled.
+// archive, retrieving analyst settings, the model test and the database switcher (Change
+// database). The regression and scenario pages are placed on their main pages here.
 
 #include <QObject>
 #include <QString>

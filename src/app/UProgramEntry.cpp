@@ -17,6 +17,7 @@
 #include "app/UFormMain.h"
 #include "app/USplashForm.h"
 #include "framework/UApplication.h"
+#include "framework/UDatabaseBroker.h"
 #include "framework/UUserMessage.h"
 #include "models/UModelFitter.h"
 #include "platform/PlatformFolders.h"
@@ -60,6 +61,15 @@ int RunWindowProgram() {
   // A request to end stops the message loop once the step in hand has completed.
   SetProgramEndHandler([] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
   SetDialogs(&Dialogs());  // the framework's message boxes go through the dialogs service
+  // A database whose configuration lacks user name or password asks for them (kept in memory).
+  TDatabaseBroker::SetCredentialsCallback([](TDatabaseLogin& aLogin) {
+    const std::optional<TLoginAnswer> answer = Dialogs().Login(
+        {"Credentials are required to access the database", QString::fromStdString(aLogin.Username), {}});
+    if (!answer) return false;
+    aLogin.Username = answer->Username.toStdString();
+    aLogin.Password = answer->Password.toStdString();
+    return true;
+  });
 
   auto splash = std::make_unique<TfrmSplash>();
   splash->show();
@@ -91,6 +101,7 @@ int RunWindowProgram() {
   SetMessageTarget(nullptr);
   main.reset();
   SetProgramEndHandler({});
+  TDatabaseBroker::SetCredentialsCallback(nullptr);
   return code;
 }
 

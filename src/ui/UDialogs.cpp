@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -95,6 +99,28 @@ class TQtDialogs : public IDialogs {
     if (!color.isValid()) return std::nullopt;
     return color;
   }
+
+  std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest) override {
+    QDialog dialog(DialogParent());
+    dialog.setObjectName("FormDatabaseLogin");
+    dialog.setWindowTitle(CaptionOf(aRequest.Caption));
+    auto* layout = new QFormLayout(&dialog);
+    auto* user = new QLineEdit(aRequest.Username, &dialog);
+    user->setObjectName("EdtUsername");
+    auto* password = new QLineEdit(aRequest.Password, &dialog);
+    password->setObjectName("EdtPassword");
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow("&User name:", user);
+    layout->addRow("&Password:", password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (aRequest.Username.isEmpty()) user->setFocus();
+    else password->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return TLoginAnswer{user->text(), password->text()};
+  }
 };
 
 TQtDialogs& PlatformDialogs() {
@@ -121,6 +147,8 @@ TDialogButton Show(TDialogKind aKind, const QString& aText, unsigned aButtons) {
 }
 
 }  // namespace
+
+std::optional<TLoginAnswer> IDialogs::Login(const TLoginRequest&) { return std::nullopt; }
 
 IDialogs& Dialogs() { return gDialogs ? *gDialogs : PlatformDialogs(); }
 

@@ -40,6 +40,17 @@ struct TFileDialogRequest {
   QString DefaultSuffix;  // added to a typed name without extension ("csv")
 };
 
+// The database login: a caption, the user name and password it opens with (either may be empty).
+struct TLoginRequest {
+  QString Caption;
+  QString Username;
+  QString Password;
+};
+struct TLoginAnswer {
+  QString Username;
+  QString Password;
+};
+
 class IDialogs {
  public:
   virtual ~IDialogs() = default;
@@ -53,6 +64,9 @@ class IDialogs {
   virtual std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) = 0;
   // The print dialog: sets up aPrinter (printer, pages, file); false when cancelled.
   virtual bool Print(QPrinter& aPrinter) = 0;
+  // The user name and password of a database login; nothing when cancelled. A service that
+  // offers no login answers cancelled.
+  virtual std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest);
 };
 
 // The installed service (the platform's dialogs until another is installed).

@@ -68,3 +68,11 @@ bool TFakeDialogs::Print(QPrinter& aPrinter) {
   aPrinter.setOutputFileName(file);
   return true;
 }
+
+std::optional<TLoginAnswer> TFakeDialogs::Login(const TLoginRequest& aRequest) {
+  Logins.push_back(aRequest);
+  if (FLoginAnswers.empty()) return std::nullopt;
+  const TLoginAnswer answer = FLoginAnswers.front();
+  FLoginAnswers.pop_front();
+  return answer;
+}

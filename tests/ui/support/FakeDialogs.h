@@ -23,12 +23,17 @@ class TFakeDialogs : public IDialogs {
   void AnswerColor(const QColor& aColor) { FColorAnswers.push_back(aColor); }
   // The print dialog answers by printing to this PDF file; unscripted it is cancelled.
   void AnswerPrint(const QString& aPdfFile) { FPrintAnswers.push_back(aPdfFile); }
+  // A login without a scripted answer is cancelled.
+  void AnswerLogin(const QString& aUsername, const QString& aPassword) {
+    FLoginAnswers.push_back({aUsername, aPassword});
+  }
 
   // What was asked, in order.
   std::vector<TMessageBoxRequest> Messages;
   std::vector<TFileDialogRequest> FileDialogs;  // open, save and folder dialogs
   int ColorDialogs = 0;
   int PrintDialogs = 0;
+  std::vector<TLoginRequest> Logins;
   // The texts of the message boxes, in order.
   std::vector<QString> MessageTexts() const;
 
@@ -39,6 +44,7 @@ class TFakeDialogs : public IDialogs {
   std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) override;
   std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) override;
   bool Print(QPrinter& aPrinter) override;
+  std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest) override;
 
  private:
   std::optional<QString> NextFile(const TFileDialogRequest& aRequest);
@@ -47,4 +53,5 @@ class TFakeDialogs : public IDialogs {
   std::deque<QStringList> FFilesAnswers;
   std::deque<QColor> FColorAnswers;
   std::deque<QString> FPrintAnswers;
+  std::deque<TLoginAnswer> FLoginAnswers;
 };
