@@ -197,6 +197,11 @@ void CheckConnectable(const TConnectionValues& aTarget) {
 }
 
 void ConnectOrRestore(const TConnectionValues& aTarget, const TConnectionValues* aPrevious) {
+  // An active broker would answer as it is, on its old database.
+  try {
+    TDatabaseBroker::Instance().InActivate();
+  } catch (const std::exception&) {
+  }
   try {
     Activate(aTarget);
   } catch (const std::exception& e) {

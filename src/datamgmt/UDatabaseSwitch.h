@@ -66,6 +66,7 @@ bool CurrentConnection(TConnectionValues& aValues);
 // not exist.
 void CheckConnectable(const TConnectionValues& aTarget);
 
-// Activates the (inactive) broker with aTarget. When that fails and aPrevious names a connection,
-// the broker is activated with aPrevious again before the error is raised again.
+// Activates the broker with aTarget (an active broker is made inactive first). When that fails
+// and aPrevious names a connection, the broker is activated with aPrevious again before the error
+// is raised again.
 void ConnectOrRestore(const TConnectionValues& aTarget, const TConnectionValues* aPrevious);

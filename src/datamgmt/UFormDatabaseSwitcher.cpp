@@ -513,20 +513,25 @@ bool TFormDatabaseSwitcher::ConnectTo(TConnectionValues& aTarget, const TConnect
   }
 }
 
+// The broker is made inactive whatever the pages did, so that the next connection is the new one.
 void TFormDatabaseSwitcher::Disconnect(QObject*) {
   try {
     FHost.DisconnectPages();
+  } catch (const std::exception& e) {
+    ShowErrorText(e);
+  }
+  try {
     TDataMgmtForm::FreeInstance();
     TSettingsManager::FreeInstance();
     TArrayManager::FreeInstance();
     QApplication::processEvents();
-    try {
-      TDatabaseBroker::Instance().InActivate();
-    } catch (const std::exception&) {
-      // No active broker: nothing to close.
-    }
   } catch (const std::exception& e) {
     ShowErrorText(e);
+  }
+  try {
+    TDatabaseBroker::Instance().InActivate();
+  } catch (const std::exception&) {
+    // No active broker: nothing to close.
   }
 }
 
