@@ -34,7 +34,8 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-bool IsRelativePath(const std::string& path) { return !path.starts_with('/'); }
+// With '\' read as '/': a "\\server\share" path is absolute, as the file system sees it.
+bool IsRelativePath(const std::string& path) { return std::filesystem::path(CollapseSeparators(path)).is_relative(); }
 
 std::string ParentFolder(const std::string& folder) {
   std::string trimmed = folder;
@@ -69,7 +70,7 @@ std::string FileExtension(const std::string& fileName) {
 }
 
 std::string ResolvePath(const std::string& path, const std::string& programFolder) {
-  return IsRelativePath(path) ? ResolveRelativePrefix(path, programFolder) : path;
+  return IsRelativePath(path) ? ResolveRelativePrefix(path, programFolder) : CollapseSeparators(path);
 }
 
 std::optional<std::string> LocateDatabaseFile(const std::string& resolved) {

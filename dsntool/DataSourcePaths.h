@@ -9,7 +9,8 @@
 
 namespace brellin {
 
-// True unless the path starts with "/"; "..\x" and "\\server\share\x" therefore count as relative.
+// Relative as the file system sees the path with '\' read as '/': "..\x" is relative,
+// "\\server\share\x" is absolute.
 bool IsRelativePath(const std::string& path);
 
 // The folder above `folder` (given with or without its trailing "/"), with a trailing "/";
