@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -593,13 +594,55 @@ bool TDatabaseBroker::ScanForDriver(const std::string& aString) {
 
 // --- query files --------------------------------------------------------------------------------
 
+namespace {
+
+// Size and last write time of a file with a single stat; false when it is not a regular file.
+bool FileStamp(const std::string& aPath, long long& aSize, long long& aWriteTimeNs) {
+  struct stat st {};
+  if (::stat(aPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  aSize = static_cast<long long>(st.st_size);
+  aWriteTimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+}  // namespace
+
+// Query files are read on every call of a batch item; keeping their texts saves the open and
+// read, leaving one stat that notices an edited file.
+std::optional<TDatabaseBroker::TQueryFileText> TDatabaseBroker::QueryFile(
+    const std::string& aPath) const {
+  const std::lock_guard<std::mutex> lock(FQueryFilesLock);
+  long long size = 0, writeTime = 0;
+  const auto known = FQueryFiles.find(aPath);
+  if (known != FQueryFiles.end() && FileStamp(known->second.Resolved, size, writeTime) &&
+      size == known->second.Size && writeTime == known->second.WriteTimeNs) {
+    long long unused = 0;
+    // A file found by letter case gives way to one of the exact name that appears later.
+    if (known->second.Resolved == aPath || !FileStamp(aPath, unused, unused))
+      return known->second;
+  }
+  const auto file = FindFile(fs::path(aPath));
+  if (!file) {
+    FQueryFiles.erase(aPath);
+    return std::nullopt;
+  }
+  TQueryFileText entry;
+  entry.Resolved = file->string();
+  // Stamped before reading: an edit during the read shows as a changed stamp next time.
+  if (!FileStamp(entry.Resolved, entry.Size, entry.WriteTimeNs)) entry.Size = -1;
+  const auto lines = ReadLines(*file);
+  const bool comment = !lines.empty() && lines[0].rfind("--", 0) == 0;
+  entry.Whole = JoinLines(lines, 0);
+  entry.Body = comment ? JoinLines(lines, 1) : entry.Whole;
+  FQueryFiles[aPath] = entry;
+  return entry;
+}
+
 std::string TDatabaseBroker::ReadStatement(const std::string& aFilename, bool aDropComment) const {
   const std::string shown = GetAppDir() + aFilename;
-  const auto file = FindFile(LocalPath(shown));
+  auto file = QueryFile(LocalPath(shown).string());
   if (!file) throw std::runtime_error("filename does not exist: " + shown);
-  const auto lines = ReadLines(*file);
-  const bool comment = aDropComment && !lines.empty() && lines[0].rfind("--", 0) == 0;
-  return JoinLines(lines, comment ? 1 : 0);
+  return aDropComment ? std::move(file->Body) : std::move(file->Whole);
 }
 
 // Fills the "#Name#" placeholders line by line from the name=value list (names without regard to
@@ -769,9 +812,9 @@ bool IsOfClass(const TPersistentObject& anObject, const TPersistentObjectClass& 
 
 long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
                                       const std::string& aFilename, TIndexedCollection& aObjects) {
-  const auto file = FindFile(LocalPath(aFilename));
+  const auto file = QueryFile(LocalPath(aFilename).string());
   if (!file) throw std::runtime_error("Cannot open file \"" + aFilename + "\". No such file or directory");
-  const std::string text = JoinLines(ReadLines(*file), 0);
+  const std::string& text = file->Whole;
   const TReservedDataset ds(*this);
   long long rows = 0;
   ds->SetCommandText(text);
@@ -792,8 +835,9 @@ long long TDatabaseBroker::UseObjects(const TPersistentObjectClass& aClass,
 long long TDatabaseBroker::UseParams(const std::string& aFilename, const TStringList* aParams) {
   const TOnScopeExit reconnect{[this] { ReconnectWhenAccess(); }};
   const std::string shown = GetAppDir() + aFilename;
-  if (!FindFile(LocalPath(shown))) return 0;
-  std::string text = ReadStatement(aFilename, true);
+  const auto file = QueryFile(LocalPath(shown).string());
+  if (!file) return 0;
+  std::string text = file->Body;
   if (aParams != nullptr) text = Substitute(text, *aParams, true);
   if (FDatabase == nullptr) return 0;
   // A failing statement is an error of the operation, not a result of 0 rows.

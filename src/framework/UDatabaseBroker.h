@@ -7,7 +7,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/UCollection.h"
@@ -188,6 +191,18 @@ class TDatabaseBroker {
   void ProbeColumnAliases();
   bool CheckDbxConnectionSection(const std::string& aSection) const;
 
+  // A query file as last read, with the size and last write time it had then.
+  struct TQueryFileText {
+    std::string Resolved;  // the file found for the requested path
+    long long Size = -1;
+    long long WriteTimeNs = 0;
+    std::string Whole;  // all its lines
+    std::string Body;   // without a first comment line
+  };
+  // The text of the query file at aPath (or of a file of its folder whose name differs only in
+  // letter case), from memory while the file keeps its size and last write time; nullopt when
+  // there is no such file. Safe from any thread.
+  std::optional<TQueryFileText> QueryFile(const std::string& aPath) const;
   std::string ReadStatement(const std::string& aFilename, bool aDropComment) const;
   std::string Substitute(const std::string& aText, const TStringList& aParams, bool aKeepUnknown);
   std::unique_ptr<TAggregationList> ReadObjects(const TPersistentObjectClass& aClass,
@@ -212,6 +227,8 @@ class TDatabaseBroker {
   std::array<std::unique_ptr<TSQLDataSet>, 4> FDatasetList;
   std::array<bool, 4> FInUse{};
   bool FTested = false;
+  mutable std::mutex FQueryFilesLock;
+  mutable std::unordered_map<std::string, TQueryFileText> FQueryFiles;  // by requested path
 };
 
 // A pooled dataset of the broker reserved for one scope: closed and released on every path out of

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -512,4 +513,22 @@ TEST_F(BrokerOnSqlite, DropsTheCommentLineBeforeFillingPlaceholders) {
   EXPECT_EQ(broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\CommentedCrops.sql", &filter)->size(), 2);
   EXPECT_THROW(broker.GetObjects(TStatCrop::ClassType(), ".\\Queries\\UncommentedCrops.sql", &filter),
                std::runtime_error);
+}
+
+// Query files are kept in memory, yet an edited file is read anew: one of another length, one of
+// the same length with a later write time, and one removed.
+TEST_F(BrokerOnSqlite, AnEditedQueryFileIsReadAnew) {
+  TDatabaseBroker& broker = Activate(FDb);
+  const std::string file = ".\\Queries\\Edited.sql";
+  const fs::path path = ProgramFolder() / "Queries" / "Edited.sql";
+  WriteQueryFile("Edited.sql", "-- first\nSELECT 1");
+  EXPECT_EQ(broker.GetStatementText(file), "SELECT 1");
+  WriteQueryFile("Edited.sql", "-- second\nSELECT 22");
+  EXPECT_EQ(broker.GetStatementText(file), "SELECT 22");
+  const auto written = fs::last_write_time(path);
+  WriteQueryFile("Edited.sql", "-- second\nSELECT 33");
+  fs::last_write_time(path, written + std::chrono::seconds(1));
+  EXPECT_EQ(broker.GetStatementText(file, true), "-- second\nSELECT 33");
+  fs::remove(path);
+  EXPECT_THROW(broker.GetStatementText(file), std::runtime_error);
 }
