@@ -11,6 +11,7 @@
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
+#include "framework/UUserMessage.h"
 
 namespace {
 
@@ -504,4 +505,124 @@ void AddYearToArray(TYearArray& aArray, double aYear) {
 int CountFilledEntries(const TYearArray& aArray) {
   const int slot = IndexOfValue(aArray, 0.0);
   return slot > 0 ? slot - 1 : TYearArray::Size;
+}
+
+// --- the report's pictures -------------------------------------------------------------------
+
+namespace {
+
+std::vector<int> CropYearsOfArrayManager(int aCount) {
+  TArrayManager& arrays = TArrayManager::Instance();
+  const TYearArray years = arrays.GetCropYears();
+  std::vector<int> out;
+  for (int i = 1; i <= std::min(aCount, TYearArray::Size); ++i) out.push_back(static_cast<int>(std::lround(years[i])));
+  return out;
+}
+
+int YearOfRow(const std::vector<int>& aYears, int aRow) {
+  return aRow >= 1 && aRow <= static_cast<int>(aYears.size()) ? aYears[aRow - 1] : 0;
+}
+
+IRChart& LentChart(IRChart* aChart) {
+  if (aChart == nullptr) throw std::runtime_error("No chart was lent to draw on!");
+  return *aChart;
+}
+
+double Sign(double aValue) { return aValue > 0 ? 1 : (aValue < 0 ? -1 : 0); }
+
+}  // namespace
+
+std::string TScenarioModel::GetTwoDigitYear(double aYear) {
+  const long long year = std::llround(aYear);
+  const long long last = ((year % 100) + 100) % 100;
+  return (last < 10 ? "0" : "") + std::to_string(last);
+}
+
+void TScenarioModel::ScenarioScreePlotGraphs(const std::string& aFileName, const TMatrix& aEigenValues) {
+  IRChart& chart = LentChart(FRChart);
+  chart.ClearGraf();
+  chart.SetCaption("Screeplot");
+  chart.SetAxesVisible(true, true);
+  const int p = aEigenValues.NrOfRows();
+  for (int k = 1; k <= p - 1; ++k) {
+    chart.DrawLine(k, aEigenValues.GetVal(k, k), k + 1, aEigenValues.GetVal(k + 1, k + 1), ccBlack);
+    chart.MarkAt(k, aEigenValues.GetVal(k, k), 26);
+  }
+  chart.SetRange(0.5, -0.25, p + 0.5, 1.1 * aEigenValues.GetVal(1, 1));
+  chart.CopyToBitmap(aFileName);
+}
+
+void TScenarioModel::ScenarioScoresPlotGraphs(const std::string& aFileName, int aFactor1, int aFactor2,
+                                              const TMatrix& aScores, const TParamMatrix& aCutoffValues) {
+  ScenarioScoresPlotGraphs(aFileName, aFactor1, aFactor2, aScores, aCutoffValues,
+                           CropYearsOfArrayManager(aScores.NrOfRows()));
+}
+
+void TScenarioModel::ScenarioScoresPlotGraphs(const std::string& aFileName, int aFactor1, int aFactor2,
+                                              const TMatrix& aScores, const TParamMatrix& aCutoffValues,
+                                              const std::vector<int>& aYears) {
+  IRChart& chart = LentChart(FRChart);
+  if (FCurveFit == nullptr) throw std::runtime_error("No curve fit was lent to gather the points!");
+  const int n = aScores.NrOfRows();
+  try {
+    chart.ClearGraf();
+    chart.SetCaption("Plot of scores: factor" + std::to_string(aFactor2) + " vs. factor" + std::to_string(aFactor1));
+    chart.SetAxesVisible(true, true);
+    chart.SetDottedGrid(5, 5);
+    for (int r = 1; r <= n; ++r) FCurveFit->EnterPoint(aScores.GetVal(aFactor1, r), aScores.GetVal(aFactor2, r));
+    chart.SetRange(FCurveFit->MinX() - 0.2, FCurveFit->MinY() - 0.2, FCurveFit->MaxX() + 0.2,
+                   FCurveFit->MaxY() + 0.2);
+    for (int r = 1; r <= n; ++r) {
+      const double x = aScores.GetVal(aFactor1, r);
+      const double y = aScores.GetVal(aFactor2, r);
+      const int year = YearOfRow(aYears, r);
+      chart.MarkAt(x, y, 11);
+      const TChartColour colour = year != 0 && IndexOfValue(FSimilarYears, year) > 0 ? ccGreen : ccRed;
+      if (!chart.AddText(x + Sign(x) * 0.125, y - 0.1, GetTwoDigitYear(year), colour, 7, x < 0 ? taRight : taLeft))
+        GetUserMessage().setText("Plot of scores: label for year " + std::to_string(year) + " could not be added!",
+                                 umtInfo);
+    }
+    if (n >= 1) {
+      const double tx = aScores.GetVal(aFactor1, n);
+      const double ty = aScores.GetVal(aFactor2, n);
+      for (int c = 1; c <= 2; ++c) {
+        const double radius = std::sqrt(std::max(0.0, aCutoffValues[c]));
+        chart.DrawEllipse(tx, ty, radius, radius, c == 1 ? ccBlue : ccGray);
+      }
+    }
+    chart.CopyToBitmap(aFileName);
+  } catch (...) {
+    chart.ResetTextsAndGrid();
+    throw;
+  }
+  chart.ResetTextsAndGrid();
+}
+
+void TScenarioModel::ScenarioDendrogramGraphs(const std::string& aFileName, const TMatrix& aMatrix) {
+  ScenarioDendrogramGraphs(aFileName, aMatrix, CropYearsOfArrayManager(aMatrix.NrOfRows()));
+}
+
+void TScenarioModel::ScenarioDendrogramGraphs(const std::string& aFileName, const TMatrix& aMatrix,
+                                              const std::vector<int>& aYears) {
+  IRChart& chart = LentChart(FRChart);
+  TIntMatrix merges;
+  TVector heights, positions;
+  if (ClusterAnalysis(0, aMatrix, dmEuclid, lrWard, 0.5, merges, heights, positions) != 0) return;
+  const int n = aMatrix.NrOfRows();
+  chart.ClearGraf();
+  chart.SetCaption("Dendrogram");
+  chart.SetAxesVisible(true, false);
+  const double top = heights.GetVal(n - 1);
+  for (int s = 1; s <= n - 1; ++s) {
+    const double h = heights.GetVal(s);
+    for (int column = 1; column <= 2; ++column) {
+      const int m = merges.GetVal(column, s);
+      const double own = m > n ? heights.GetVal(m - n) : 0;
+      if (m <= n) chart.AddText(-0.02 * top, positions.GetVal(m), GetTwoDigitYear(YearOfRow(aYears, m)), ccBlack, 8, taRight);
+      chart.DrawLine(own, positions.GetVal(m), h, positions.GetVal(m), ccBlack);
+    }
+    chart.DrawLine(h, positions.GetVal(merges.GetVal(2, s)), h, positions.GetVal(merges.GetVal(1, s)), ccBlack);
+  }
+  chart.SetRange(-0.1 * top, -1, 1.1 * top, n + 1);
+  chart.CopyToBitmap(aFileName);
 }

@@ -17,6 +17,7 @@
 
 #include "framework/UModelHelpers.h"
 #include "framework/UObject.h"
+#include "models/URChart.h"
 #include "platform/UMatrix.h"
 
 enum TScenarioModelType : int { smNone, smPlain, smWeighed };
@@ -141,6 +142,29 @@ class TScenarioModel : public TObject {
   std::string GetSimilarYears() const;
   const TYearArray& SimilarYears() const { return FSimilarYears; }
 
+  // --- the report's pictures of the components, drawn on a chart the report lends
+  void SetRChart(IRChart* aChart) { FRChart = aChart; }
+  void SetCurveFit(TCurveFit* aCurveFit) { FCurveFit = aCurveFit; }
+  // "07" for 2007.0; the year is rounded first (1999.6 gives "00").
+  static std::string GetTwoDigitYear(double aYear);
+  // The scree plot of the diagonal of aEigenValues, saved to aFileName.
+  void ScenarioScreePlotGraphs(const std::string& aFileName, const TMatrix& aEigenValues);
+  // The scores of the observations (rows, the target year last) on component aFactor2 against
+  // component aFactor1, labelled by year (green for the similar years, red for the others),
+  // with circles of radius sqrt(cut-off) around the target year. aYears: the crop year of each
+  // row; the overload without takes the array manager's crop years. The lent curve-fit gathers
+  // the points and gives the range.
+  void ScenarioScoresPlotGraphs(const std::string& aFileName, int aFactor1, int aFactor2,
+                                const TMatrix& aScores, const TParamMatrix& aCutoffValues,
+                                const std::vector<int>& aYears);
+  void ScenarioScoresPlotGraphs(const std::string& aFileName, int aFactor1, int aFactor2,
+                                const TMatrix& aScores, const TParamMatrix& aCutoffValues);
+  // The dendrogram (Euclidean distance, Ward's rule) of the rows of aMatrix, on its side; nothing
+  // is drawn or saved when the clustering fails.
+  void ScenarioDendrogramGraphs(const std::string& aFileName, const TMatrix& aMatrix,
+                                const std::vector<int>& aYears);
+  void ScenarioDendrogramGraphs(const std::string& aFileName, const TMatrix& aMatrix);
+
  private:
   TScenarioModel();
   void WriteDebugMatrix(const std::string& aFileName, const std::string& aIdentifier,
@@ -153,6 +177,8 @@ class TScenarioModel : public TObject {
   TVector FStdDevs;
   TYearArray FSimilarYears{};
   int FDebugLevel = 0;
+  IRChart* FRChart = nullptr;      // lent, not owned
+  TCurveFit* FCurveFit = nullptr;  // lent, not owned
 };
 
 // out[j] = yield - trend of the j-th listed observation; the other entries 0.
