@@ -422,7 +422,7 @@ void TResultsManager::UpdateModelDescription(int aRunId, const std::string& aVal
     TStatement s{"UPDATE MODEL_SETTINGS SET STRVALUE=:STRVALUE WHERE RUN_ID=:RUN_ID AND DESCRIPTION='Description'",
                  {{"STRVALUE", TBoundValue::TKind::Text, 0, 0, aValue},
                   {"RUN_ID", TBoundValue::TKind::Integer, aRunId, 0, ""}}};
-    Execute(s);
+    InTransaction([&] { Execute(s); });
   } catch (...) {
     try {
       DatabaseBroker->Reconnect();

@@ -40,7 +40,8 @@ class TResultsManager : public TObject {
   // One MODEL_SETTINGS row per setting, in one transaction. Double blanks in the description
   // become single ones. A failure rolls back and is reported as an error message, not raised.
   void SaveSettings(TSettings& ASettings);
-  // The saved model's description; the broker reconnects afterwards.
+  // The saved model's description, in one transaction; the broker reconnects afterwards. Errors
+  // roll back and are raised.
   void UpdateModelDescription(int aRunId, const std::string& aValue);
   // Each removes every row of the run, in one transaction; errors roll back and are raised.
   void DeleteRegressionModel(int aRunId);

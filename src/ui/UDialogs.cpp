@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -120,6 +121,14 @@ class TQtDialogs : public IDialogs {
     else password->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return TLoginAnswer{user->text(), password->text()};
+  }
+
+  std::optional<QString> InputText(const TInputRequest& aRequest) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogParent(), CaptionOf(aRequest.Caption), aRequest.Prompt,
+                                               QLineEdit::Normal, aRequest.Default, &ok);
+    if (!ok) return std::nullopt;
+    return text;
   }
 };
 

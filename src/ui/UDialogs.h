@@ -51,6 +51,12 @@ struct TLoginAnswer {
   QString Password;
 };
 
+struct TInputRequest {
+  QString Caption;
+  QString Prompt;
+  QString Default;  // the text the field starts with
+};
+
 class IDialogs {
  public:
   virtual ~IDialogs() = default;
@@ -67,6 +73,8 @@ class IDialogs {
   // The user name and password of a database login; nothing when cancelled. A service that
   // offers no login answers cancelled.
   virtual std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest);
+  // A line of text typed by the analyst; nothing when the dialog was cancelled.
+  virtual std::optional<QString> InputText(const TInputRequest& aRequest) = 0;
 };
 
 // The installed service (the platform's dialogs until another is installed).

@@ -76,3 +76,11 @@ std::optional<TLoginAnswer> TFakeDialogs::Login(const TLoginRequest& aRequest) {
   FLoginAnswers.pop_front();
   return answer;
 }
+
+std::optional<QString> TFakeDialogs::InputText(const TInputRequest& aRequest) {
+  TextDialogs.push_back(aRequest);
+  if (FTextAnswers.empty()) return std::nullopt;
+  const std::optional<QString> answer = FTextAnswers.front();
+  FTextAnswers.pop_front();
+  return answer;
+}

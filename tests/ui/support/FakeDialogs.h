@@ -2,7 +2,7 @@
 // A dialogs service for tests: it records every dialog the code opens and answers from scripted
 // queues, one per sort of dialog, without showing anything. A dialog without a scripted answer
 // takes its default: a message box the first of its buttons (OK where it has one), a file,
-// folder or colour dialog "cancelled".
+// folder, colour or text dialog "cancelled".
 
 #include <deque>
 #include <optional>
@@ -27,6 +27,8 @@ class TFakeDialogs : public IDialogs {
   void AnswerLogin(const QString& aUsername, const QString& aPassword) {
     FLoginAnswers.push_back({aUsername, aPassword});
   }
+  // A text dialog's answer; nothing answers "cancelled" (also when no answer is left).
+  void AnswerText(const std::optional<QString>& aText) { FTextAnswers.push_back(aText); }
 
   // What was asked, in order.
   std::vector<TMessageBoxRequest> Messages;
@@ -34,6 +36,7 @@ class TFakeDialogs : public IDialogs {
   int ColorDialogs = 0;
   int PrintDialogs = 0;
   std::vector<TLoginRequest> Logins;
+  std::vector<TInputRequest> TextDialogs;
   // The texts of the message boxes, in order.
   std::vector<QString> MessageTexts() const;
 
@@ -45,6 +48,7 @@ class TFakeDialogs : public IDialogs {
   std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) override;
   bool Print(QPrinter& aPrinter) override;
   std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest) override;
+  std::optional<QString> InputText(const TInputRequest& aRequest) override;
 
  private:
   std::optional<QString> NextFile(const TFileDialogRequest& aRequest);
@@ -54,4 +58,5 @@ class TFakeDialogs : public IDialogs {
   std::deque<QColor> FColorAnswers;
   std::deque<QString> FPrintAnswers;
   std::deque<TLoginAnswer> FLoginAnswers;
+  std::deque<std::optional<QString>> FTextAnswers;
 };

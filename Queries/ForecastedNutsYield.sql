@@ -1,0 +1,4 @@
+-- The forecast of a saved run.
+SELECT f.RUN_ID, f.FORECASTED_YIELD
+FROM FOREYIELD_HIS_REGION f
+WHERE f.RUN_ID = :RunId
