@@ -14,7 +14,6 @@
 #include "AnalysisTestSupport.h"
 #include "analysis/USavedModels.h"
 #include "batch/UBatchRunner.h"
-#include "batch/UBatchScenarioItem.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UFixedFormat.h"
@@ -43,7 +42,6 @@ void SaveDemoRuns() {
     void ShowLine(const std::string&) override {}
   } sink;
   TBatchRunner runner(sink);
-  RegisterBatchItemProcs(runner);
   runner.FormCreate();
   ASSERT_TRUE(runner.SetSettingsFileName(file.string()));
   runner.Run();
