@@ -8,6 +8,7 @@
 #include "analysis/UIndicatorsFrameMavg.h"
 #include "analysis/UOptionsFrameMavg.h"
 #include "analysis/UOutputFrameMavg.h"
+#include "analysis/USavedModelsFrame.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
@@ -54,7 +55,8 @@ TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
       OptionsFrameMavg(new TOptionsFrameMavg(this)),
       OutputFrameMavg(new TOutputFrameMavg(this)),
       ModelDetailsFrameMavg(Placeholder(this, "ModelDetailsFrameMavg", "Model details")),
-      SavedModelsFrameMavg(Placeholder(this, "SavedModelsFrameMavg", "Saved models")) {
+      SavedModelsFrameMavg(new TSavedModelsFrame(atMovingAverage, this)) {
+  SavedModelsFrameMavg->setObjectName("SavedModelsFrameMavg");
   setObjectName("MovingAverageFrame");
   IndicatorsFrameMavg->setObjectName("IndicatorsFrameMavg");
   OptionsFrameMavg->setObjectName("OptionsFrameMavg");
@@ -64,9 +66,8 @@ TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
   PageControl->addTab(OutputFrameMavg, "Output");
   PageControl->addTab(ModelDetailsFrameMavg, "Model details");
   PageControl->addTab(SavedModelsFrameMavg, "Saved models");
-  // The model-details report and the saved models are not part of this program yet.
+  // The model-details report is not part of this program yet.
   PageControl->setTabEnabled(spModelDetails, false);
-  PageControl->setTabEnabled(spSavedModels, false);
 
   ConnectGuarded(IndicatorsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
@@ -123,6 +124,11 @@ void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContex
         o->SetTimetrend(aValues.SelectedTrend);
         break;
       }
+      case spSavedModels:
+        SavedModelsFrameMavg->NutsCode = aValues.NutsCode;
+        SavedModelsFrameMavg->StatCropNo = aValues.StatCropNo;
+        SavedModelsFrameMavg->Decade = aValues.Decade;
+        break;
       default: break;
     }
   });
@@ -148,6 +154,9 @@ void TMovingAverageFrame::PageControlChange() {
                                  "the appropriate link shown on the Output page!",
                                  umtWarning);
         break;
+      case spSavedModels:
+        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) SavedModelsFrameMavg->ShowSavedModels(type);
+        break;
       default: break;
     }
   });
@@ -156,6 +165,7 @@ void TMovingAverageFrame::PageControlChange() {
 void TMovingAverageFrame::Reset() {
   SetPageReachedByUser(-1);
   OptionsFrameMavg->SetDirty(true);
+  SavedModelsFrameMavg->Reset();
 }
 
 // --- model details -------------------------------------------------------------------------------

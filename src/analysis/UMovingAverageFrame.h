@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "analysis/UFrameWithPageControl.h"
+#include "analysis/USavedModelsFrame.h"
 #include "analysis/UMovingAverageDetails.h"
 
 class TIndicatorsFrameMavg;
@@ -60,7 +61,10 @@ class TMovingAverageFrame : public TFrameWithPageControl {
   TOptionsFrameMavg* OptionsFrameMavg;
   TOutputFrameMavg* OutputFrameMavg;
   QWidget* ModelDetailsFrameMavg;
-  QWidget* SavedModelsFrameMavg;
+  TSavedModelsFrame* SavedModelsFrameMavg;
+
+ // A click on a model's link (also a saved model's anchor): the model the details show.
+  void OpenModel(const std::string& aAnchor) { AnchorClick(QString::fromStdString(aAnchor)); }
 
  private:
   void Next();

@@ -11,6 +11,7 @@
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionModelRecord.h"
+#include "analysis/USavedModelsFrame.h"
 #include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
@@ -54,7 +55,7 @@ TRegressionFrame::TRegressionFrame(QWidget* aParent)
       OptionsFrameRegr(new TOptionsFrameRegr(this)),
       OutputFrameRegr(new TOutputFrameRegr(this)),
       ModelDetailsFrameRegr(new TModelDetailsFrameRegr(this)),
-      FSavedModels(new QWidget(this)) {
+      FSavedModels(new TSavedModelsFrame(atRegression, this)) {
   setObjectName("RegressionFrame");
   IndicatorsFrameRegr->setObjectName("IndicatorsFrameRegr");
   OptionsFrameRegr->setObjectName("OptionsFrameRegr");
@@ -65,10 +66,8 @@ TRegressionFrame::TRegressionFrame(QWidget* aParent)
   PageControl->addTab(OutputFrameRegr, "Output");
   PageControl->addTab(ModelDetailsFrameRegr, "Model details");
   PageControl->addTab(FSavedModels, "Saved models");
-  // The model details open with a click on a model's link; the saved models are not part of this
-  // program yet.
+  // The model details open with a click on a model's link.
   PageControl->setTabEnabled(spModelDetails, false);
-  PageControl->setTabEnabled(spSavedModels, false);
   BindEvents();
 }
 
@@ -246,6 +245,11 @@ void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& 
         OutputFrameRegr->SetYearOffset(aValues.YearOffset);
         OutputFrameRegr->SetTimetrend(aValues.SelectedTrend);
         break;
+      case spSavedModels:
+        FSavedModels->NutsCode = aValues.NutsCode;
+        FSavedModels->StatCropNo = aValues.StatCropNo;
+        FSavedModels->Decade = aValues.Decade;
+        break;
       default: break;
     }
   });
@@ -286,6 +290,9 @@ void TRegressionFrame::PageControlChange() {
         GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
                                  "the appropriate link shown on the Output page!",
                                  umtWarning);
+        break;
+      case spSavedModels:
+        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) FSavedModels->ShowSavedModels(type);
         break;
       default: break;
     }
@@ -421,5 +428,6 @@ void TRegressionFrame::Reset() {
     FDetailsSpec.clear();
     ModelDetailsFrameRegr->Reset();
     PageControl->setTabEnabled(spModelDetails, false);
+    FSavedModels->Reset();
   });
 }

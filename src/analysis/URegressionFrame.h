@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analysis/UFrameWithPageControl.h"
+#include "analysis/USavedModelsFrame.h"
 #include "framework/UModelHelpers.h"
 
 class TIndicatorsFrameRegr;
@@ -52,6 +53,8 @@ class TRegressionFrame : public TFrameWithPageControl {
   void HostSubPageChange(const TAnalysisPageContext& aContext);
   // The options page made ready for the chosen indicators (the host's preparation of step 1).
   void PrepareOptions(const TAnalysisPageContext& aContext);
+  // A click on a model's link (also a saved model's anchor): the model the details show.
+  void OpenModel(const std::string& aAnchor) { AnchorClick(QString::fromStdString(aAnchor)); }
 
   int NumObs = 0;
   int SelTimeTrend = 0;
@@ -70,7 +73,7 @@ class TRegressionFrame : public TFrameWithPageControl {
   void SendSubChange();
   void AnchorClick(const QString& aAnchor);
 
-  QWidget* FSavedModels;
+  TSavedModelsFrame* FSavedModels;
   std::string FDetailsSpec;
   std::string FDetailsIncluded;
 };

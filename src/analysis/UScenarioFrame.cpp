@@ -11,6 +11,7 @@
 #include "analysis/UIndicatorsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
+#include "analysis/USavedModelsFrame.h"
 #include "framework/UFixedFormat.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
@@ -64,7 +65,7 @@ TScenarioFrame::TScenarioFrame(QWidget* aParent)
       OutputFrameScen(new TOutputFrameScen(this)),
       FModelDetails(new QWidget(this)),
       FModelDetailsText(new QLabel(FModelDetails)),
-      FSavedModels(new QWidget(this)) {
+      FSavedModels(new TSavedModelsFrame(atScenario, this)) {
   setObjectName("ScenarioFrame");
   IndicatorsFrameScen->setObjectName("IndicatorsFrameScen");
   OptionsFrameScen->setObjectName("OptionsFrameScen");
@@ -81,7 +82,6 @@ TScenarioFrame::TScenarioFrame(QWidget* aParent)
   PageControl->addTab(FModelDetails, "Model details");
   PageControl->addTab(FSavedModels, "Saved models");
   PageControl->setTabEnabled(spModelDetails, false);
-  PageControl->setTabEnabled(spSavedModels, false);
   BindEvents();
 }
 
@@ -189,6 +189,11 @@ void TScenarioFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aV
         break;
       }
       case spOptions: OptionsFrameScen->ResetPanels(); break;
+      case spSavedModels:
+        FSavedModels->NutsCode = aValues.NutsCode;
+        FSavedModels->StatCropNo = aValues.StatCropNo;
+        FSavedModels->Decade = aValues.Decade;
+        break;
       case spOutput: {
         TOutputFrameScen* o = OutputFrameScen;
         o->NutsCode = aValues.NutsCode;
@@ -235,6 +240,9 @@ void TScenarioFrame::PageControlChange() {
         GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
                                  "the appropriate link shown on the Output page!",
                                  umtWarning);
+        break;
+      case spSavedModels:
+        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) FSavedModels->ShowSavedModels(type);
         break;
       default: break;
     }
@@ -362,5 +370,6 @@ void TScenarioFrame::Reset() {
     FTrendFit.reset();
     FModelDetailsText->clear();
     PageControl->setTabEnabled(spModelDetails, false);
+    FSavedModels->Reset();
   });
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "analysis/UFrameWithPageControl.h"
+#include "analysis/USavedModelsFrame.h"
 #include "analysis/UScenarioModelRecord.h"
 
 class TIndicatorsFrameScen;
@@ -66,11 +67,10 @@ class TScenarioFrame : public TFrameWithPageControl {
   void AddIndicators(bool aAll);
   void Next();
 
-  // The report of the chosen model and the saved models are not part of this program yet; their
-  // tabs hold these pages.
+  // The report of the chosen model is not part of this program yet; its tab holds this page.
   QWidget* FModelDetails;
   QLabel* FModelDetailsText;
-  QWidget* FSavedModels;
+  TSavedModelsFrame* FSavedModels;
   std::string FDetailsSpec;
   int FModelType = 0;
   std::optional<TScenarioTrendFit> FTrendFit;

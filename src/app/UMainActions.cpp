@@ -24,6 +24,7 @@
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "app/USettingsFileCheck.h"
+#include "app/USavedModelsHost.h"
 #include "framework/UCookieTool.h"
 #include "framework/USettings.h"
 #include "framework/USettingsBroker.h"
@@ -152,6 +153,7 @@ void TMainActions::CreateAnalysisPages() {
   auto* frame = new TRegressionFrame(FForm.TabSheet(mpRegression));
   FForm.SetAnalysisPage(mpRegression, frame);
   FForm.SetAnalysisPage(mpScenario, new TScenarioFrame(FForm.TabSheet(mpScenario)));
+  new TSavedModelsHost(FForm);  // the host of the saved-models pages, a child of the window
   FForm.SetAnalysisPage(mpMovingAverage, new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage)));
 }
 
