@@ -352,7 +352,9 @@ TEST_F(CorrelationWindow, SpinButtonsStayWithinTheirBounds) {
     Form->ShowCorrelation(Form->FilterValue(), 0);
     (c.Up ? Form->SpinButtonFilterUp : Form->SpinButtonFilterDown)->click();
     EXPECT_EQ(Form->AdvEdtFilter->text(), c.After);
-    EXPECT_EQ(Form->FilterValue(), std::stod(c.After));
+    double after = 0;
+    ASSERT_TRUE(TryStrToFloatFixed(c.After, after));  // '.' whatever the locale
+    EXPECT_EQ(Form->FilterValue(), after);
     Form.reset();
   }
 }

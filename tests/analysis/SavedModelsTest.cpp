@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include "AnalysisTestSupport.h"
+#include "framework/UPersistentObject.h"
 #include "FakeDialogs.h"
 #include "UiTestApplication.h"
 #include "analysis/USavedModelsFrame.h"
@@ -33,6 +34,13 @@ namespace fs = std::filesystem;
 using analysistest::Query;
 
 namespace {
+
+// A number the database hands back as text, read with '.' whatever the locale.
+double FixedNumber(const std::string& aText) {
+  double value = 0;
+  EXPECT_TRUE(TryStrToFloatFixed(aText, value)) << aText;
+  return value;
+}
 
 // The demo batch's items of region 8, crop 1, dekad 15 (one per analysis), saved by the batch.
 void SaveDemoRuns() {
@@ -104,7 +112,7 @@ TEST_F(SavedModels, EachGridShowsItsRunAndItsLink) {
     EXPECT_EQ(row.Cells[smcDate].size(), 10u) << row.Cells[smcDate];
     EXPECT_EQ(row.Cells[smcRsq] == "-", !c.HasRsq);
     EXPECT_EQ(row.Cells[smcPrediction],
-              Trim(FormatFixed(std::stod(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + runId).at(0)), 7, 3)));
+              Trim(FormatFixed(FixedNumber(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + runId).at(0)), 7, 3)));
     EXPECT_EQ(row.Cells[smcRmsep].find('.') , row.Cells[smcRmsep].size() - 4) << "three decimals";
   }
 

@@ -41,25 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The rows of a query, "|" between the columns.
-std::vector<std::string> Query(const fs::path& aDatabase, const std::string& aSql) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> rows;
-  if (sqlite3_open(aDatabase.c_str(), &db) != SQLITE_OK) return rows;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, aSql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::string row;
-      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-        const unsigned char* text = sqlite3_column_text(statement, c);
-        row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
-      }
-      rows.push_back(row);
-    }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rows;
-}
+using windowtest::Query;
 
 double Number(const fs::path& aDatabase, const std::string& aSql) {
   const std::vector<std::string> rows = Query(aDatabase, aSql);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FakeDialogs.h"
 
@@ -16,6 +17,8 @@ namespace windowtest {
 
 // Runs an SQL statement on a database file; fails the test on an error.
 void Exec(const std::filesystem::path& aDatabase, const std::string& aSql);
+// The rows of a query on the SQLite file aDatabase, "|" between the columns, "NULL" for a null.
+std::vector<std::string> Query(const std::filesystem::path& aDatabase, const std::string& aSql);
 
 class TWindowTest : public ::testing::Test {
  public:
