@@ -8,6 +8,7 @@
 
 #include <QTabWidget>
 #include <QWidget>
+#include <stdexcept>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,16 @@ class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   enum TSubPage { spIndicators = 0, spOptions = 1, spOutput = 2, spModelDetails = 3, spSavedModels = 4 };
 
   explicit TFrameWithPageControl(QWidget* aParent = nullptr);
+
+  // Runs a step or settings operation; what it throws goes on as a plain error with its message.
+  template <class F>
+  static void RunPlain(F&& aBody) {
+    try {
+      aBody();
+    } catch (const std::exception& e) {
+      throw std::runtime_error(e.what());
+    }
+  }
 
   // Fills the indicators page from the settings (region, crop, dekad, excluded years, period,
   // target year); a start or end year that is no number raises the conversion error.

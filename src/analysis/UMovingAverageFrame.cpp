@@ -19,16 +19,6 @@
 
 namespace {
 
-// Re-raises what a step or settings operation throws as a plain error with its message.
-template <class F>
-void Plain(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(e.what());
-  }
-}
-
 bool Integer(const std::string& aText, int& aValue) {
   long long value = 0;
   if (!TryStrToIntFixed(aText, value)) return false;
@@ -94,7 +84,7 @@ void TMovingAverageFrame::Next() {
 // --- host and steps ------------------------------------------------------------------------------
 
 void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
-  Plain([&] {
+  RunPlain([&] {
     switch (aSubPage) {
       case spIndicators: {
         IndicatorsFrameMavg->Reset(nullptr);
@@ -135,7 +125,7 @@ void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContex
 }
 
 void TMovingAverageFrame::PageControlChange() {
-  Plain([&] {
+  RunPlain([&] {
     const int s = GetActivePageIndex();
     if (s <= PageReachedByUser()) return;
     SetPageReachedByUser(s);
@@ -202,7 +192,7 @@ void TMovingAverageFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
 }
 
 void TMovingAverageFrame::GenerateModelDetails(bool, double) {
-  Plain([&] {
+  RunPlain([&] {
     FDetails = ComputeMovingAverageDetails(FDetailsInput);
     FDetailsAvailable = true;
   });
@@ -220,7 +210,7 @@ void TMovingAverageFrame::PrintResults() {
 // --- settings ------------------------------------------------------------------------------------
 
 void TMovingAverageFrame::AssignSettings(const TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     TFrameWithPageControl::AssignSettings(ASettings);
     auto* settings = dynamic_cast<const TMovingAvgSettings*>(&ASettings);
     if (settings == nullptr) return;
@@ -241,7 +231,7 @@ void TMovingAverageFrame::AssignSettings(const TSettings& ASettings) {
 }
 
 void TMovingAverageFrame::RetrieveSettings(TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     auto* settings = dynamic_cast<TMovingAvgSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Moving-average settings expected");
     settings->SetWindowSize(std::to_string(OptionsFrameMavg->WindowSize()));

@@ -25,22 +25,6 @@
 
 namespace {
 
-// Re-raises what a step or settings operation throws as a plain error with its message.
-template <class F>
-void Plain(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(e.what());
-  }
-}
-
-double Number(const std::string& aText) {
-  double value = 0;
-  if (!TryStrToFloatFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid floating point value");
-  return value;
-}
-
 int Integer(const std::string& aText) {
   long long value = 0;
   if (!TryStrToIntFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid integer value");
@@ -211,7 +195,7 @@ void TRegressionFrame::HostSubPageChange(const TAnalysisPageContext& aContext) {
 }
 
 void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
-  Plain([&] {
+  RunPlain([&] {
     switch (aSubPage) {
       case spIndicators: {
         IndicatorsFrameRegr->Reset(nullptr);
@@ -256,7 +240,7 @@ void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& 
 }
 
 void TRegressionFrame::PageControlChange() {
-  Plain([&] {
+  RunPlain([&] {
     const int s = GetActivePageIndex();
     if (s <= PageReachedByUser()) return;
     SetPageReachedByUser(s);
@@ -352,7 +336,7 @@ void TRegressionFrame::PrintResults() {
 // --- settings ------------------------------------------------------------------------------------
 
 void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     auto* settings = dynamic_cast<const TRegressionSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Regression settings expected");
     TFrameWithPageControl::AssignSettings(ASettings);
@@ -372,11 +356,11 @@ void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
     o->SetBestModelSelection(Integer(settings->GetBestModelSelection()));
     TOptionsFrameRegr::ChooseFilter(o->cbLimitBySign, settings->GetDisplayFilterSign());
     TOptionsFrameRegr::ChooseFilter(o->cbLimitBySignificance, settings->GetDisplayFilterSignificance());
-    o->SetSignificance(Number(settings->GetTermSignificanceLevel()));
+    o->SetSignificance(StrToFloatFixed(settings->GetTermSignificanceLevel()));
     o->SetStatsToDisplay(settings->GetStatsToDisplay());
     o->SetDirty(false);
     if (settings->GetModelingMethod() == "BestSubset") {
-      const double vif = Number(settings->GetMaxVifMeasure());
+      const double vif = StrToFloatFixed(settings->GetMaxVifMeasure());
       if (vif > 1e-8) o->SetMaxVif(vif);
       o->SetMaxNumFreeIndicators(Integer(settings->GetMaxNumFreeIndicators()));
       o->SetNumOfBestModels(Integer(settings->GetMaxNumModelsInSubset()));
@@ -390,7 +374,7 @@ void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
 }
 
 void TRegressionFrame::RetrieveSettings(TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     auto* settings = dynamic_cast<TRegressionSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Regression settings expected");
     TOptionsFrameRegr* o = OptionsFrameRegr;
@@ -419,7 +403,7 @@ void TRegressionFrame::RetrieveSettings(TSettings& ASettings) {
 }
 
 void TRegressionFrame::Reset() {
-  Plain([&] {
+  RunPlain([&] {
     SetPageReachedByUser(-1);
     IndicatorsFrameRegr->Reset(nullptr);
     OptionsFrameRegr->ResetPanels();

@@ -25,22 +25,6 @@
 
 namespace {
 
-// Re-raises what a step or settings operation throws as a plain error with its message.
-template <class F>
-void Plain(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(e.what());
-  }
-}
-
-double Number(const std::string& aText) {
-  double value = 0;
-  if (!TryStrToFloatFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid floating point value");
-  return value;
-}
-
 int IntegerOr(const std::string& aText, int aDefault) {
   long long value = 0;
   return TryStrToIntFixed(aText, value) ? static_cast<int>(value) : aDefault;
@@ -174,7 +158,7 @@ void TScenarioFrame::HostSubPageChange(const TAnalysisPageContext& aContext) {
 }
 
 void TScenarioFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
-  Plain([&] {
+  RunPlain([&] {
     switch (aSubPage) {
       case spIndicators: {
         IndicatorsFrameScen->Reset(nullptr);
@@ -214,7 +198,7 @@ void TScenarioFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aV
 }
 
 void TScenarioFrame::PageControlChange() {
-  Plain([&] {
+  RunPlain([&] {
     const int s = GetActivePageIndex();
     if (s <= PageReachedByUser()) return;
     SetPageReachedByUser(s);
@@ -319,12 +303,12 @@ void TScenarioFrame::PrintResults() {
 // --- settings ------------------------------------------------------------------------------------
 
 void TScenarioFrame::AssignSettings(const TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     auto* settings = dynamic_cast<const TScenarioSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Scenario settings expected");
     CheckIndicatorCodes(settings->GetIncludedIndicators());
-    const double variance = Number(settings->GetMinExplVariance());
-    const double cutoff = Number(settings->GetCutOffD1());
+    const double variance = StrToFloatFixed(settings->GetMinExplVariance());
+    const double cutoff = StrToFloatFixed(settings->GetCutOffD1());
     TFrameWithPageControl::AssignSettings(ASettings);
     IndicatorsFrameScen->Reset(nullptr);
     IndicatorsFrameScen->ShowIndicators();
@@ -342,7 +326,7 @@ void TScenarioFrame::AssignSettings(const TSettings& ASettings) {
 }
 
 void TScenarioFrame::RetrieveSettings(TSettings& ASettings) {
-  Plain([&] {
+  RunPlain([&] {
     auto* settings = dynamic_cast<TScenarioSettings*>(&ASettings);
     if (settings == nullptr) throw std::runtime_error("Scenario settings expected");
     TOptionsFrameScen* o = OptionsFrameScen;
@@ -360,7 +344,7 @@ void TScenarioFrame::RetrieveSettings(TSettings& ASettings) {
 }
 
 void TScenarioFrame::Reset() {
-  Plain([&] {
+  RunPlain([&] {
     SetPageReachedByUser(-1);
     IndicatorsFrameScen->Reset(nullptr);
     OptionsFrameScen->ResetPanels();

@@ -134,6 +134,12 @@ bool TryStrToFloatFixed(std::string_view aText, double& aValue) {
   return true;
 }
 
+double StrToFloatFixed(const std::string& aText) {
+  double value = 0;
+  if (!TryStrToFloatFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid floating point value");
+  return value;
+}
+
 bool TryStrToIntFixed(std::string_view aText, long long& aValue) {
   const std::string_view s = NumberBody(aText);
   if (s.empty()) return false;

@@ -175,6 +175,9 @@ std::string FloatToStrGeneral(double aValue);
 // A whole text (blanks around it allowed) in the fixed number format; no "inf" or "nan".
 bool TryStrToFloatFixed(std::string_view aText, double& aValue);
 bool TryStrToIntFixed(std::string_view aText, long long& aValue);
+// As TryStrToFloatFixed; a text that is no such number raises EConvertError
+// "'<text>' is not a valid floating point value".
+double StrToFloatFixed(const std::string& aText);
 // A value as text: null empty, whole numbers in decimal, floats by FloatToStrGeneral.
 std::string FieldValueToStr(const TFieldValue& aValue);
 

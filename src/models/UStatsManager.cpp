@@ -24,12 +24,6 @@ std::string Fixed7_3(double aValue) {
   return text;
 }
 
-double Number(const std::string& aText) {
-  double value = 0;
-  if (!TryStrToFloatFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid floating point value");
-  return value;
-}
-
 int Integer(const std::string& aText) {
   long long value = 0;
   if (!TryStrToIntFixed(aText, value)) throw EConvertError("'" + aText + "' is not a valid integer value");
@@ -164,9 +158,9 @@ int TStatsManager::GetStatistics(const TStringList* ResultTree, const TIntegerLi
       for (int i = 0; i < indicators->Count(); ++i) {
         const int p = IndicatorList.IndexOf(Integer(indicators->Get(i)));
         if (p < 0) break;
-        const double t = Number(tValues->Get(i));
+        const double t = StrToFloatFixed(tValues->Get(i));
         TValues(r, p + 1) = t;
-        int code = Number(pValues->Get(i)) > significance ? 2 : 0;
+        int code = StrToFloatFixed(pValues->Get(i)) > significance ? 2 : 0;
         if (CoeffSigns[p + 1] != 0 && Sign(t) != CoeffSigns[p + 1]) ++code;
         TCodes(r, p + 1) = code;
       }
