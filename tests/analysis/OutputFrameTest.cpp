@@ -28,13 +28,21 @@ class TOutput : public TOutputFrame {
   bool Selected = false;
 };
 
+const std::filesystem::path& Root() {
+  static const auto root = testfolders::ProcessRoot("output-frame");
+  return root;
+}
+
+// Removes the process's folder when the program ends.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testfolders::TFolderEnvironment(Root()));
+
 class OutputFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     uitest::Application();
-    const auto root = testfolders::ProcessRoot("output-frame");
-    testfolders::PointFoldersAt(root);
-    const auto ini = testfolders::IniFileUnder(root);
+    testfolders::PointFoldersAt(Root());
+    const auto ini = testfolders::IniFileUnder(Root());
     testfiles::WriteFile(ini, "[analysis defaults]\nYearOffset=1980.5\n");
     TIniObject::FreeInstance();
   }

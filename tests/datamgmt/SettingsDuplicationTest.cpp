@@ -38,6 +38,10 @@ const fs::path& Root() {
   return root;
 }
 
+// Removes the process's folder when the program ends.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testfolders::TFolderEnvironment(Root()));
+
 class SettingsDuplication : public ::testing::Test {
  protected:
   void SetUp() override {
