@@ -2,14 +2,24 @@
 
 #include <cmath>
 
+#include "analysis/UModelDetailsReport.h"
 #include "framework/UArrayManager.h"
 #include "framework/UFixedFormat.h"
+#include "framework/UTextUtilities.h"
 #include "models/UTimeTrendModel.h"
 
-double ReportedStatistic(double aValue) {
-  if (!std::isfinite(aValue)) return 0;
-  return TModelIndicatifs::StrToFloatEx(FormatFixed(aValue, 7, 3));
+namespace {
+
+bool IsMissing(double aValue) { return !std::isfinite(aValue) || std::fabs(aValue - MissingValue) <= 0.1; }
+
+// Slot of a calendar year in the model's per-year arrays; 0 outside them.
+int YearSlot(const TMovingAverageDetails& aDetails, int aYear) {
+  if (aDetails.NumObservations < 1) return 0;
+  const int slot = aYear - static_cast<int>(std::lround(aDetails.Years[1])) + 1;
+  return slot >= 1 && slot <= kMaxYears ? slot : 0;
 }
+
+}  // namespace
 
 TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInput& aInput) {
   TArrayManager& arrays = TArrayManager::Instance();
@@ -23,8 +33,10 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
 
   TMovingAverageDetails d;
   d.ModelType = aInput.ModelType;
-  arrays.GetCropYears();  // loads the selection
+  d.Years = arrays.GetCropYears();
+  d.Yields = arrays.GetYields();
   d.NumObservations = arrays.NumObservations();
+  d.Fitted.Fill(MissingValue);
   if (aInput.ModelType == maSimple) {
     d.TrendOrder = 0;
     TSimpleMovingAverageModel model;
@@ -34,13 +46,15 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
     model.SetMinWindowSize(aInput.MinNumYearsWithData);
     model.SetMinNumWindows(aInput.MinNumWindows);
     model.Activate();
-    if (model.NumWindowsUsed() > 2) {
+    // Three observed years leave a single window at most, fewer than the three the options ask
+    // for at least: such a model has no statistics.
+    if (model.NumWindowsUsed() > 3) {
       model.CalcModelStats();
+      d.StatisticsComputed = true;
       d.RMSQ_ERR_PRED = model.RMSQ_ERR_PRED();
       d.PRED = model.PRED();
       d.STD_ERR_PRED_NEW = model.STD_ERR_PRED_NEW();
       d.Fitted = model.GetFittedValues();
-      d.Residuals = model.GetResiduals();
       d.MODEL_EFF = model.MODEL_EFF();
       d.PredWindowSize = model.PredWindowSize();
       d.NumWindowsUsed = model.NumWindowsUsed();
@@ -53,11 +67,11 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
   model.SetYearOffset(aInput.Transform == tfLogarithmic ? 0 : static_cast<int>(std::lround(aInput.YearOffset)));
   model.SetTargetYear(aInput.TargetYear);
   model.CalcModelStats();
+  d.StatisticsComputed = true;
   d.RMSQ_ERR_PRED = model.RMSQ_ERR_PRED();
   d.PRED = model.PRED();
   d.STD_ERR_PRED_NEW = model.STD_ERR_PRED_NEW();
   d.Fitted = model.GetFittedValues();
-  d.Residuals = model.GetResiduals();
   d.ErrorNumber = model.ErrorNumber();
   d.MODEL_EFF = model.MODEL_EFF();
   d.NumWindowsUsed = d.PredWindowSize = model.NumObservations();
@@ -68,35 +82,58 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
   return d;
 }
 
-std::unique_ptr<TMovingAvgIndicatifs> BuildMovingAverageRecord(const TMovingAverageDetailsInput& aInput,
-                                                               const TMovingAverageDetails& aDetails) {
-  auto record = std::make_unique<TMovingAvgIndicatifs>();
-  record->SetSTART_YEAR(aInput.StartYear);
-  record->SetEND_YEAR(aInput.EndYear);
-  record->SetNUMBER_OF_YEARS(aInput.NumIncludedYears);
-  record->SetYEAR_OFFSET(std::round(aInput.YearOffset));
-  record->SetTRANSFORM_YEARS(TGeneralModelHelper::TransformTypeToStr(aInput.Transform));
-  record->SetRMSQ_ERR_PRED(ReportedStatistic(aDetails.RMSQ_ERR_PRED));
-  record->SetSTD_ERR_PRED_NEW(ReportedStatistic(aDetails.STD_ERR_PRED_NEW));
-  record->SetMODEL_EFF(ReportedStatistic(aDetails.MODEL_EFF));
-  if (aDetails.ModelType == maSimple) {
-    record->SetORDER_OF_TIMETREND(0);
-    record->SetWINDOW_SIZE(aInput.WindowSize);
-    record->SetMIN_NUM_YRS_WITH_DATA(aInput.MinNumYearsWithData);
-    record->SetMIN_NUM_WINDOWS(aInput.MinNumWindows);
-    record->SetCONST_COEF(0);
-    record->SetTIMETREND_LIN(0);
-    record->SetTIMETREND_QUAD(0);
-  } else {
-    record->SetWINDOW_SIZE(0);
-    record->SetMIN_NUM_YRS_WITH_DATA(0);
-    record->SetMIN_NUM_WINDOWS(0);
-    record->SetORDER_OF_TIMETREND(aDetails.TrendOrder);
-    record->SetCONST_COEF(aDetails.ConstCoef);
-    record->SetTIMETREND_LIN(aDetails.TimetrendLin);
-    record->SetTIMETREND_QUAD(aDetails.TimetrendQuad);
+std::string MovingAverageModelName(TMovingAverageModelType aType, int aTrendOrder) {
+  if (aType == maSimple) return MovingAverageModelTypeName(maSimple);
+  if (aTrendOrder == 1) return "Linear trend";
+  if (aTrendOrder == 2) return "Quadratic trend";
+  return "None";
+}
+
+void AddMovingAverageStatistics(const TMovingAverageDetails& aDetails, int aTargetYear, bool aMissingAsNumber,
+                                TStringList& aKeyValues) {
+  const bool computed = aDetails.StatisticsComputed;
+  const auto number = [&](double aValue, bool aTrim) {
+    if (!computed || IsMissing(aValue)) return aMissingAsNumber ? FormatFixed(MissingValue, 7, 3) : std::string("*");
+    const std::string text = FormatFixed(aValue, 7, 3);
+    return aTrim ? Trim(text) : text;
+  };
+  const auto count = [&](int aValue) {
+    if (computed) return std::to_string(aValue);
+    return aMissingAsNumber ? FormatFixed(MissingValue, 7, 3) : std::string("*");
+  };
+  const bool trend = aDetails.ModelType == maNone;
+  // The model's value for the target year itself, also when the observed years have gaps.
+  const int target = YearSlot(aDetails, aTargetYear);
+  const double targetValue = target > 0 ? aDetails.Fitted[target] : MissingValue;
+  aKeyValues.Add("RMSQ_ERR_PRED=" + number(aDetails.RMSQ_ERR_PRED, false));
+  aKeyValues.Add("NUM_WINDOWS_USED=" + count(aDetails.NumWindowsUsed));
+  aKeyValues.Add("MODEL_EFF=" + number(aDetails.MODEL_EFF, false));
+  aKeyValues.Add("PRED=" + number(aDetails.PRED, true));
+  aKeyValues.Add("PRED_WINDOW_SIZE=" + count(aDetails.PredWindowSize));
+  aKeyValues.Add("STD_ERR_PRED_NEW=" + number(aDetails.STD_ERR_PRED_NEW, false));
+  aKeyValues.Add("TREND_FOR_TARGET_YR=" + (trend ? number(targetValue, true) : std::string("0.000")));
+  aKeyValues.Add("SUM_OF_CONTRIBUTIONS=" + (trend ? std::string("0.000") : number(targetValue, false)));
+  if (!trend) return;
+  const auto coefficient = [](double aValue) { return IsMissing(aValue) ? std::string("*") : FormatKeyNumber(aValue); };
+  aKeyValues.Add("CONST_COEF=" + coefficient(aDetails.ConstCoef));
+  aKeyValues.Add("TIMETREND_LIN=" + (aDetails.TrendOrder >= 1 ? coefficient(aDetails.TimetrendLin) : std::string("0")));
+  aKeyValues.Add("TIMETREND_QUAD=" + (aDetails.TrendOrder >= 2 ? coefficient(aDetails.TimetrendQuad) : std::string("0")));
+}
+
+TMovingAverageSeries MovingAverageSeries(const TMovingAverageDetails& aDetails, int aFirstYear, int aTargetYear) {
+  TMovingAverageSeries s;
+  for (int year = aFirstYear; year <= aTargetYear; ++year) {
+    double observed = MissingValue;
+    for (int k = 1; k <= aDetails.NumObservations && k <= kMaxYears; ++k)
+      if (std::lround(aDetails.Years[k]) == year && year != aTargetYear && !IsMissing(aDetails.Yields[k]))
+        observed = aDetails.Yields[k];
+    const int slot = YearSlot(aDetails, year);
+    const bool before = aDetails.NumObservations < 1 || year < std::lround(aDetails.Years[1]);
+    const double fitted = slot > 0 && !before && !IsMissing(aDetails.Fitted[slot]) ? aDetails.Fitted[slot] : MissingValue;
+    s.Years.push_back(year);
+    s.Observed.push_back(observed);
+    s.Fitted.push_back(fitted);
+    s.Residuals.push_back(IsMissing(observed) || IsMissing(fitted) ? MissingValue : observed - fitted);
   }
-  record->SetExcludedYears(aInput.ExcludedYears);
-  record->SetDirty(false);
-  return record;
+  return s;
 }

@@ -2,23 +2,23 @@
 // The statistics of one model of the moving-average analysis, as its model-details report and
 // the save of the current model take them, without widgets: the model chosen by a link of the
 // output grid (0 the time trend alone, 1 the simple moving average) is computed once more on the
-// array manager's current selection by the models batch mode runs, and its statistics become the
-// saved-model record. The record takes the statistics as the report shows them (three decimals).
+// array manager's current selection by the models batch mode runs; its statistics become the
+// report's key=value lines, and its values per calendar year the report's tables and graphs.
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/UModelHelpers.h"
+#include "framework/UStringList.h"
 #include "models/UModelIndicatifs.h"
 #include "models/UMovingAverageModel.h"
 
-// What the frame hands the model-details step: the page's selection and options.
+// What the report computes for: the page's selection and options.
 struct TMovingAverageDetailsInput {
   TMovingAverageModelType ModelType = maSimple;
   int WindowSize = 5;
   int MinNumYearsWithData = 3;
   int MinNumWindows = 3;
-  int NumIncludedYears = 0;
   int NutsCode = 0, StatCropNo = 0, Decade = 0;
   int StartYear = 0, EndYear = 0, TargetYear = 0;
   std::string ExcludedYears = "1900";
@@ -31,6 +31,9 @@ struct TMovingAverageDetailsInput {
 struct TMovingAverageDetails {
   TMovingAverageModelType ModelType = maSimple;
   int TrendOrder = 0;
+  // False for a moving average with three or fewer observed years before the target year: its
+  // statistics are not computed and the report shows them as missing.
+  bool StatisticsComputed = false;
   double RMSQ_ERR_PRED = 0;
   double PRED = 0;
   double STD_ERR_PRED_NEW = 0;
@@ -42,20 +45,33 @@ struct TMovingAverageDetails {
   int NumObservations = 0;  // of the selection, the target year last
   int ErrorNumber = 0;      // the time trend's fit status
   double ConstCoef = 0, TimetrendLin = 0, TimetrendQuad = 0;
+  // The observations of the selection (calendar years whatever the transform), the target last.
+  TYearArray Years{};
+  TYieldArray Yields{};
+  // The model's values per calendar year from the first observed year (slot 1).
   TYieldArray Fitted{};
-  TYieldArray Residuals{};
 };
 
-// Hands the selection to the array manager and computes the model. The moving average with three
-// or fewer observed years before the target year keeps all its statistics at 0; its errors (too
-// few windows, an empty last window) are raised with the model's message.
+// Hands the selection to the array manager and computes the model. A moving average with three
+// or fewer observed years before the target year is not computed (StatisticsComputed false); its
+// errors (too few windows, an empty last window) are raised with the model's message.
 TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInput& aInput);
 
-// The statistic as the report shows it: "%7.3f" read back.
-double ReportedStatistic(double aValue);
+// "Simple moving average", or the trend's name for the time trend ("Linear trend", "Quadratic
+// trend", "None").
+std::string MovingAverageModelName(TMovingAverageModelType aType, int aTrendOrder);
 
-// The saved-model record of the model: years, offset and transform of the page, the error of
-// prediction, the standard error and the efficiency as shown, the window options for the moving
-// average, the trend's order and coefficients for the time trend, and the page's excluded years.
-std::unique_ptr<TMovingAvgIndicatifs> BuildMovingAverageRecord(const TMovingAverageDetailsInput& aInput,
-                                                               const TMovingAverageDetails& aDetails);
+// The statistics lines of the report, in their order: RMSQ_ERR_PRED, NUM_WINDOWS_USED, MODEL_EFF,
+// PRED, PRED_WINDOW_SIZE, STD_ERR_PRED_NEW, TREND_FOR_TARGET_YR, SUM_OF_CONTRIBUTIONS, and for the
+// time trend CONST_COEF, TIMETREND_LIN, TIMETREND_QUAD. A statistic that is missing (not computed,
+// or not a number) is "*", or the missing value as a number when aMissingAsNumber.
+void AddMovingAverageStatistics(const TMovingAverageDetails& aDetails, int aTargetYear, bool aMissingAsNumber,
+                                TStringList& aKeyValues);
+
+// The model's values by calendar year from aFirstYear to aTargetYear (missing where there is none):
+// the observed yield (not for the target year), the model's value from the first observed year on,
+// and the residual observed - fitted where both are there.
+struct TMovingAverageSeries {
+  std::vector<double> Years, Observed, Fitted, Residuals;
+};
+TMovingAverageSeries MovingAverageSeries(const TMovingAverageDetails& aDetails, int aFirstYear, int aTargetYear);

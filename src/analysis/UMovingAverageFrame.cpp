@@ -1,8 +1,5 @@
 #include "analysis/UMovingAverageFrame.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "analysis/UIndicatorsFrameMavg.h"
@@ -26,17 +23,6 @@ bool Integer(const std::string& aText, int& aValue) {
   return true;
 }
 
-QWidget* Placeholder(QWidget* aParent, const char* aName, const char* aText) {
-  auto* page = new QWidget(aParent);
-  page->setObjectName(aName);
-  auto* layout = new QVBoxLayout(page);
-  auto* label = new QLabel(aText, page);
-  label->setObjectName(QString(aName) + "Placeholder");
-  layout->addWidget(label);
-  layout->addStretch(1);
-  return page;
-}
-
 }  // namespace
 
 TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
@@ -44,7 +30,7 @@ TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
       IndicatorsFrameMavg(new TIndicatorsFrameMavg(this)),
       OptionsFrameMavg(new TOptionsFrameMavg(this)),
       OutputFrameMavg(new TOutputFrameMavg(this)),
-      ModelDetailsFrameMavg(Placeholder(this, "ModelDetailsFrameMavg", "Model details")),
+      ModelDetailsFrameMavg(new TModelDetailsFrameMavg(this)),
       SavedModelsFrameMavg(new TSavedModelsFrame(atMovingAverage, this)) {
   SavedModelsFrameMavg->setObjectName("SavedModelsFrameMavg");
   setObjectName("MovingAverageFrame");
@@ -56,7 +42,7 @@ TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
   PageControl->addTab(OutputFrameMavg, "Output");
   PageControl->addTab(ModelDetailsFrameMavg, "Model details");
   PageControl->addTab(SavedModelsFrameMavg, "Saved models");
-  // The model-details report is not part of this program yet.
+  // The model details open with a click on a model's link.
   PageControl->setTabEnabled(spModelDetails, false);
 
   ConnectGuarded(IndicatorsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
@@ -163,44 +149,32 @@ void TMovingAverageFrame::Reset() {
 void TMovingAverageFrame::AnchorClick(const QString& aAnchor) {
   const std::string anchor = aAnchor.toStdString();
   PrepareModelDetailsFrame(anchor.find('&') == std::string::npos ? anchor : Split('&', anchor, 0));
+  PageControl->setTabEnabled(spModelDetails, true);
   GenerateModelDetails(true, OutputFrameMavg->GetResidualMeanSquareFull());
+  SetActivePageIndex(spModelDetails);
 }
 
 void TMovingAverageFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
-  TOutputFrameMavg* o = OutputFrameMavg;
-  TMovingAverageDetailsInput& in = FDetailsInput;
-  in.NutsCode = o->NutsCode;
-  in.StatCropNo = o->StatCropNo;
-  in.Decade = o->Decade;
-  in.StartYear = o->StartYear;
-  in.EndYear = o->EndYear;
-  in.TargetYear = o->TargetYear;
-  in.Transform = o->TransformType();
-  in.YearOffset = o->YearOffset();
-  in.TrendOrder = o->Timetrend();
-  in.ExcludedYears = IndicatorsFrameMavg->GetExcludedYears();
-  in.NumIncludedYears = 0;
-  Integer(TSettingsManager::Instance().Settings().GetNumInclYears(), in.NumIncludedYears);
-  in.WindowSize = o->WindowSize;
-  in.MinNumYearsWithData = o->MinNumYearsWithData;
-  in.MinNumWindows = o->MinNumWindows;
-  in.DebugLevel = DebugLevel();
+  TModelDetailsFrameMavg* details = ModelDetailsFrameMavg;
+  details->PrepareFrame(Anchor);
+  details->SetExcludedYears(IndicatorsFrameMavg->GetExcludedYears());
+  details->NumIncludedYears = 0;
+  Integer(TSettingsManager::Instance().Settings().GetNumInclYears(), details->NumIncludedYears);
+  details->WindowSize = OutputFrameMavg->WindowSize;
+  details->MinNumYearsWithData = OutputFrameMavg->MinNumYearsWithData;
+  details->MinNumWindows = OutputFrameMavg->MinNumWindows;
+  details->SetDebugLevel(DebugLevel());
   int type = -1;
-  if (Integer(Anchor, type) && (type == maNone || type == maSimple)) in.ModelType = static_cast<TMovingAverageModelType>(type);
+  if (Integer(Anchor, type)) details->SetModelType(type);
   FDetailsSpec = Anchor;
-  FDetailsAvailable = false;
 }
 
-void TMovingAverageFrame::GenerateModelDetails(bool, double) {
-  RunPlain([&] {
-    FDetails = ComputeMovingAverageDetails(FDetailsInput);
-    FDetailsAvailable = true;
-  });
+void TMovingAverageFrame::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
+  RunPlain([&] { ModelDetailsFrameMavg->GenerateModelDetails(ShowOutput, ResidualMeanSquare); });
 }
 
 std::unique_ptr<TModelIndicatifs> TMovingAverageFrame::GetIndicatifs() {
-  if (!FDetailsAvailable) return nullptr;
-  return BuildMovingAverageRecord(FDetailsInput, FDetails);
+  return ModelDetailsFrameMavg->GetModelIndicatifs();
 }
 
 void TMovingAverageFrame::PrintResults() {

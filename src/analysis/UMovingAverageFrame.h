@@ -4,18 +4,13 @@
 // window options, the output with the time trend beside the simple moving average, the model
 // details and the saved models. It moves the options between its pages and moving-average
 // settings, hands the options to the output page at the output step, and computes the statistics
-// of the model chosen by a link or saved by the main window.
-//
-// The model-details report and the saved-models page are placeholders here (plain widgets named
-// ModelDetailsFrameMavg and SavedModelsFrameMavg, their tabs disabled): the statistics of the
-// chosen model are already computed (TMovingAverageDetails) and what the report page adds is its
-// HTML; the saved-models page fills tab 4 in place of its placeholder.
+// of the model chosen by a link or saved by the main window on its model-details page.
 
 #include <memory>
 
 #include "analysis/UFrameWithPageControl.h"
+#include "analysis/UModelDetailsFrameMavg.h"
 #include "analysis/USavedModelsFrame.h"
-#include "analysis/UMovingAverageDetails.h"
 
 class TIndicatorsFrameMavg;
 class TOptionsFrameMavg;
@@ -52,15 +47,10 @@ class TMovingAverageFrame : public TFrameWithPageControl {
   int SubChangeMessage() const override;
   void SetDebugLevel(int aValue) { FDebugLevel = aValue; }
 
-  // What the model-details step computes for and from.
-  const TMovingAverageDetailsInput& DetailsInput() const { return FDetailsInput; }
-  const TMovingAverageDetails& Details() const { return FDetails; }
-  bool DetailsAvailable() const { return FDetailsAvailable; }
-
   TIndicatorsFrameMavg* IndicatorsFrameMavg;
   TOptionsFrameMavg* OptionsFrameMavg;
   TOutputFrameMavg* OutputFrameMavg;
-  QWidget* ModelDetailsFrameMavg;
+  TModelDetailsFrameMavg* ModelDetailsFrameMavg;
   TSavedModelsFrame* SavedModelsFrameMavg;
 
  // A click on a model's link (also a saved model's anchor): the model the details show.
@@ -70,8 +60,5 @@ class TMovingAverageFrame : public TFrameWithPageControl {
   void Next();
   void AnchorClick(const QString& aAnchor);
 
-  TMovingAverageDetailsInput FDetailsInput;
-  TMovingAverageDetails FDetails;
-  bool FDetailsAvailable = false;
   std::string FDetailsSpec;
 };

@@ -128,6 +128,7 @@ void TModelFitter::CalculatePlainTimetrend(int aUsertrend, TTransformType aTrans
                  included, numEstimates, leadingDimCoef, leadingDimVarCov, summaryStats,
                  coefficients, *varCov, caseStats, limits, errNum);
   }
+  FPlainTimetrendStatus = errNum;
   if (quenlib::IsRejected(errNum)) GetUserMessage().setText(GetErrorMessage(errNum), umtError);
   else if (quenlib::IsWarning(errNum)) GetUserMessage().setText(GetErrorMessage(errNum), umtInfo);
 }

@@ -42,6 +42,8 @@ class TModelFitter : public TObject {
   // Fewer than 3 observations: status 2 without a call. A positive status is reported as an
   // error message, a negative one as an information message.
   void CalculatePlainTimetrend(int aUsertrend, TTransformType aTransformType, int aOffset);
+  // The status of the last CalculatePlainTimetrend (0 before any).
+  int PlainTimetrendStatus() const { return FPlainTimetrendStatus; }
 
   TStatisticsArray GetStatistics() const { return FSummaryStatistics; }
   TCaseStatsMatrix GetCaseStatistics() const { return FCaseStatistics; }
@@ -76,6 +78,7 @@ class TModelFitter : public TObject {
   quenlib::TFitModelProc FModelProc = nullptr;
   int FNumObs = 0;
   int FDegFreedom = 0;
+  int FPlainTimetrendStatus = 0;
   double FRsquared = 0;
   double FRsquaredAdj = 0;
   double FResStdDev = 0;

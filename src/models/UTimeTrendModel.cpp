@@ -47,6 +47,7 @@ void TTimeTrendModel::CalcTimeTrend() {
     FStdErrPredNew = fitter.STD_ERR_PRED_NEW();
     caseStats = fitter.GetCaseStatistics();
     FCoefficientsArray = fitter.GetCoefficients();
+    FErrorNumber = fitter.PlainTimetrendStatus();
   }
   const TSelectionData data = CurrentSelectionData();
   const int n = data.NumObservations;

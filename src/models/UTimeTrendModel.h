@@ -22,8 +22,9 @@ class TTimeTrendModel : public TObject {
   void SetTargetYear(int aValue) { FTargetYear = aValue; }
   int TargetIndex() const { return FTargetIndex; }
   void SetTargetIndex(int aValue) { FTargetIndex = aValue; }
-  // Published but set by no operation: both read 0.
+  // The status of the last trend fit (FITMODEL's; 2 when too few observations were there).
   int ErrorNumber() const { return FErrorNumber; }
+  // Set by no operation: reads 0.
   double ResidualMeanSquare() const { return FResidualMeanSquare; }
   int NumObservations() const { return FNumObservations; }
   double RMSQ_ERR_PRED() const { return FRootMeanSqErrPred; }

@@ -283,11 +283,11 @@ TEST_F(MovingAverageFrame, RefusedSelectionsAndTheRunsLinks) {
   EXPECT_GT(anchors.size(), 1u);
   // An anchor without "&" names the model whole.
   frame->PrepareModelDetailsFrame("0");
-  EXPECT_EQ(frame->DetailsInput().ModelType, maNone);
+  EXPECT_EQ(frame->ModelDetailsFrameMavg->ModelType(), maNone);
   frame->PrepareModelDetailsFrame("1");
-  EXPECT_EQ(frame->DetailsInput().ModelType, maSimple);
+  EXPECT_EQ(frame->ModelDetailsFrameMavg->ModelType(), maSimple);
   frame->PrepareModelDetailsFrame("7");
-  EXPECT_EQ(frame->DetailsInput().ModelType, maSimple) << "another value keeps the model type";
+  EXPECT_EQ(frame->ModelDetailsFrameMavg->ModelType(), maSimple) << "another value keeps the model type";
   // The time trend's record: its order and coefficients, no window options.
   frame->PrepareModelDetailsFrame("0");
   frame->GenerateModelDetails(false, -1);
