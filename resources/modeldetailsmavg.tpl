@@ -24,8 +24,8 @@
 <TR><TD><B>Prediction for #TargetYear#</B></TD><TD ALIGN="right"><B>#PRED#</B></TD></TR>
 <TR><TD>Years averaged for the prediction (time trend: observations)</TD><TD ALIGN="right">#PRED_WINDOW_SIZE#</TD></TR>
 <TR><TD>Standard error of prediction</TD><TD ALIGN="right">#STD_ERR_PRED_NEW#</TD></TR>
-<TR><TD>Time trend for #TargetYear#</TD><TD ALIGN="right">#TREND_FOR_TARGET_YR#</TD></TR>
-<TR><TD>Moving average for #TargetYear#</TD><TD ALIGN="right">#SUM_OF_CONTRIBUTIONS#</TD></TR>
+<TR><TD>Time trend for #TargetYear# (time trend only)</TD><TD ALIGN="right">#TREND_FOR_TARGET_YR#</TD></TR>
+<TR><TD>Moving average for #TargetYear# (moving average only)</TD><TD ALIGN="right">#SUM_OF_CONTRIBUTIONS#</TD></TR>
 </TABLE>
 
 <H3>Coefficients</H3>

@@ -3,7 +3,8 @@
 // the window and ask for more windows, run, keep the chart, choose the moving average and save it
 // with a description; the rows it leaves are read back (moving-average-output.png, sma_model.bmp).
 // Then the page's settings are exported to a file of their own and opened again, which puts the
-// options back on the page.
+// options back on the page. Beside it the report of the moving average, opened from its link
+// and saved as a web archive that headless Chromium shows (moving-average-report.png).
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#include "ChromiumTestSupport.h"
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UIndicatorsFrameMavg.h"
+#include "analysis/UModelDetailsFrameMavg.h"
 #include "analysis/UMovingAverageFrame.h"
 #include "analysis/UOptionsFrameMavg.h"
 #include "analysis/UOutputFrameMavg.h"
@@ -32,6 +35,7 @@
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "framework/USqlTimeStamp.h"
+#include "framework/UTextUtilities.h"
 #include "framework/UUserMessage.h"
 #include "ui/UChart.h"
 #include "ui/UGridView.h"
@@ -48,6 +52,13 @@ double Number(const fs::path& aDatabase, const std::string& aSql) {
   // Written with '.', whatever the locale the test runs in.
   double value = std::nan("");
   if (rows.size() == 1) TryStrToFloatFixed(rows[0], value);
+  return value;
+}
+
+// A number written with '.', whatever the locale.
+double Fixed(const std::string& aText) {
+  double value = std::nan("");
+  TryStrToFloatFixed(Trim(aText), value);
   return value;
 }
 
@@ -111,6 +122,23 @@ class MovingAverageWalkthrough : public windowtest::TWindowTest {
     EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
   }
   std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
+  // The main window on the demo selection with the linear trend of 1990 - 2019, target 2020.
+  void StartOnTheDemoSelection() {
+    Form = std::make_unique<TFormMain>();
+    SetMessageTarget(Form.get());
+    Form->resize(1400, 900);
+    Form->show();
+    uitest::ProcessEvents();
+    PickDemoSelection();
+    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+    uitest::ProcessEvents();
+    auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+    ASSERT_NE(trend, nullptr);
+    Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+    Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+    Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
+    Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  }
 
   std::unique_ptr<TFormMain> Form;
 };
@@ -263,6 +291,72 @@ TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
   EXPECT_EQ(options->MinNumWindows(), 4);
   EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("File " + exported.string() + " opened.")))
       << Log();
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+}
+
+// The analyst opens the report of the moving average from its link on the output page and saves
+// it as a web archive, which headless Chromium shows with its title, its values and every graph.
+TEST_F(MovingAverageWalkthrough, AnalystReadsAndSavesTheModelReport) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  StartOnTheDemoSelection();
+  Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->PageControl->isTabEnabled(3)) << "the report opens with a link";
+  frame->IndicatorsFrameMavg->BitBtnNext->click();
+  uitest::ProcessEvents();
+  Form->findChild<QAction*>("MiRun")->trigger();
+  uitest::ProcessEvents();
+  TOutputFrameMavg* output = frame->OutputFrameMavg;
+  ASSERT_TRUE(output->Result().Computed) << Log();
+
+  // A click on the moving average's link opens its report.
+  ASSERT_TRUE(output->GridModel->Cell(1, 2).Anchor.startsWith("1&"));
+  QTest::mouseClick(output->AdvStringGridOutput->viewport(), Qt::LeftButton, {},
+                    output->AdvStringGridOutput->CellRect(1, 2).center());
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 3) << Log();
+  EXPECT_TRUE(frame->PageControl->isTabEnabled(3));
+  TModelDetailsFrameMavg* details = frame->ModelDetailsFrameMavg;
+  ASSERT_TRUE(details->ShowsReport()) << Log();
+  const TStringList& keys = details->KeyValues();
+  EXPECT_EQ(keys.Values("NutsName"), "Aalvik Coast");
+  EXPECT_EQ(keys.Values("ModelType"), "Simple moving average");
+  EXPECT_NEAR(Fixed(keys.Values("PRED")), output->Result().Forecast, 5e-4);
+  EXPECT_NEAR(Fixed(keys.Values("RMSQ_ERR_PRED")), output->Result().Rmse, 5e-4);
+  Form->Actions()->UpdateActions();
+  QAction* save = Form->findChild<QAction*>("SaveModelDetailsAsMHT1");
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->isEnabled());
+  Picture("moving-average-report.png");
+
+  const fs::path archive = windowtest::ArtifactsFolder() / "moving-average-report.mht";
+  fs::remove(archive);
+  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
+  save->trigger();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(fs::exists(archive)) << Log();
+  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + archive.string())));
+
+  // Chromium shows the archive: its title, a table value and every graph, drawn.
+  const std::string dom = chromiumtest::DumpDom(archive, Root / "chromium-dom");
+  EXPECT_NE(dom.find("Moving average model details"), std::string::npos);
+  EXPECT_NE(dom.find(keys.Values("PRED")), std::string::npos);
+  EXPECT_NE(dom.find("<td>2019</td>"), std::string::npos) << "a case-statistics row";
+  const QImage shot = chromiumtest::Screenshot(archive, windowtest::ArtifactsFolder() / "moving-average-report-chromium.png",
+                                               1000, 1500, Root / "chromium-shot");
+  ASSERT_FALSE(shot.isNull()) << "no screenshot";
+  const fs::path folder = fs::path(details->GetURL().toLocalFile().toStdString()).parent_path();
+  for (int graph : {1, 2, 4, 14}) {
+    SCOPED_TRACE(graph);
+    QImage bitmap;
+    ASSERT_TRUE(bitmap.load(QString::fromStdString((folder / ("graph" + std::to_string(graph) + ".bmp")).string())));
+    EXPECT_GT(chromiumtest::DrawnPixels(bitmap), 2000) << "the graph has its axes, points and lines";
+    EXPECT_TRUE(chromiumtest::ShowsPicture(shot, bitmap)) << "Chromium shows the graph";
+  }
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(Form->close());
