@@ -2,9 +2,6 @@
 // picture. The archive and Chromium's screenshot are kept in build/test-artifacts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "ChromiumTestSupport.h"
 #include "ExpectError.h"
 #include "TestFolders.h"
 #include "ui/UWebArchive.h"
@@ -27,22 +25,6 @@ fs::path Artifacts() {
 }
 
 void WriteText(const fs::path& aFile, const std::string& aText) { std::ofstream(aFile, std::ios::binary) << aText; }
-
-// Runs headless Chromium on the file with aArguments; its standard output.
-std::string RunChromium(const fs::path& aFile, const std::string& aArguments, const fs::path& aProfile) {
-  std::string command = "timeout 120 /usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run "
-                        "--disable-background-networking --disable-component-update --disable-sync "
-                        "--user-data-dir='" + aProfile.string() + "' ";
-  if (geteuid() == 0) command += "--no-sandbox ";
-  command += aArguments + " 'file://" + aFile.string() + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 int RedPixels(const QImage& aImage) {
   int count = 0;
@@ -90,18 +72,16 @@ TEST_F(WebArchive, ChromiumShowsTheTextAndThePictureOfASavedArchive) {
   EXPECT_FALSE(bytes.contains("file:"));
   EXPECT_TRUE(bytes.contains("Subject: =?utf-8?B?"));
 
-  const std::string dom = RunChromium(archive, "--dump-dom", FRoot / "profile-dom");
+  const std::string dom = chromiumtest::DumpDom(archive, FRoot / "profile-dom");
   EXPECT_NE(dom.find("Regression model details"), std::string::npos) << dom;
   EXPECT_NE(dom.find("4.000E-4"), std::string::npos);
   EXPECT_NE(dom.find("cid:picture1@korvana.report"), std::string::npos);
 
   const fs::path shot = Artifacts() / "web-archive-chromium.png";
-  fs::remove(shot);
-  RunChromium(archive, "--window-size=800,700 --screenshot='" + shot.string() + "'", FRoot / "profile-shot");
-  QImage image;
-  ASSERT_TRUE(image.load(QString::fromStdString(shot.string()))) << "no screenshot";
-  // Two copies of the 325 x 250 picture; allow for the scaling of the screenshot.
-  EXPECT_GT(RedPixels(image), 2 * 325 * 250 * 8 / 10);
+  const QImage image = chromiumtest::Screenshot(archive, shot, 800, 700, FRoot / "profile-shot");
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_TRUE(chromiumtest::ShowsPicture(image, graph));
+  EXPECT_GT(RedPixels(image), 2 * 325 * 250 * 8 / 10) << "both copies of the picture";
 }
 
 TEST_F(WebArchive, FailuresAreReportedAndKeepAnExistingArchive) {
