@@ -1,7 +1,7 @@
 # Helpers shared by the subsystem folders.
 
 # korvana_module(<target> [DEPS <libs>...])
-# A static library of every .cpp in the calling folder; its headers are reached as "<folder>/<Unit>.h"
+# A library (KORVANA_MODULE_KIND) of every .cpp in the calling folder; its headers are reached as "<folder>/<Unit>.h"
 # from the src/ root, also from within the folder.
 function(korvana_module target)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
@@ -9,7 +9,7 @@ function(korvana_module target)
   # The headers join the sources, so that moc (AUTOMOC) finds every Q_OBJECT class of a Qt module.
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
-    add_library(${target} STATIC ${sources} ${headers})
+    add_library(${target} ${KORVANA_MODULE_KIND} ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS})
   else()
