@@ -308,6 +308,8 @@ TEST_F(MovingAverageWalkthrough, AnalystReadsAndSavesTheModelReport) {
   EXPECT_FALSE(frame->PageControl->isTabEnabled(3)) << "the report opens with a link";
   frame->IndicatorsFrameMavg->BitBtnNext->click();
   uitest::ProcessEvents();
+  Form->Actions()->UpdateActions();
+  ASSERT_TRUE(Form->findChild<QAction*>("MiRun")->isEnabled());
   Form->findChild<QAction*>("MiRun")->trigger();
   uitest::ProcessEvents();
   TOutputFrameMavg* output = frame->OutputFrameMavg;
@@ -347,7 +349,7 @@ TEST_F(MovingAverageWalkthrough, AnalystReadsAndSavesTheModelReport) {
   EXPECT_NE(dom.find(keys.Values("PRED")), std::string::npos);
   EXPECT_NE(dom.find("<td>2019</td>"), std::string::npos) << "a case-statistics row";
   const QImage shot = chromiumtest::Screenshot(archive, windowtest::ArtifactsFolder() / "moving-average-report-chromium.png",
-                                               1000, 1500, Root / "chromium-shot");
+                                               1000, 3200, Root / "chromium-shot");
   ASSERT_FALSE(shot.isNull()) << "no screenshot";
   const fs::path folder = fs::path(details->GetURL().toLocalFile().toStdString()).parent_path();
   for (int graph : {1, 2, 4, 14}) {
