@@ -1,5 +1,6 @@
 // The time-trend model on the library's fits: values per calendar year with a gap year, PRESS
-// and model efficiency against R, and the edge cases of the leverage and of constant yields.
+// and model efficiency against R, the edge cases of the leverage and of constant yields, and the
+// status of the fit as the model's error number.
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,24 @@ TEST_F(TimeTrendModel, ALeverageOfOneDividesByATinyNumber) {
     ssy += (y - mean) * (y - mean);
   EXPECT_NEAR(m.MODEL_EFF(), 1 - (1e-9 / 1e-8) * (1e-9 / 1e-8) / ssy, 1e-9);
   EXPECT_TRUE(std::isfinite(m.MODEL_EFF()));
+}
+
+// The fit's status reaches the model: 0 for a good fit, 2 with too few observations to fit.
+TEST_F(TimeTrendModel, TheStatusOfTheFitIsTheModelsErrorNumber) {
+  Use(GapSeries());
+  EXPECT_EQ(Calculated(1).ErrorNumber(), 0);
+  TSelectionData d = GapSeries();
+  d.CropYears[3] = 2009;
+  d.Yields[3] = MissingValue;
+  for (int i = 4; i <= kMaxYears; ++i) d.CropYears[i] = d.Yields[i] = 0;
+  d.NumObservations = 3;
+  Use(d);
+  const int status = Calculated(1).ErrorNumber();
+  EXPECT_GT(status, 0) << "two observed years leave no degree of freedom";
+  d.CropYears[2] = 2009;
+  d.Yields[2] = MissingValue;
+  d.CropYears[3] = d.Yields[3] = 0;
+  d.NumObservations = 2;
+  Use(d);
+  EXPECT_EQ(Calculated(1).ErrorNumber(), 2) << "too few observations: no fit at all";
 }
