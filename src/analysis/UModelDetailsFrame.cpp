@@ -268,6 +268,27 @@ void TModelDetailsFrame::AddStatsAndCoefficients(const TStatisticsArray& aStats,
   }
 }
 
+void TModelDetailsFrame::AddExcludedYearsKey(TStringList& aKeyValues) {
+  if (FExcludedYears.IndexOf("1900") >= 0) {
+    aKeyValues.Add("ExcludedYears=-");
+    return;
+  }
+  std::vector<int> years;
+  for (int i = 0; i < FExcludedYears.Count(); ++i) {
+    long long y = 0;
+    if (TryStrToIntFixed(Trim(FExcludedYears[i]), y) && y < TargetYear) years.push_back(static_cast<int>(y));
+  }
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  FExcludedYears.Clear();
+  std::string text;
+  for (int y : years) {
+    FExcludedYears.Add(std::to_string(y));
+    text += (text.empty() ? "" : ", ") + std::to_string(y);
+  }
+  aKeyValues.Add("ExcludedYears=" + (text.empty() ? std::string("-") : text));
+}
+
 std::string TModelDetailsFrame::GetHtmlTableRows(const std::vector<std::string>& aLabels,
                                                  const TReportColumns& aColumns) const {
   return ::GetHtmlTableRows(aLabels, aColumns);

@@ -110,6 +110,9 @@ class TModelDetailsFrame : public QWidget {
   // of a FITMODEL result; aShowMissing writes the missing value as a number instead of "*".
   void AddStatsAndCoefficients(const TStatisticsArray& aStats, const TCoefficientsMatrix& aCoefficients,
                                bool aShowMissing, TStringList& aKeyValues);
+  // "ExcludedYears=" + the excluded years before the target year, ascending, joined by ", ", or
+  // "-" when none is left or the list holds 1900 (none); the list keeps the years written.
+  void AddExcludedYearsKey(TStringList& aKeyValues);
 
   // One report page, as each subclass describes it.
   struct TReportPage {

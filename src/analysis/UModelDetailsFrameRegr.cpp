@@ -65,25 +65,7 @@ void TModelDetailsFrameRegr::GenerateModelDetails(bool ShowOutput, double Residu
   list.Add("ShortTargetYear=" + (target.size() >= 4 ? target.substr(2, 2) : target));
   list.Add("NumIncludedYears=" + std::to_string(NumIncludedYears));
 
-  // The excluded years before the target year, ascending; 1900 alone stands for none.
-  if (FExcludedYears.IndexOf("1900") < 0) {
-    std::vector<int> years;
-    for (int i = 0; i < FExcludedYears.Count(); ++i) {
-      long long y = 0;
-      if (TryStrToIntFixed(Trim(FExcludedYears[i]), y) && y < TargetYear) years.push_back(static_cast<int>(y));
-    }
-    std::sort(years.begin(), years.end());
-    years.erase(std::unique(years.begin(), years.end()), years.end());
-    FExcludedYears.Clear();
-    std::string text;
-    for (int y : years) {
-      FExcludedYears.Add(std::to_string(y));
-      text += (text.empty() ? "" : ", ") + std::to_string(y);
-    }
-    list.Add("ExcludedYears=" + (text.empty() ? std::string("-") : text));
-  } else {
-    list.Add("ExcludedYears=-");
-  }
+  AddExcludedYearsKey(list);
   FIndicatorTValues.Clear();
   FIndicatorPValues.Clear();
 

@@ -1,14 +1,13 @@
 #include "analysis/UScenarioFrame.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <cmath>
 #include <regex>
 #include <stdexcept>
 
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UModelDetailsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/USavedModelsFrame.h"
@@ -47,23 +46,17 @@ TScenarioFrame::TScenarioFrame(QWidget* aParent)
       IndicatorsFrameScen(new TIndicatorsFrameScen(this)),
       OptionsFrameScen(new TOptionsFrameScen(this)),
       OutputFrameScen(new TOutputFrameScen(this)),
-      FModelDetails(new QWidget(this)),
-      FModelDetailsText(new QLabel(FModelDetails)),
+      ModelDetailsFrameScen(new TModelDetailsFrameScen(this)),
       FSavedModels(new TSavedModelsFrame(atScenario, this)) {
   setObjectName("ScenarioFrame");
   IndicatorsFrameScen->setObjectName("IndicatorsFrameScen");
   OptionsFrameScen->setObjectName("OptionsFrameScen");
   OutputFrameScen->setObjectName("OutputFrameScen");
-  FModelDetails->setObjectName("ModelDetailsFrameScen");
   FSavedModels->setObjectName("SavedModelsFrameScen");
-  FModelDetailsText->setObjectName("ModelDetailsText");
-  auto* details = new QVBoxLayout(FModelDetails);
-  details->addWidget(FModelDetailsText);
-  details->addStretch();
   PageControl->addTab(IndicatorsFrameScen, "Indicators");
   PageControl->addTab(OptionsFrameScen, "Options");
   PageControl->addTab(OutputFrameScen, "Output");
-  PageControl->addTab(FModelDetails, "Model details");
+  PageControl->addTab(ModelDetailsFrameScen, "Model details");
   PageControl->addTab(FSavedModels, "Saved models");
   PageControl->setTabEnabled(spModelDetails, false);
   BindEvents();
@@ -72,6 +65,7 @@ TScenarioFrame::TScenarioFrame(QWidget* aParent)
 TIndicatorsFrame* TScenarioFrame::GetIndicatorsFrame() { return IndicatorsFrameScen; }
 TOptionsFrame* TScenarioFrame::GetOptionsFrame() { return OptionsFrameScen; }
 TOutputFrame* TScenarioFrame::GetOutputFrame() { return OutputFrameScen; }
+QWidget* TScenarioFrame::GetModelDetailsFrame() { return ModelDetailsFrameScen; }
 double TScenarioFrame::GetResidualMeanSquareFull() { return OutputFrameScen->GetResidualMeanSquareFull(); }
 int TScenarioFrame::SubChangeMessage() const { return UM_ScenarioSubChange; }
 std::string TScenarioFrame::ExcludedYears() const { return IndicatorsFrameScen->GetExcludedYears(); }
@@ -237,14 +231,30 @@ void TScenarioFrame::PageControlChange() {
 
 void TScenarioFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
   FDetailsSpec = Anchor;
-  const int selected = OutputFrameScen->SelectedModelType();
+  TModelDetailsFrameScen* details = ModelDetailsFrameScen;
+  TOutputFrameScen* o = OutputFrameScen;
+  details->PrepareFrame(Anchor);
+  details->SetExcludedYears(IndicatorsFrameScen->GetExcludedYears());
+  details->NumIncludedYears = TSettingsManager::Instance().Settings().AsNumInclYears();
+  details->MinPCompCount = o->MinPCompCount;
+  details->MinExplVariance = o->MinExplVariance;
+  details->MinSimYears = o->MinSimYears;
+  details->MinObs = o->MinObs;
+  // The cut-off of the run shown: the optimal one after an optimised run that found one.
+  const auto& result = o->Result();
+  details->CutoffD1 = result && o->CutoffOpt ? result->CutoffUsed : o->CutoffD1;
+  long long number = 0;
+  if (TryStrToIntFixed(Anchor, number) && number != 0)
+    details->SetIncludedIndicators(IndicatorsFrameScen->GetSelectedIndicators());
+  const int selected = o->SelectedModelType();
   if (selected >= 0) FModelType = selected;
+  details->SetModelType(FModelType);
 }
 
 void TScenarioFrame::OpenModel(const std::string& aAnchor) {
   const std::string typeText = aAnchor.substr(0, aAnchor.find('&'));
   int type = IntegerOr(typeText, 0);
-  PrepareModelDetailsFrame(aAnchor);
+  PrepareModelDetailsFrame(typeText);
   PageControl->setTabEnabled(spModelDetails, true);
   const auto& result = OutputFrameScen->Result();
   const int similar = result ? static_cast<int>(result->SimilarYears.size()) : 0;
@@ -259,11 +269,12 @@ void TScenarioFrame::OpenModel(const std::string& aAnchor) {
   }
   if (type < 0 || type > 2) return;
   FModelType = type;
+  ModelDetailsFrameScen->SetModelType(type);
   GenerateModelDetails(true, OutputFrameScen->GetResidualMeanSquareFull());
   SetActivePageIndex(spModelDetails);
 }
 
-void TScenarioFrame::GenerateModelDetails(bool ShowOutput, double) {
+void TScenarioFrame::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
   if (!FTrendFit) {
     TModelFitter fitter;
     if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
@@ -272,11 +283,7 @@ void TScenarioFrame::GenerateModelDetails(bool ShowOutput, double) {
     FTrendFit = TScenarioTrendFit{static_cast<double>(fitter.DF()), fitter.GetConstCoeff(), fitter.GetLinearCoeff(),
                                   fitter.GetQuadCoeff()};
   }
-  if (ShowOutput) {
-    static const char* kNames[] = {"the time trend alone", "the time trend and equally weighted residuals",
-                                   "the time trend and distance weighted residuals"};
-    FModelDetailsText->setText(QString("The model-details report of %1 is shown here.").arg(kNames[FModelType]));
-  }
+  ModelDetailsFrameScen->GenerateModelDetails(ShowOutput, ResidualMeanSquare);
 }
 
 std::unique_ptr<TModelIndicatifs> TScenarioFrame::GetIndicatifs() {
@@ -352,7 +359,7 @@ void TScenarioFrame::Reset() {
     OutputFrameScen->Reset();
     FDetailsSpec.clear();
     FTrendFit.reset();
-    FModelDetailsText->clear();
+    ModelDetailsFrameScen->Reset();
     PageControl->setTabEnabled(spModelDetails, false);
     FSavedModels->Reset();
   });

@@ -13,9 +13,9 @@
 #include "analysis/UScenarioModelRecord.h"
 
 class TIndicatorsFrameScen;
+class TModelDetailsFrameScen;
 class TOptionsFrameScen;
 class TOutputFrameScen;
-class QLabel;
 
 class TScenarioFrame : public TFrameWithPageControl {
   Q_OBJECT
@@ -25,19 +25,22 @@ class TScenarioFrame : public TFrameWithPageControl {
   // Raises when an included indicator code holds other characters than letters, digits and '_',
   // and when the variance share or the cut-off is no number.
   void AssignSettings(const TSettings& ASettings) override;
-  // With ShowOutput false: what the save needs of the chosen model (its trend fit).
+  // The report of the model prepared by PrepareModelDetailsFrame (with ShowOutput its page), and
+  // what the save needs of the chosen model (its trend fit).
   void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
   // The record of the model type chosen by PrepareModelDetailsFrame; nullptr without a run.
   std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
   TIndicatorsFrame* GetIndicatorsFrame() override;
   TOptionsFrame* GetOptionsFrame() override;
   TOutputFrame* GetOutputFrame() override;
-  QWidget* GetModelDetailsFrame() override { return FModelDetails; }
+  QWidget* GetModelDetailsFrame() override;
   QWidget* GetSavedModelsFrame() override { return FSavedModels; }
   double GetResidualMeanSquareFull() override;
   bool IsResultAvailable(double& Prediction, std::string& Anchor) override;
   void PageControlChange() override;
-  // The model type := the selected row of the output grid (unchanged when none is selected).
+  // Prepares the report with the anchor, the excluded years, the output page's options and (for
+  // an anchor that is a number other than 0) the selected indicators. The model type := the
+  // selected row of the output grid (unchanged when none is selected).
   void PrepareModelDetailsFrame(const std::string& Anchor) override;
   void PrintResults() override;
   // CutOffD1 is the cut-off the shown run used: the optimal one after an optimised run.
@@ -61,15 +64,13 @@ class TScenarioFrame : public TFrameWithPageControl {
   TIndicatorsFrameScen* IndicatorsFrameScen;
   TOptionsFrameScen* OptionsFrameScen;
   TOutputFrameScen* OutputFrameScen;
+  TModelDetailsFrameScen* ModelDetailsFrameScen;
 
  private:
   void BindEvents();
   void AddIndicators(bool aAll);
   void Next();
 
-  // The report of the chosen model is not part of this program yet; its tab holds this page.
-  QWidget* FModelDetails;
-  QLabel* FModelDetailsText;
   TSavedModelsFrame* FSavedModels;
   std::string FDetailsSpec;
   int FModelType = 0;

@@ -2,7 +2,9 @@
 // dekad, fit a linear trend on the time-trend page, enter the scenario page, choose five
 // indicators, switch the cut-off optimisation on, run, keep the similar-years chart and save the
 // model with a description; the rows it leaves are read back and a picture of the output page is
-// kept (scenario-output.png, simyears.bmp). Then the settings are exported and opened again.
+// kept (scenario-output.png, simyears.bmp). The report of the saved model opens from its link and
+// is saved as a web archive, which headless Chromium shows with its values and every graph. Then
+// the settings are exported and opened again.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,13 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#include "ChromiumTestSupport.h"
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UModelDetailsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/UScenarioFrame.h"
@@ -246,6 +250,60 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
   EXPECT_NEAR(Fixed(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
   EXPECT_NEAR(Fixed(setting("MinExplVariance")), 0.8, 1e-12);
   EXPECT_EQ(setting("IncludedIndicators"), indicators->GetSelectedIndicators());
+
+  // The report of the saved model: a click on its link opens it on the model-details tab.
+  QAction* saveReport = Form->findChild<QAction*>("SaveModelDetailsAsMHT1");
+  ASSERT_NE(saveReport, nullptr);
+  EXPECT_FALSE(frame->PageControl->isTabEnabled(3)) << "no model opened yet";
+  TGridView* grid = output->AdvStringGridOutput;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, r.Chosen + 1).center());
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), 3) << Log();
+  TModelDetailsFrameScen* details = frame->ModelDetailsFrameScen;
+  ASSERT_TRUE(details->ShowsReport()) << Log();
+  EXPECT_TRUE(frame->PageControl->isTabEnabled(3));
+  const TStringList& keys = details->KeyValues();
+  EXPECT_EQ(keys.Values("NutsName"), "Aalvik Coast");
+  EXPECT_EQ(keys.Values("ModelType"), types[r.Chosen]);
+  EXPECT_NEAR(Fixed(keys.Values("CutoffD1")), output->OptimalCutoff(), 0.005) << "the optimal cut-off";
+  EXPECT_NEAR(Fixed(keys.Values("PRED")), chosen.Forecast, 0.0005);
+  EXPECT_NEAR(Fixed(keys.Values("RMSQ_ERR_PRED")), chosen.Rmse, 0.0005);
+  std::string similarYears;
+  for (int year : r.SimilarYears) similarYears += (similarYears.empty() ? "" : ",") + std::to_string(year);
+  if (r.Chosen != smNone) {
+    EXPECT_EQ(keys.Values("SimilarYears"), similarYears);
+  }
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(saveReport->isEnabled());
+  Picture("scenario-report.png");
+
+  // Save report to file: the archive, which Chromium shows with its title, a value of its tables
+  // and every graph drawn.
+  const fs::path archive = windowtest::ArtifactsFolder() / "scenario-report.mht";
+  fs::remove(archive);
+  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
+  saveReport->trigger();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(fs::exists(archive)) << Log();
+  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + archive.string())));
+  const std::string dom = chromiumtest::DumpDom(archive, Root / "chromium-dom");
+  EXPECT_NE(dom.find("Scenario model details"), std::string::npos);
+  EXPECT_NE(dom.find(keys.Values("RMSQ_ERR_PRED")), std::string::npos);
+  EXPECT_NE(dom.find("<td>Timetrend linear</td>"), std::string::npos);
+  const QImage shot = chromiumtest::Screenshot(archive, windowtest::ArtifactsFolder() / "scenario-report-chromium.png",
+                                               1000, 3400, Root / "chromium-shot");
+  ASSERT_FALSE(shot.isNull()) << "no screenshot";
+  const fs::path folder = fs::path(details->GetURL().toLocalFile().toStdString()).parent_path();
+  const int components = std::stoi(keys.Values("NumCompsUsed"));
+  for (int graph : {7, 8, 9, 10, 11, 12, 13, 15}) {
+    SCOPED_TRACE(graph);
+    QImage bitmap;
+    ASSERT_TRUE(bitmap.load(QString::fromStdString((folder / ("graph" + std::to_string(graph) + ".bmp")).string())));
+    if ((graph != 12 && graph != 13) || components >= 3) {
+      EXPECT_GT(chromiumtest::DrawnPixels(bitmap), 1500) << "the graph has its axes, points and lines";
+    }
+    EXPECT_TRUE(chromiumtest::ShowsPicture(shot, bitmap)) << "Chromium shows the graph";
+  }
 
   // Export into a file of its own: the optimal cut-off travels with the settings.
   TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
