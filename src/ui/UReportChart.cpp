@@ -52,14 +52,30 @@ void TReportChart::SetAxesVisible(bool aHorizontal, bool aVertical) {
 void TReportChart::SetRange(double aXLow, double aYLow, double aXHigh, double aYHigh) {
   FChart->SetXRange(aXLow, aXHigh);
   FChart->SetYRange(aYLow, aYHigh);
+  FChart->xAxis2->setRange(aXLow, aXHigh);
+  FChart->yAxis2->setRange(aYLow, aYHigh);
 }
 
+// The grid lines stand at their own spacing on the second axes, which are not shown, so that the
+// axes shown keep a scale with readable steps whatever the spacing of the grid.
 void TReportChart::SetDottedGrid(double aXSpacing, double aYSpacing) {
   const QPen dotted(Qt::black, 0, Qt::DotLine);
-  SetGridPen(FChart->xAxis, aXSpacing > 0 ? dotted : QPen(Qt::NoPen));
-  SetGridPen(FChart->yAxis, aYSpacing > 0 ? dotted : QPen(Qt::NoPen));
-  SetFixedTicks(FChart->xAxis, aXSpacing);
-  SetFixedTicks(FChart->yAxis, aYSpacing);
+  for (QCPAxis* axis : {FChart->xAxis, FChart->yAxis}) {
+    SetGridPen(axis, QPen(Qt::NoPen));
+    SetFixedTicks(axis, 0);
+  }
+  const auto place = [&](QCPAxis* aAxis, const QCPAxis* aShown, double aSpacing) {
+    aAxis->setRange(aShown->range());
+    aAxis->setVisible(aSpacing > 0);  // its grid is drawn only with it
+    aAxis->setBasePen(Qt::NoPen);
+    aAxis->setTicks(false);
+    aAxis->setTickLabels(false);
+    aAxis->grid()->setVisible(aSpacing > 0);
+    SetGridPen(aAxis, aSpacing > 0 ? dotted : QPen(Qt::NoPen));
+    SetFixedTicks(aAxis, aSpacing);
+  };
+  place(FChart->xAxis2, FChart->xAxis, aXSpacing);
+  place(FChart->yAxis2, FChart->yAxis, aYSpacing);
 }
 
 void TReportChart::DrawLine(double aX1, double aY1, double aX2, double aY2, TChartColour aColour) {
