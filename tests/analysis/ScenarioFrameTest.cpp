@@ -16,6 +16,7 @@
 #include "FakeDialogs.h"
 #include "UiTestApplication.h"
 #include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UModelDetailsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/UScenarioFrame.h"
@@ -350,6 +351,18 @@ TEST_F(ScenarioFrame, OutputPageSaysWhyAndShowsNoNumberItCannotGive) {
     EXPECT_NE(frame->GetActivePageIndex(), TFrameWithPageControl::spModelDetails);
     frame->OpenModel("0&5");
     EXPECT_EQ(frame->GetActivePageIndex(), TFrameWithPageControl::spModelDetails);
+    // The report of the trend alone, with the output page's options; a reset blanks and disables it.
+    TModelDetailsFrameScen* details = frame->ModelDetailsFrameScen;
+    EXPECT_TRUE(details->ShowsReport()) << messages.Lines.size();
+    EXPECT_TRUE(frame->PageControl->isTabEnabled(TFrameWithPageControl::spModelDetails));
+    EXPECT_EQ(details->KeyValues().Values("ModelType"), "None");
+    EXPECT_DOUBLE_EQ(details->CutoffD1, 0.01);
+    EXPECT_EQ(details->MinSimYears, 3);
+    EXPECT_EQ(details->GetModelSpec(), "0");
+    frame->Reset();
+    EXPECT_FALSE(frame->PageControl->isTabEnabled(TFrameWithPageControl::spModelDetails));
+    EXPECT_FALSE(details->ShowsReport());
+    EXPECT_TRUE(details->KeyValues().Empty());
   }
 }
 
