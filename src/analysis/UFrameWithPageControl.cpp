@@ -1,11 +1,13 @@
 #include "analysis/UFrameWithPageControl.h"
 
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 #include "analysis/UIndicatorsFrame.h"
+#include "analysis/UModelDetailsFrame.h"
 #include "analysis/UOutputFrame.h"
 #include "framework/UObject.h"
 #include "framework/UPersistentObject.h"
@@ -15,6 +17,7 @@
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UPrinting.h"
 #include "ui/UWindowMessages.h"
 
 TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent), PageControl(new QTabWidget(this)) {
@@ -51,6 +54,46 @@ void TFrameWithPageControl::AssignSettings(const TSettings& ASettings) {
   page->Selection().TargetYear = ASettings.GetTARGET_YEAR();
 }
 
+void TFrameWithPageControl::PrintOutputPage(QWidget& aSaveButton) {
+  QWidget* page = GetOutputFrame();
+  QPrinter printer(QPrinter::HighResolution);
+  DefaultPrinterFor(printer);
+  const int index = PageControl->indexOf(page);
+  if (index < 0) return;
+  const QString caption = PageControl->tabText(index);
+  const QSignalBlocker blocker(PageControl);  // moving the page is no change of the sub-page
+  QWidget form(nullptr, Qt::Window);
+  form.setAttribute(Qt::WA_DontShowOnScreen);
+  form.resize(size());
+  auto* layout = new QVBoxLayout(&form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  struct TBack {
+    QTabWidget* Tabs;
+    QWidget* Page;
+    int Index;
+    QString Caption;
+    QWidget& Save;
+    QWidget& Form;
+    ~TBack() {
+      Tabs->insertTab(Index, Page, Caption);
+      Tabs->setCurrentIndex(Index);
+      Save.show();
+      Form.close();
+    }
+  };
+  PageControl->removeTab(index);
+  const TBack back{PageControl, page, index, caption, aSaveButton, form};
+  layout->addWidget(page);
+  page->show();
+  aSaveButton.hide();
+  form.show();
+  PrintWidget(form, printer);
+}
+
+void TFrameWithPageControl::PrintModelDetails() {
+  if (auto* report = dynamic_cast<TModelDetailsFrame*>(GetModelDetailsFrame())) report->PrintReport();
+}
+
 void TFrameWithPageControl::Activate() { FDebugLevel = TSettingsManager::Instance().GetDebugLevel(); }
 
 int TFrameWithPageControl::GetActivePageIndex() const { return PageControl->currentIndex(); }
@@ -70,7 +113,10 @@ void TFrameWithPageControl::SetPageReachedByUser(int aIndex) {
 }
 
 int TFrameWithPageControl::CompareResultViews() {
+  // The output page's link target carries a random number after its '&'; the model is what stands
+  // before it, as on the model-details page.
   std::string output = GetOutputFrame()->GetModelSpec();
+  output = output.substr(0, output.find('&'));
   std::string details = DetailsModelSpec();
   if (output == details) return 0;
   std::replace(output.begin(), output.end(), ',', '+');

@@ -90,6 +90,14 @@ class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   QTabWidget* PageControl;
 
  protected:
+  // The print of the output page as a form: the page moves onto a temporary form of the frame's
+  // size with aSaveButton hidden, and the form prints on the default printer; afterwards the page
+  // is back on its tab with the button shown, also when the print fails.
+  void PrintOutputPage(QWidget& aSaveButton);
+  // The report of the model-details page prints with the print dialog (nothing while that page
+  // holds no report frame).
+  void PrintModelDetails();
+
   int FPageReachedByUser = 0;
   int FDebugLevel = 0;
   THostHandler FHostHandler;

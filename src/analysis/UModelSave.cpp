@@ -74,6 +74,7 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
   current.SetTimestamp(TimeStampText(runCode));
   current.SetDescription(aDescription.substr(0, 255));
   current.CheckUserName();
+  if (!aSource.ConfirmResultViews()) return result;
 
   double prediction = 0;
   std::string anchor;

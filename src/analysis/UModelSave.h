@@ -22,6 +22,9 @@ class IModelSaveSource {
   virtual char AnalysisLetter() const = 0;
   // The regression page in calibration mode: the forecast is stored as missing.
   virtual bool CalibrationMode() const = 0;
+  // Whether the save goes on with the model selected on the output page when another page shows
+  // another model (asked of the analyst); false stops the save without a message.
+  virtual bool ConfirmResultViews() { return true; }
   // The selected model's forecast and link text; false when no model is selected.
   virtual bool IsResultAvailable(double& aPrediction, std::string& aAnchor) = 0;
   // The page's settings: a new settings object of the analysis filled from the current settings

@@ -178,7 +178,10 @@ std::unique_ptr<TModelIndicatifs> TMovingAverageFrame::GetIndicatifs() {
 }
 
 void TMovingAverageFrame::PrintResults() {
-  // Printing belongs to the model-details report and the print support, not yet in this program.
+  if (GetActivePageIndex() == spOutput)
+    PrintOutputPage(*OutputFrameMavg->BitBtnSave);
+  else if (GetActivePageIndex() == spModelDetails)
+    PrintModelDetails();
 }
 
 // --- settings ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -10,7 +11,6 @@
 #include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
-#include "analysis/URegressionModelRecord.h"
 #include "analysis/USavedModelsFrame.h"
 #include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
@@ -21,6 +21,7 @@
 #include "models/UModelIndicatifs.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UPrinting.h"
 #include "ui/UWindowMessages.h"
 
 namespace {
@@ -322,15 +323,28 @@ void TRegressionFrame::GenerateModelDetails(bool ShowOutput, double ResidualMean
 }
 
 std::unique_ptr<TModelIndicatifs> TRegressionFrame::GetIndicatifs() {
-  const quenlib::TQuenlibRoutines* routines = OutputFrameRegr->Routines();
-  if (routines == nullptr) return nullptr;
-  return BuildRegressionRecord(OutputFrameRegr->Output(), OutputFrameRegr->Output().SelectedRow(), *routines,
-                               TSettingsManager::Instance().Settings());
+  return ModelDetailsFrameRegr->GetModelIndicatifs();
 }
 
 void TRegressionFrame::PrintResults() {
-  // The report prints through the print dialog; the output grid is not printed by this program.
-  if (GetActivePageIndex() == spModelDetails) ModelDetailsFrameRegr->PrintReport();
+  if (GetActivePageIndex() == spModelDetails) {
+    PrintModelDetails();
+    return;
+  }
+  if (GetActivePageIndex() != spOutput) return;
+  // The grid alone, on the default printer, with the selected model marked by an "x".
+  QPrinter printer(QPrinter::HighResolution);
+  DefaultPrinterFor(printer);
+  TGridPrintOptions options;
+  options.JobName = "Korvana output";
+  options.HeaderSize = 200;
+  options.Orientation = QPageLayout::Landscape;
+  OutputFrameRegr->PrepareForPrinting();
+  struct TUnmark {
+    TOutputFrameRegr* Page;
+    ~TUnmark() { Page->ResetAfterPrinting(); }
+  } unmark{OutputFrameRegr};
+  PrintGrid(*OutputFrameRegr->AdvStringGridOutput, printer, options);
 }
 
 // --- settings ------------------------------------------------------------------------------------

@@ -304,7 +304,10 @@ std::unique_ptr<TModelIndicatifs> TScenarioFrame::GetIndicatifs() {
 }
 
 void TScenarioFrame::PrintResults() {
-  // Printing belongs to the model-details report and the print support, not yet in this program.
+  if (GetActivePageIndex() == spOutput)
+    PrintOutputPage(*OutputFrameScen->BitBtnSave);
+  else if (GetActivePageIndex() == spModelDetails)
+    PrintModelDetails();
 }
 
 // --- settings ------------------------------------------------------------------------------------

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "analysis/UFrameSaveSource.h"
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UModelDetailsFrame.h"
 #include "analysis/UModelSave.h"
 #include "analysis/UMovingAverageFrame.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
-#include "analysis/URegressionModelRecord.h"
 #include "analysis/UIndicatorsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
@@ -68,32 +68,6 @@ std::string NowText() {
   std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
   return buffer;
 }
-
-// The scenario (and any other analysis frame but regression) as the source of a save: the frame's
-// selected model, its record after the frame has prepared the model's details, and the page's
-// settings.
-class TFrameSaveSource : public IModelSaveSource {
- public:
-  TFrameSaveSource(TFrameWithPageControl& aFrame, char aLetter, std::function<std::unique_ptr<TSettings>()> aSettings)
-      : FFrame(aFrame), FLetter(aLetter), FSettings(std::move(aSettings)) {}
-  char AnalysisLetter() const override { return FLetter; }
-  bool CalibrationMode() const override { return false; }
-  bool IsResultAvailable(double& aPrediction, std::string& aAnchor) override {
-    return FFrame.IsResultAvailable(aPrediction, aAnchor);
-  }
-  std::unique_ptr<TSettings> CreatePageSettings() override { return FSettings(); }
-  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override {
-    const std::string spec = FFrame.GetOutputFrame()->GetModelSpec();
-    FFrame.PrepareModelDetailsFrame(spec.substr(0, spec.find('&')));
-    FFrame.GenerateModelDetails(false, FFrame.GetResidualMeanSquareFull());
-    return FFrame.GetIndicatifs();
-  }
-
- private:
-  TFrameWithPageControl& FFrame;
-  char FLetter;
-  std::function<std::unique_ptr<TSettings>()> FSettings;
-};
 
 }  // namespace
 
@@ -261,34 +235,10 @@ void TMainActions::RememberFolder(const std::string& aFolder, const char* aKey) 
 
 void TMainActions::ActSaveSettingsExecute() {
   const TProgramFolderAfterwards afterwards;
-  if (auto* scenario = dynamic_cast<TScenarioFrame*>(ActiveFrame())) {
-    SaveFrameModel(*scenario, 'S');
-    return;
-  }
-  if (auto* movingAverage = dynamic_cast<TMovingAverageFrame*>(ActiveFrame())) {
-    SaveFrameModel(*movingAverage, 'M');
-    return;
-  }
-  auto* frame = dynamic_cast<TRegressionFrame*>(ActiveFrame());
+  TFrameWithPageControl* frame = ActiveFrame();
   if (frame == nullptr) return;
-  const std::string description = AskDescription(frame, "S");
-  const quenlib::TQuenlibRoutines* routines = frame->OutputFrameRegr->Routines();
-  if (routines == nullptr && !description.empty()) {
-    GetUserMessage().setText("Model and prediction were not saved: the numerical library is not loaded.", umtError);
-    return;
-  }
-  static const quenlib::TQuenlibRoutines kNone{};
-  TRegressionSaveSource source(frame->OutputFrameRegr->Output(), routines ? *routines : kNone,
-                               [this, frame](TRegressionSettings& aSettings) {
-                                 if (IsAnalysisCompleted()) frame->RetrieveSettings(aSettings);
-                               });
-  const TModelSaveResult result = SaveCurrentModel(source, description, [] {
-    return AskOkCancel(
-        "You're saving a model that seems similar to one saved earlier on - possibly a modified version. Please "
-        "confirm to continue with saving");
-  });
-  if (result.Saved) FForm.ModelSaved = true;
-  UpdateActions();
+  const int page = FForm.MainPage();
+  SaveFrameModel(*frame, page == mpScenario ? 'S' : (page == mpMovingAverage ? 'M' : 'R'));
 }
 
 void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
@@ -299,7 +249,12 @@ void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
         "You're saving a model that seems similar to one saved earlier on - possibly a modified version. Please "
         "confirm to continue with saving");
   });
-  if (result.Saved) FForm.ModelSaved = true;
+  if (result.Saved) {
+    FForm.ModelSaved = true;
+    // The saved-models pages that show their runs list the new one.
+    const auto type = static_cast<TAnalysisType>(FForm.MainPage() - mpRegression);
+    if (ISavedModelsHost* host = SavedModelsHost()) host->SavedModelsChanged(type, nullptr);
+  }
   UpdateActions();
 }
 

@@ -62,7 +62,8 @@ class TMainActions : public QObject {
  private:
   QAction* Find(const char* aName) const;
   void WriteSettingsToFile(const std::string& aDescription, bool aAppend);
-  // The save of the current model of an analysis frame other than regression.
+  // The save of the current model of an analysis frame; afterwards the saved-models pages that
+  // show their runs are filled anew.
   void SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter);
   void OpenDocument(const QString& aRelativePath, const std::string& aMissingText);
   // A folder remembered in the window's section of the preference file under aKey.

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "framework/UUserMessage.h"
 
@@ -158,6 +159,13 @@ TDialogButton Show(TDialogKind aKind, const QString& aText, unsigned aButtons) {
 }  // namespace
 
 std::optional<TLoginAnswer> IDialogs::Login(const TLoginRequest&) { return std::nullopt; }
+
+bool IDialogs::DefaultPrinter(QPrinter& aPrinter) {
+  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (printer.isNull()) return false;
+  aPrinter.setPrinterName(printer.printerName());
+  return true;
+}
 
 IDialogs& Dialogs() { return gDialogs ? *gDialogs : PlatformDialogs(); }
 

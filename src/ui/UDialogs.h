@@ -70,6 +70,9 @@ class IDialogs {
   virtual std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) = 0;
   // The print dialog: sets up aPrinter (printer, pages, file); false when cancelled.
   virtual bool Print(QPrinter& aPrinter) = 0;
+  // The printer of a print without dialog: sets aPrinter to the system's default printer; false
+  // when the system has none.
+  virtual bool DefaultPrinter(QPrinter& aPrinter);
   // The user name and password of a database login; nothing when cancelled. A service that
   // offers no login answers cancelled.
   virtual std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest);

@@ -1,10 +1,14 @@
 // The save of the current regression model on a copy of the demo database: the rows it writes,
-// that they equal what the batch regression item saves for the same settings and model, and that
-// a save that fails (no run number, a failing write) leaves nothing and reports no success.
+// that they equal what the batch regression item saves for the same settings and model (its
+// record taken from the model-details report of the model, as the report shows its statistics),
+// and that a save that fails (no run number, a failing write) leaves nothing and reports no
+// success.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,8 +16,9 @@
 #include <vector>
 
 #include "AnalysisTestSupport.h"
+#include "UiTestApplication.h"
+#include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UModelSave.h"
-#include "analysis/URegressionModelRecord.h"
 #include "analysis/URegressionOutput.h"
 #include "batch/UBatchRunner.h"
 #include "framework/UArrayManager.h"
@@ -21,6 +26,9 @@
 #include "framework/UDatabaseBroker.h"
 #include "framework/USettings.h"
 #include "framework/USettingsManager.h"
+#include "framework/UStringList.h"
+#include "framework/UTextUtilities.h"
+#include "models/UModelIndicatifs.h"
 #include "models/UResultsManager.h"
 #include "platform/LibraryLoader.h"
 
@@ -54,9 +62,60 @@ const std::map<std::string, std::string>& DemoRows() {
   return rows;
 }
 
+// The selected model of a regression output as the save takes it: the page's settings, and the
+// record of the model-details report prepared for the model as the regression frame prepares it.
+class TReportSaveSource : public IModelSaveSource {
+ public:
+  TReportSaveSource(const TRegressionOutput& aOutput, std::function<void(TRegressionSettings&)> aRetrieve)
+      : FOutput(aOutput), FRetrieve(std::move(aRetrieve)) {}
+  char AnalysisLetter() const override { return 'R'; }
+  bool CalibrationMode() const override { return FOutput.GetCalibrationMode(); }
+  bool IsResultAvailable(double& aPrediction, std::string& aAnchor) override {
+    return FOutput.ResultIsAvailable(aPrediction, aAnchor);
+  }
+  std::unique_ptr<TSettings> CreatePageSettings() override {
+    TSettingsManager& manager = TSettingsManager::Instance();
+    auto settings = std::make_unique<TRegressionSettings>();
+    settings->Assign(manager.Settings());
+    settings->SetANALYSIS("R");
+    manager.SetAppliesTo('R');
+    FRetrieve(*settings);
+    return settings;
+  }
+  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override {
+    double prediction = 0;
+    std::string anchor;
+    if (!FOutput.ResultIsAvailable(prediction, anchor)) return nullptr;
+    std::string codes;
+    for (const int number : FOutput.ModelIndicatorNumbers(FOutput.SelectedRow()))
+      codes += (codes.empty() ? "" : ",") + TArrayManager::Instance().GetIndicatorCode(number);
+    FReport.PrepareFrame(anchor.substr(0, anchor.find('&')));
+    FReport.SetExcludedYears("2003");
+    FReport.SetIncludedIndicators(codes);
+    FReport.NumIncludedYears = 29;
+    FReport.CalibrationMode = FOutput.GetCalibrationMode();
+    FReport.GenerateModelDetails(false, FOutput.GetResidualMeanSquareFull());
+    return FReport.GetModelIndicatifs();
+  }
+
+ private:
+  const TRegressionOutput& FOutput;
+  std::function<void(TRegressionSettings&)> FRetrieve;
+  TModelDetailsFrameRegr FReport;
+};
+
+double Number(const std::string& aText) {
+  double value = std::nan("");
+  TryStrToFloatFixed(aText, value);
+  return value;
+}
+
 class ModelSave : public ::testing::Test {
  protected:
-  void SetUp() override { analysistest::FreshDemo(); }
+  void SetUp() override {
+    uitest::Application();
+    analysistest::FreshDemo();
+  }
   void TearDown() override { analysistest::FreeSingletons(); }
 
   // The current settings as the time-trend page leaves them, and the output run on them.
@@ -97,7 +156,7 @@ class ModelSave : public ::testing::Test {
   }
 
   TModelSaveResult Save(const std::string& aDescription, bool aConfirm = true) {
-    TRegressionSaveSource source(FOutput, Library().Routines(), Retrieve);
+    TReportSaveSource source(FOutput, Retrieve);
     confirmations = 0;
     return SaveCurrentModel(source, aDescription, [&] {
       ++confirmations;
@@ -230,15 +289,41 @@ TEST_F(ModelSave, TheSavedModelEqualsTheBatchItemsModel) {
   ASSERT_TRUE(result.Saved);
   const std::string windowRun = std::to_string(result.RunId);
 
-  const std::string columns =
-      "START_YEAR, END_YEAR, NUMBER_OF_YEARS, TRANSFORM_YEARS, YEAR_OFFSET, ORDER_OF_TIMETREND, RSQ, RSQ_ADJ, "
-      "RES_STD_DEV, RMSQ_ERR_PRED, MALLOWS_CP, MAX_VAR_INFL_FACT, STD_ERR_PRED_MEAN, STD_ERR_PRED_NEW, CONST_COEF, "
-      "TIMETREND_LIN, TIMETREND_QUAD";
+  const std::string columns = "START_YEAR, END_YEAR, NUMBER_OF_YEARS, TRANSFORM_YEARS, YEAR_OFFSET, ORDER_OF_TIMETREND";
   EXPECT_EQ(Query("SELECT " + columns + " FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + windowRun),
             Query("SELECT " + columns + " FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + batchRun));
-  const std::string details = "INDICATOR_CODE, MODEL_COEF, COEF_TVALUE, COEF_PVALUE";
-  EXPECT_EQ(Query("SELECT " + details + " FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + windowRun),
-            Query("SELECT " + details + " FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + batchRun));
+  // The statistics as the report shows them ("%7.3f"), the coefficients in full.
+  const auto value = [](const std::string& aColumn, const std::string& aTable, const std::string& aRun) {
+    return Number(Query("SELECT " + aColumn + " FROM " + aTable + " WHERE RUN_ID = " + aRun).at(0));
+  };
+  for (const char* column : {"RSQ", "RSQ_ADJ", "RES_STD_DEV", "RMSQ_ERR_PRED", "MALLOWS_CP", "MAX_VAR_INFL_FACT",
+                             "STD_ERR_PRED_MEAN", "STD_ERR_PRED_NEW"})
+    EXPECT_NEAR(value(column, "MODEL_REGR_INDICATIFS", windowRun), value(column, "MODEL_REGR_INDICATIFS", batchRun),
+                0.0005)
+        << column;
+  for (const char* column : {"CONST_COEF", "TIMETREND_LIN", "TIMETREND_QUAD"}) {
+    const double batch = value(column, "MODEL_REGR_INDICATIFS", batchRun);
+    EXPECT_NEAR(value(column, "MODEL_REGR_INDICATIFS", windowRun), batch, 1e-9 * std::max(1.0, std::fabs(batch)))
+        << column;
+  }
+  const std::vector<std::string> windowDetails =
+      Query("SELECT INDICATOR_CODE, MODEL_COEF, COEF_TVALUE, COEF_PVALUE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " +
+            windowRun + " ORDER BY INDICATOR_CODE");
+  const std::vector<std::string> batchDetails =
+      Query("SELECT INDICATOR_CODE, MODEL_COEF, COEF_TVALUE, COEF_PVALUE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " +
+            batchRun + " ORDER BY INDICATOR_CODE");
+  ASSERT_EQ(windowDetails.size(), batchDetails.size());
+  for (std::size_t i = 0; i < windowDetails.size(); ++i) {
+    TStringList w, b;
+    for (auto [list, row] : {std::pair{&w, &windowDetails[i]}, std::pair{&b, &batchDetails[i]}}) {
+      list->SetDelimiter('|');
+      list->SetStrictDelimiter(true);
+      list->SetDelimitedText(*row);
+    }
+    EXPECT_EQ(w[0], b[0]);
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_NEAR(Number(w[c]), Number(b[c]), 1e-5 * std::max(1.0, std::fabs(Number(b[c])))) << w[0] << " column " << c;
+  }
   EXPECT_EQ(Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + windowRun),
             Query("SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + batchRun));
   // The page hands on its forecast as shown ("%7.3f").

@@ -1,16 +1,21 @@
 // The moving-average frame on a copy of the demo database, offscreen: driven through its sub-pages
 // as the main window drives it, its forecast, windows and saved-model record equal what the batch
 // moving-average item saves for the same settings; the cases the page refuses say why and show
-// no number; the options' spin rules; settings applied to and read from the pages.
+// no number; the options' spin rules; settings applied to and read from the pages; the print of
+// the output page (moving-average-output.pdf in test-artifacts/).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "AnalysisTestSupport.h"
+#include "ExpectError.h"
+#include "FakeDialogs.h"
+#include "PdfTestSupport.h"
 #include "UiTestApplication.h"
 #include "analysis/UIndicatorsFrameMavg.h"
 #include "analysis/UMovingAverageChart.h"
@@ -27,9 +32,17 @@
 #include "framework/UTextUtilities.h"
 #include "models/UResultsManager.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using analysistest::TMessages;
+
+fs::path Artifacts() {
+  const fs::path folder = fs::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
 
 class TSink : public IBatchLogSink {
  public:
@@ -85,6 +98,20 @@ TAnalysisPageContext Context(const TSelection& aSelection) {
   c.SelectedTrend = 1;
   return c;
 }
+
+// Counts how often a widget is hidden by itself (not with its parent) while it lives.
+class THideCounter : public QObject {
+ public:
+  THideCounter(QWidget& aWidget, int& aCount) : FWidget(aWidget), FCount(aCount) { aWidget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::Hide && FWidget.isHidden()) ++FCount;
+    return false;
+  }
+
+ private:
+  QWidget& FWidget;
+  int& FCount;
+};
 
 class MovingAverageFrame : public ::testing::Test {
  protected:
@@ -431,6 +458,52 @@ TEST(MovingAverageChart, AxesLevelsAndTrend) {
   EXPECT_GE(chart.YUpper, 5.7) << "the forecasts are in sight";
   in.TrendOrder = 2;
   EXPECT_EQ(BuildMovingAverageChart(in).Trend.size(), 6u) << "a quadratic trend runs through every past year";
+}
+
+TEST_F(MovingAverageFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  RunToOutput(*frame);
+  TOutputFrameMavg* output = frame->OutputFrameMavg;
+  int hidden = 0;
+  THideCounter counter(*output->BitBtnSave, hidden);
+  const int reached = frame->PageReachedByUser();
+  const auto back = [&](const char* aWhy) {
+    SCOPED_TRACE(aWhy);
+    EXPECT_EQ(frame->PageControl->widget(2), output);
+    EXPECT_EQ(frame->PageControl->tabText(2), "Output");
+    EXPECT_EQ(frame->GetActivePageIndex(), 2);
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(output->BitBtnSave->isVisible());
+    EXPECT_EQ(frame->PageReachedByUser(), reached);
+  };
+
+  EXPECT_EQ(ErrorOf([&] { frame->PrintResults(); }), "There is no default printer.");
+  back("no printer");
+  dialogs.AnswerDefaultPrinter(QString::fromStdString((analysistest::Root() / "no-folder" / "out.pdf").string()));
+  EXPECT_EQ(ErrorOf([&] { frame->PrintResults(); }), "The printer could not be opened.");
+  back("a print that fails");
+
+  const fs::path pdf = Artifacts() / "moving-average-output.pdf";
+  fs::remove(pdf);
+  dialogs.AnswerDefaultPrinter(QString::fromStdString(pdf.string()));
+  hidden = 0;
+  frame->PrintResults();
+  back("printed");
+  EXPECT_EQ(hidden, 1) << "the Save button is not printed";
+  ASSERT_EQ(pdftest::Pages(pdf).size(), 1u);
+  const QImage page = pdftest::PageImage(pdf, 1, 60, Artifacts() / "moving-average-output-print.png");
+  EXPECT_GT(pdftest::InkedPixels(page), 5000) << "the page's picture";
+
+  const int printers = dialogs.DefaultPrinters;
+  for (int tab : {0, 1, 3, 4}) {
+    frame->SetActivePageIndex(tab);
+    frame->PrintResults();
+  }
+  EXPECT_EQ(dialogs.DefaultPrinters, printers);
+  EXPECT_EQ(dialogs.PrintDialogs, 0);
 }
 
 }  // namespace

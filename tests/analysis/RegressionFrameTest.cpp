@@ -1,11 +1,13 @@
 // The regression frame on a copy of the demo database, offscreen: a settings row applied to the
 // pages, changed on each page, saved to a settings file and read back; the synchronise dialog's
-// three answers; and a walk through indicators, options and output to a saved model, leaving a
-// picture of each page (regression-frame-*.png) in test-artifacts/ of the build folder.
+// three answers; a walk through indicators, options and output to a saved model, leaving a
+// picture of each page (regression-frame-*.png) in test-artifacts/ of the build folder; and the
+// print of what the output and model-details sub-pages show (regression-output.pdf there).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,17 +15,21 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "AnalysisTestSupport.h"
+#include "ExpectError.h"
 #include "FakeDialogs.h"
+#include "PdfTestSupport.h"
 #include "UiTestApplication.h"
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UModelSave.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
-#include "analysis/URegressionModelRecord.h"
+#include "analysis/UFrameSaveSource.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
 #include "framework/USettingsBroker.h"
@@ -290,8 +296,12 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   ASSERT_TRUE(frame->grab().save(QString::fromStdString((Artifacts() / "regression-frame-output.png").string())));
 
   // Saved with a description.
-  TRegressionSaveSource source(output, *frame->OutputFrameRegr->Routines(),
-                               [&](TRegressionSettings& aSettings) { frame->RetrieveSettings(aSettings); });
+  TFrameSaveSource source(*frame, 'R', [&] {
+    auto settings = std::make_unique<TRegressionSettings>();
+    settings->Assign(TSettingsManager::Instance().Settings());
+    frame->RetrieveSettings(*settings);
+    return settings;
+  });
   const TModelSaveResult result = SaveCurrentModel(source, "Walk", [] { return true; });
   ASSERT_TRUE(result.Saved);
   const std::string run = std::to_string(result.RunId);
@@ -303,6 +313,80 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + run).at(0), "1");
   const std::vector<std::string> included = Query("SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run);
   EXPECT_NE(std::find(included.begin(), included.end(), "CWB"), included.end()) << "the forced indicator is in";
+}
+
+TEST_F(RegressionFrame, PrintsTheOutputGridOrTheReportOfTheSubPageShown) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "CWB");
+  frame->IndicatorsFrameRegr->SpeedButtonAddToForced->click();
+  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"}) {
+    Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, code);
+    frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
+  }
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  ASSERT_EQ(frame->GetActivePageIndex(), 2);
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+  const TGridModel* cells = frame->OutputFrameRegr->GridModel;
+  const int selected = output.SelectedRow() + TOutputFrameRegr::kHeaderRows;
+  const auto marks = [&] {
+    int count = 0;
+    for (int r = 0; r < cells->RowCount(); ++r) count += cells->Text(0, r).isEmpty() ? 0 : 1;
+    return count;
+  };
+
+  // Without a printer the print fails and leaves no mark behind.
+  EXPECT_EQ(ErrorOf([&] { frame->PrintResults(); }), "There is no default printer.");
+  EXPECT_EQ(marks(), 0);
+  EXPECT_EQ(dialogs.PrintDialogs, 0) << "the grid prints without the print dialog";
+
+  // The grid on the default printer: landscape pages of the job "Korvana output", the selected
+  // model marked by an "x" in its row while it prints.
+  const fs::path pdf = Artifacts() / "regression-output.pdf";
+  fs::remove(pdf);
+  dialogs.AnswerDefaultPrinter(QString::fromStdString(pdf.string()));
+  frame->PrintResults();
+  EXPECT_EQ(dialogs.PrintDialogs, 0);
+  const std::vector<pdftest::TPdfPage> pages = pdftest::Pages(pdf);
+  ASSERT_EQ(pages.size(), 1u) << "the models of this run fit one page";
+  EXPECT_TRUE(pages[0].Landscape());
+  EXPECT_EQ(pdftest::Title(pdf), "Korvana output");
+  const std::string text = pdftest::Text(pdf);
+  EXPECT_NE(text.find("consists of linear trend + 04 (forced)"), std::string::npos) << text;
+  EXPECT_NE(text.find("t-values"), std::string::npos);
+  const std::string model = cells->Text(1, selected).toStdString();
+  EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\n) *x +" + std::regex_replace(model, std::regex(R"([+.()])"), R"(\$&)"))))
+      << model << "\n" << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 1) << "one mark, the other rows without";
+  EXPECT_EQ(marks(), 0) << "the mark is cleared after printing";
+  const QImage picture = pdftest::PageImage(pdf, 1, 100, Artifacts() / "regression-output-print.png");
+  EXPECT_GT(pdftest::InkedPixels(picture), 10000);
+
+  // Other sub-pages print nothing; the model-details page prints its report with the dialog.
+  for (int page : {0, 1, 4}) {
+    frame->SetActivePageIndex(page);
+    frame->PrintResults();
+  }
+  EXPECT_EQ(dialogs.DefaultPrinters, 2);
+  EXPECT_EQ(dialogs.PrintDialogs, 0);
+  frame->SetActivePageIndex(2);
+  double prediction = 0;
+  std::string anchor;
+  ASSERT_TRUE(frame->IsResultAvailable(prediction, anchor));
+  frame->OpenModel(anchor);
+  ASSERT_EQ(frame->GetActivePageIndex(), 3);
+  ASSERT_TRUE(frame->ModelDetailsFrameRegr->ShowsReport());
+  const fs::path report = analysistest::Root() / "report.pdf";
+  dialogs.AnswerPrint(QString::fromStdString(report.string()));
+  frame->PrintResults();
+  EXPECT_EQ(dialogs.PrintDialogs, 1);
+  EXPECT_EQ(dialogs.DefaultPrinters, 2);
+  EXPECT_FALSE(pdftest::Pages(report).empty());
+  EXPECT_NE(pdftest::Text(report).find("Regression model details"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The scenario frame and its pages on a copy of the demo database, offscreen: the options page's
 // per-cent view, spin stops, INI defaults and preference file; the indicators page's lists; the
 // frame's settings, its steps and what the output page says when a number cannot be given; the
-// record of a chosen model. A picture of the output page goes to test-artifacts/.
+// record of a chosen model; the print of the output page. A picture of the output page and its
+// print (scenario-output.pdf) go to test-artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "AnalysisTestSupport.h"
 #include "ExpectError.h"
 #include "FakeDialogs.h"
+#include "PdfTestSupport.h"
 #include "UiTestApplication.h"
 #include "analysis/UIndicatorsFrameScen.h"
 #include "analysis/UModelDetailsFrameScen.h"
@@ -63,6 +65,20 @@ void FitLinearTrend() {
   for (int i = 1; i <= n; ++i) trend[i] = a + b * years[i];
   TSettingsManager::Instance().SetFittedTrend(trend);
 }
+
+// Counts how often a widget is hidden by itself (not with its parent) while it lives.
+class THideCounter : public QObject {
+ public:
+  THideCounter(QWidget& aWidget, int& aCount) : FWidget(aWidget), FCount(aCount) { aWidget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::Hide && FWidget.isHidden()) ++FCount;
+    return false;
+  }
+
+ private:
+  QWidget& FWidget;
+  int& FCount;
+};
 
 class ScenarioFrame : public ::testing::Test {
  protected:
@@ -408,6 +424,58 @@ TEST(ScenarioModelRecord, DistancesByModelTypeAndRefusedModels) {
   r.Weighted.Available = false;
   EXPECT_EQ(ErrorOf([&] { BuildScenarioRecord(r, smWeighed, {}, context); }),
             "The weights of the similar years sum to 0: no distance-weighted forecast to save.");
+}
+
+TEST_F(ScenarioFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  TScenarioSettings loaded;
+  loaded.Assign(TSettingsManager::Instance().Settings());
+  SetPropValue(loaded, "IncludedIndicators", TFieldValue("RAIN,TAVG,RAD,CWB,NDVI"));
+  frame->AssignSettings(loaded);
+  GoTo(*frame, 2);
+  TOutputFrameScen* output = frame->OutputFrameScen;
+  ASSERT_TRUE(output->Result().has_value());
+  const QString anchors = Anchors(*output);
+  int hidden = 0;  // how often the Save button was hidden
+  THideCounter counter(*output->BitBtnSave, hidden);
+  const auto back = [&](const char* aWhy) {
+    SCOPED_TRACE(aWhy);
+    EXPECT_EQ(frame->PageControl->widget(2), output);
+    EXPECT_EQ(frame->PageControl->tabText(2), "Output");
+    EXPECT_EQ(frame->GetActivePageIndex(), 2);
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(output->BitBtnSave->isVisible());
+    EXPECT_EQ(Anchors(*output), anchors) << "no step ran";
+  };
+
+  EXPECT_EQ(ErrorOf([&] { frame->PrintResults(); }), "There is no default printer.");
+  back("no printer");
+  dialogs.AnswerDefaultPrinter(QString::fromStdString((analysistest::Root() / "no-folder" / "out.pdf").string()));
+  EXPECT_EQ(ErrorOf([&] { frame->PrintResults(); }), "The printer could not be opened.");
+  back("a print that fails");
+
+  const fs::path pdf = Artifacts() / "scenario-output.pdf";
+  fs::remove(pdf);
+  dialogs.AnswerDefaultPrinter(QString::fromStdString(pdf.string()));
+  hidden = 0;
+  frame->PrintResults();
+  back("printed");
+  EXPECT_EQ(hidden, 1) << "the Save button is not printed";
+  EXPECT_EQ(dialogs.PrintDialogs, 0);
+  ASSERT_EQ(pdftest::Pages(pdf).size(), 1u);
+  const QImage page = pdftest::PageImage(pdf, 1, 60, Artifacts() / "scenario-output-print.png");
+  EXPECT_GT(pdftest::InkedPixels(page), 5000) << "the page's picture";
+
+  // The other sub-pages print nothing (the model-details page prints only a report).
+  const int printers = dialogs.DefaultPrinters;
+  for (int tab : {0, 1, 3, 4}) {
+    frame->SetActivePageIndex(tab);
+    frame->PrintResults();
+  }
+  EXPECT_EQ(dialogs.DefaultPrinters, printers);
 }
 
 }  // namespace

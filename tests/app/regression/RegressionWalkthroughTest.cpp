@@ -193,6 +193,8 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   std::vector<std::string> expected;
   for (const int number : output.ModelIndicatorNumbers(chosen))
     expected.push_back(TArrayManager::Instance().GetIndicatorCode(number));
+  std::sort(codes.begin(), codes.end());  // the rows of a model's indicators have no order
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(codes, expected);
   EXPECT_NE(std::find(codes.begin(), codes.end(), "CWB"), codes.end());
   EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE FORECASTED_YIELD IS NOT NULL AND RUN_ID = " + run),

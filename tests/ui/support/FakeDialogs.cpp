@@ -58,15 +58,29 @@ std::optional<QColor> TFakeDialogs::Color(const QColor&, const QString&) {
   return answer;
 }
 
-bool TFakeDialogs::Print(QPrinter& aPrinter) {
-  ++PrintDialogs;
-  if (FPrintAnswers.empty()) return false;
-  const QString file = FPrintAnswers.front();
-  FPrintAnswers.pop_front();
+namespace {
+
+// The next scripted PDF file as the printer; false when none is left or it is empty.
+bool PrintToNext(std::deque<QString>& aAnswers, QPrinter& aPrinter) {
+  if (aAnswers.empty()) return false;
+  const QString file = aAnswers.front();
+  aAnswers.pop_front();
   if (file.isEmpty()) return false;
   aPrinter.setOutputFormat(QPrinter::PdfFormat);
   aPrinter.setOutputFileName(file);
   return true;
+}
+
+}  // namespace
+
+bool TFakeDialogs::Print(QPrinter& aPrinter) {
+  ++PrintDialogs;
+  return PrintToNext(FPrintAnswers, aPrinter);
+}
+
+bool TFakeDialogs::DefaultPrinter(QPrinter& aPrinter) {
+  ++DefaultPrinters;
+  return PrintToNext(FPrinterAnswers, aPrinter);
 }
 
 std::optional<TLoginAnswer> TFakeDialogs::Login(const TLoginRequest& aRequest) {

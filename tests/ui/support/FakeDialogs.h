@@ -23,6 +23,8 @@ class TFakeDialogs : public IDialogs {
   void AnswerColor(const QColor& aColor) { FColorAnswers.push_back(aColor); }
   // The print dialog answers by printing to this PDF file; unscripted it is cancelled.
   void AnswerPrint(const QString& aPdfFile) { FPrintAnswers.push_back(aPdfFile); }
+  // The default printer prints to this PDF file; unscripted there is no printer.
+  void AnswerDefaultPrinter(const QString& aPdfFile) { FPrinterAnswers.push_back(aPdfFile); }
   // A login without a scripted answer is cancelled.
   void AnswerLogin(const QString& aUsername, const QString& aPassword) {
     FLoginAnswers.push_back({aUsername, aPassword});
@@ -35,6 +37,7 @@ class TFakeDialogs : public IDialogs {
   std::vector<TFileDialogRequest> FileDialogs;  // open, save and folder dialogs
   int ColorDialogs = 0;
   int PrintDialogs = 0;
+  int DefaultPrinters = 0;  // prints without a dialog
   std::vector<TLoginRequest> Logins;
   std::vector<TInputRequest> TextDialogs;
   // The texts of the message boxes, in order.
@@ -47,6 +50,7 @@ class TFakeDialogs : public IDialogs {
   std::optional<QString> ExistingFolder(const TFileDialogRequest& aRequest) override;
   std::optional<QColor> Color(const QColor& aInitial, const QString& aCaption) override;
   bool Print(QPrinter& aPrinter) override;
+  bool DefaultPrinter(QPrinter& aPrinter) override;
   std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest) override;
   std::optional<QString> InputText(const TInputRequest& aRequest) override;
 
@@ -57,6 +61,7 @@ class TFakeDialogs : public IDialogs {
   std::deque<QStringList> FFilesAnswers;
   std::deque<QColor> FColorAnswers;
   std::deque<QString> FPrintAnswers;
+  std::deque<QString> FPrinterAnswers;
   std::deque<TLoginAnswer> FLoginAnswers;
   std::deque<std::optional<QString>> FTextAnswers;
 };
