@@ -26,6 +26,8 @@
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
+#include "analysis/USavedModels.h"
+#include "analysis/USavedModelsFrame.h"
 #include "app/UFormMain.h"
 #include "app/UFrameDataview.h"
 #include "app/ULeftFrame.h"
@@ -490,6 +492,125 @@ TEST_F(RegressionWalkthrough, AnalystReadsPrintsAndSavesTheModelReport) {
   save->trigger();
   EXPECT_EQ(Dialogs->FileDialogs.size(), dialogs);
   EXPECT_TRUE(LogLines(*form).contains("There is no model details report to save."));
+
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+// The analyst has looked at the saved models, goes back to the output, opens the report of another
+// model than the one selected there and saves: the window asks which model is saved; No saves
+// nothing, Yes saves the selected one and shows its report; the saved-models page lists the new run
+// without being opened again.
+TEST_F(RegressionWalkthrough, SavingFromTheReportAsksWhichModelAndListsTheNewRun) {
+  WriteIni(
+      "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
+      "[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  form->resize(1280, 900);
+  PickDemoSelection(*form);
+  TSettingsManager::Instance().Settings().SetYearOffset("1980");
+  form->PageControlMain()->setCurrentIndex(mpRegression);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
+  ASSERT_NE(frame, nullptr);
+  AddIndicator(*frame, "CWB", frame->IndicatorsFrameRegr->SpeedButtonAddToForced);
+  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"})
+    AddIndicator(*frame, code, frame->IndicatorsFrameRegr->SpeedButtonAddToFree);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << LogLines(*form).join(" / ").toStdString();
+
+  // The saved models (none yet), then back to the output: the page keeps having been reached.
+  frame->PageControl->setCurrentIndex(TFrameWithPageControl::spSavedModels);
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->PageReachedByUser(), TFrameWithPageControl::spSavedModels);
+  auto* saved = dynamic_cast<TSavedModelsFrame*>(frame->GetSavedModelsFrame());
+  ASSERT_NE(saved, nullptr);
+  const TGridModel* runs = saved->GridModel(atRegression);
+  EXPECT_EQ(runs->Text(smcRunId, 1), "0") << "no run saved yet";
+  frame->PageControl->setCurrentIndex(TFrameWithPageControl::spOutput);
+  uitest::ProcessEvents();
+  EXPECT_EQ(frame->PageReachedByUser(), TFrameWithPageControl::spSavedModels);
+
+  // The report of another model than the selected one.
+  double prediction = 0;
+  std::string selected;
+  ASSERT_TRUE(frame->IsResultAvailable(prediction, selected));
+  selected = selected.substr(0, selected.find('&'));
+  const int other = output.SelectedRow() == 0 ? 1 : 0;
+  const QString otherTarget = frame->OutputFrameRegr->GridModel->Cell(1, other + 2).Anchor;
+  ASSERT_FALSE(otherTarget.isEmpty());
+  const std::string shown = otherTarget.toStdString().substr(0, otherTarget.toStdString().find('&'));
+  ASSERT_NE(shown, selected);
+  frame->OpenModel(otherTarget.toStdString());
+  uitest::ProcessEvents();
+  ASSERT_EQ(frame->GetActivePageIndex(), TFrameWithPageControl::spModelDetails);
+  TModelDetailsFrameRegr* details = frame->ModelDetailsFrameRegr;
+  ASSERT_EQ(details->GetModelSpec(), shown);
+  form->Actions()->UpdateActions();
+  ASSERT_TRUE(form->ActSaveSettings->isEnabled());
+
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("Saved from the report");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const auto plus = [](std::string aSpec) {
+    std::replace(aSpec.begin(), aSpec.end(), ',', '+');
+    return aSpec;
+  };
+  const QString question = QString::fromStdString(
+      "You are viewing the details of model \"" + plus(shown) + "\" but model \"" + plus(selected) +
+      "\" is selected on the Output page, meaning that settings and results for model \"" + plus(selected) +
+      "\" will be saved. Continue?");
+  // No: nothing saved, nothing reported.
+  const int lines = LogLines(*form).size();
+  Dialogs->AnswerMessage(dbNo);
+  form->ActSaveSettings->trigger();
+  uitest::ProcessEvents();
+  ASSERT_FALSE(Dialogs->Messages.empty());
+  EXPECT_EQ(Dialogs->Messages.back().Text, question);
+  EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(LogLines(*form).size(), lines) << LogLines(*form).join(" / ").toStdString();
+  EXPECT_EQ(details->GetModelSpec(), shown) << "the report still shows its model";
+
+  // Yes (after confirming a save like the one just begun): the selected model is saved and its
+  // report shown; the saved-models page lists the run.
+  Dialogs->AnswerMessage(dbOk);
+  Dialogs->AnswerMessage(dbYes);
+  form->ActSaveSettings->trigger();
+  uitest::ProcessEvents();
+  EXPECT_EQ(Dialogs->Messages.back().Text, question);
+  EXPECT_TRUE(LogLines(*form).contains("Model and prediction saved to database.")) << LogLines(*form).join(" / ").toStdString();
+  const std::vector<std::string> run = Query(Database, "SELECT RUN_ID FROM RUN");
+  ASSERT_EQ(run.size(), 1u);
+  EXPECT_EQ(details->GetModelSpec(), selected);
+  EXPECT_TRUE(details->ShowsReport());
+  // The record is the report's: its statistics as the report shows them.
+  const std::vector<std::string> rsq = Query(Database, "SELECT RSQ FROM MODEL_REGR_INDICATIFS WHERE RUN_ID = " + run[0]);
+  ASSERT_EQ(rsq.size(), 1u);
+  EXPECT_DOUBLE_EQ(QString::fromStdString(rsq[0]).toDouble(),
+                   QString::fromStdString(details->KeyValues().Values("RSQ")).trimmed().toDouble());
+  std::vector<std::string> codes = Query(Database, "SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run[0]);
+  std::vector<std::string> expected;
+  for (const int number : output.ModelIndicatorNumbers(output.SelectedRow()))
+    expected.push_back(TArrayManager::Instance().GetIndicatorCode(number));
+  std::sort(codes.begin(), codes.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(codes, expected) << "the indicators of the selected model";
+  EXPECT_EQ(runs->Text(smcRunId, 1).toStdString(), run[0]);
+  EXPECT_EQ(runs->Text(smcDescription, 1), "Saved from the report");
+  Picture(*form, "regression-saved-from-report.png");
+
+  // The report and the output now name the same model: only the question of a repeated save.
+  const std::size_t asked = Dialogs->Messages.size();
+  Dialogs->AnswerMessage(dbCancel);
+  form->ActSaveSettings->trigger();
+  uitest::ProcessEvents();
+  ASSERT_EQ(Dialogs->Messages.size(), asked + 1);
+  EXPECT_NE(Dialogs->Messages.back().Text, question);
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());
