@@ -2,7 +2,7 @@
 // as the main window drives it, its forecast, windows and saved-model record equal what the batch
 // moving-average item saves for the same settings; the cases the page refuses say why and show
 // no number; the options' spin rules; settings applied to and read from the pages; the print of
-// the output page (moving-average-output.pdf in test-artifacts/).
+// the output page (moving-average-output.pdf in test-artifacts/) and of the report.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "PdfTestSupport.h"
 #include "UiTestApplication.h"
 #include "analysis/UIndicatorsFrameMavg.h"
+#include "analysis/UModelDetailsFrameMavg.h"
 #include "analysis/UMovingAverageChart.h"
 #include "analysis/UMovingAverageFrame.h"
 #include "analysis/UOptionsFrameMavg.h"
@@ -504,6 +505,19 @@ TEST_F(MovingAverageFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
   }
   EXPECT_EQ(dialogs.DefaultPrinters, printers);
   EXPECT_EQ(dialogs.PrintDialogs, 0);
+
+  // The report of a model prints with the print dialog.
+  frame->SetActivePageIndex(2);
+  frame->OpenModel("0&1");
+  ASSERT_EQ(frame->GetActivePageIndex(), 3);
+  ASSERT_TRUE(frame->ModelDetailsFrameMavg->ShowsReport());
+  const fs::path report = analysistest::Root() / "moving-average-report.pdf";
+  dialogs.AnswerPrint(QString::fromStdString(report.string()));
+  const int asked = dialogs.PrintDialogs;
+  frame->PrintResults();
+  EXPECT_EQ(dialogs.PrintDialogs, asked + 1);
+  EXPECT_EQ(dialogs.DefaultPrinters, printers);
+  EXPECT_FALSE(pdftest::Pages(report).empty());
 }
 
 }  // namespace

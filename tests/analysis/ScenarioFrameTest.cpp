@@ -1,8 +1,8 @@
 // The scenario frame and its pages on a copy of the demo database, offscreen: the options page's
 // per-cent view, spin stops, INI defaults and preference file; the indicators page's lists; the
 // frame's settings, its steps and what the output page says when a number cannot be given; the
-// record of a chosen model; the print of the output page. A picture of the output page and its
-// print (scenario-output.pdf) go to test-artifacts/.
+// record of a chosen model; the print of the output page and of the report. A picture of the
+// output page and its print (scenario-output.pdf) go to test-artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -476,6 +476,19 @@ TEST_F(ScenarioFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
     frame->PrintResults();
   }
   EXPECT_EQ(dialogs.DefaultPrinters, printers);
+
+  // The report of a model prints with the print dialog.
+  frame->SetActivePageIndex(2);
+  frame->OpenModel("0&1");
+  ASSERT_EQ(frame->GetActivePageIndex(), 3);
+  ASSERT_TRUE(frame->ModelDetailsFrameScen->ShowsReport());
+  const fs::path report = analysistest::Root() / "scenario-report.pdf";
+  dialogs.AnswerPrint(QString::fromStdString(report.string()));
+  const int asked = dialogs.PrintDialogs;
+  frame->PrintResults();
+  EXPECT_EQ(dialogs.PrintDialogs, asked + 1);
+  EXPECT_EQ(dialogs.DefaultPrinters, printers);
+  EXPECT_FALSE(pdftest::Pages(report).empty());
 }
 
 }  // namespace
