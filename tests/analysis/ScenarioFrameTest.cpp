@@ -433,8 +433,13 @@ TEST_F(ScenarioFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
   frame->show();
   TScenarioSettings loaded;
   loaded.Assign(TSettingsManager::Instance().Settings());
-  SetPropValue(loaded, "IncludedIndicators", TFieldValue("RAIN,TAVG,RAD,CWB,NDVI"));
+  for (const auto& [name, value] : std::map<std::string, std::string>{{"IncludedIndicators", "RAIN,TAVG,RAD,CWB,NDVI"},
+                                                                        {"MinPCompCount", "2"},
+                                                                        {"MinExplVariance", "0.8"},
+                                                                        {"CutOffD1", "2.5"}})
+    SetPropValue(loaded, name, TFieldValue(value));
   frame->AssignSettings(loaded);
+  frame->OptionsFrameScen->SetCutoffOpt(false);  // whatever an earlier test left in the preference file
   GoTo(*frame, 2);
   TOutputFrameScen* output = frame->OutputFrameScen;
   ASSERT_TRUE(output->Result().has_value());
