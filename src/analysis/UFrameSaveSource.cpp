@@ -1,11 +1,11 @@
 #include "analysis/UFrameSaveSource.h"
 
 #include "analysis/UFrameWithPageControl.h"
-#include "analysis/UOutputFrame.h"
 #include "analysis/UModelDetailsFrameRegr.h"
+#include "analysis/UOutputFrame.h"
 #include "analysis/UOutputFrameRegr.h"
-#include "framework/USettings.h"
 #include "analysis/URegressionFrame.h"
+#include "framework/USettings.h"
 #include "models/UModelIndicatifs.h"
 
 TFrameSaveSource::TFrameSaveSource(TFrameWithPageControl& aFrame, char aLetter,

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -23,13 +23,13 @@
 #include "PdfTestSupport.h"
 #include "UiTestApplication.h"
 #include "analysis/UFormSynchronise.h"
+#include "analysis/UFrameSaveSource.h"
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UModelSave.h"
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
-#include "analysis/UFrameSaveSource.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
 #include "framework/USettingsBroker.h"
