@@ -179,6 +179,19 @@ void TModelDetailsFrame::PrepareFrame(const std::string& Anchor) {
   FIncludedIndicators.Clear();
 }
 
+TArrayManager& TModelDetailsFrame::SelectReportData() const {
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetNutsCode(NutsCode);
+  arrays.SetStatCropNo(StatCropNo);
+  arrays.SetDecade(Decade);
+  arrays.SetStartYear(StartYear);
+  arrays.SetEndYear(EndYear);
+  arrays.SetTargetYear(TargetYear);
+  arrays.SetExcludedYears(FExcludedYears.Empty() ? "1900" : FExcludedYears.CommaText());
+  arrays.SetIncludedIndicators(FIncludedIndicators.CommaText());
+  return arrays;
+}
+
 void TModelDetailsFrame::SetExcludedYears(const std::string& aCommaList) {
   FExcludedYears = ExcludedYearsFromCommaList(aCommaList);
 }

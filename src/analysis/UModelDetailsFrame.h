@@ -33,6 +33,8 @@ class TWebBrowser;
 // Columns of values as the table builders take them: aColumns[c][r].
 using TReportColumns = std::vector<std::vector<double>>;
 
+class TArrayManager;
+
 class TModelDetailsFrame : public QWidget {
   Q_OBJECT
  public:
@@ -113,6 +115,10 @@ class TModelDetailsFrame : public QWidget {
   // "ExcludedYears=" + the excluded years before the target year, ascending, joined by ", ", or
   // "-" when none is left or the list holds 1900 (none); the list keeps the years written.
   void AddExcludedYearsKey(TStringList& aKeyValues);
+
+  // The array manager pointed at the report's selection: region, crop, dekad, years, the
+  // excluded years (1900 for none) and the included indicators.
+  TArrayManager& SelectReportData() const;
 
   // One report page, as each subclass describes it.
   struct TReportPage {

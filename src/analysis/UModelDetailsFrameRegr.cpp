@@ -78,15 +78,7 @@ void TModelDetailsFrameRegr::GenerateModelDetails(bool ShowOutput, double Residu
   }
 
   // The data of the model.
-  TArrayManager& arrays = TArrayManager::Instance();
-  arrays.SetNutsCode(NutsCode);
-  arrays.SetStatCropNo(StatCropNo);
-  arrays.SetDecade(Decade);
-  arrays.SetStartYear(StartYear);
-  arrays.SetEndYear(EndYear);
-  arrays.SetTargetYear(TargetYear);
-  arrays.SetExcludedYears(FExcludedYears.Empty() ? "1900" : FExcludedYears.CommaText());
-  arrays.SetIncludedIndicators(FIncludedIndicators.CommaText());
+  TArrayManager& arrays = SelectReportData();
   FIncludedIndicators.Assign(arrays.GetIncludedIndicatorNames());
   TFit fit;
   fit.PlainYears = arrays.GetCropYears();

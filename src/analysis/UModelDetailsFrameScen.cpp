@@ -164,15 +164,7 @@ void TModelDetailsFrameScen::ComputeModel(TModel& a, bool ShowOutput) {
   };
 
   // The data of the model.
-  TArrayManager& arrays = TArrayManager::Instance();
-  arrays.SetNutsCode(NutsCode);
-  arrays.SetStatCropNo(StatCropNo);
-  arrays.SetDecade(Decade);
-  arrays.SetStartYear(StartYear);
-  arrays.SetEndYear(EndYear);
-  arrays.SetTargetYear(TargetYear);
-  arrays.SetExcludedYears(FExcludedYears.Empty() ? "1900" : FExcludedYears.CommaText());
-  arrays.SetIncludedIndicators(FIncludedIndicators.CommaText());
+  TArrayManager& arrays = SelectReportData();
   a.Years = arrays.GetCropYears();  // reads the selection's data
   a.Yields = arrays.GetYields();
   a.Values = arrays.GetIndicatorData();

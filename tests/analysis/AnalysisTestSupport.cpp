@@ -54,6 +54,19 @@ void FreeSingletons() {
   TIniObject::FreeInstance();
 }
 
+bool RunBatchFile(const std::filesystem::path& aFile) {
+  bool accepted = false;
+  {
+    TSilentBatchLog log;
+    TBatchRunner runner(log);
+    runner.FormCreate();
+    accepted = runner.SetSettingsFileName(aFile.string());
+    if (accepted) runner.Run();
+  }
+  FreeSingletons();
+  return accepted;
+}
+
 void FreshDemo(const std::string& aExtraLines) {
   FreeSingletons();
   fs::create_directories(Database().parent_path());

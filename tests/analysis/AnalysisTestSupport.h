@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/UBatchRunner.h"
 #include "framework/UUserMessage.h"
 
 namespace analysistest {
@@ -21,6 +22,15 @@ std::filesystem::path Database();
 void FreshDemo(const std::string& aExtraLines = "");
 // Frees every singleton the tests create.
 void FreeSingletons();
+
+// A batch log that drops its lines.
+class TSilentBatchLog : public IBatchLogSink {
+ public:
+  void ShowLine(const std::string&) override {}
+};
+// Runs a settings file through the batch runner and frees the singletons afterwards; false when
+// the runner refuses the file.
+bool RunBatchFile(const std::filesystem::path& aFile);
 
 // The user messages sent while it lives.
 class TMessages : public TUserMessageReceiver {

@@ -257,17 +257,7 @@ TEST_F(ModelSave, TheSavedModelEqualsTheBatchItemsModel) {
     for (const auto& [name, value] : DemoRows())
       out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
   }
-  {
-    class TSink : public IBatchLogSink {
-     public:
-      void ShowLine(const std::string&) override {}
-    } sink;
-    TBatchRunner runner(sink);
-    runner.FormCreate();
-    ASSERT_TRUE(runner.SetSettingsFileName(file.string()));
-    runner.Run();
-  }
-  analysistest::FreeSingletons();
+  ASSERT_TRUE(analysistest::RunBatchFile(file));
   const std::vector<std::string> batchRuns = Query("SELECT RUN_ID FROM RUN");
   ASSERT_EQ(batchRuns.size(), 1u);
   const std::string batchRun = batchRuns[0];

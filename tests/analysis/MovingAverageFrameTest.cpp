@@ -45,10 +45,7 @@ fs::path Artifacts() {
   return folder;
 }
 
-class TSink : public IBatchLogSink {
- public:
-  void ShowLine(const std::string&) override {}
-};
+using TSink = analysistest::TSilentBatchLog;
 
 double Number(const std::string& aSql) {
   const std::vector<std::string> rows = analysistest::Query(aSql);

@@ -93,10 +93,7 @@ class MovingAverageReport : public ::testing::Test {
 
   // The record and forecast the batch item saves for the selection and options; its run number.
   static int RunBatchItem(const TSelection& aSelection, const TOptions& aOptions) {
-    class TSink : public IBatchLogSink {
-     public:
-      void ShowLine(const std::string&) override {}
-    } sink;
+    analysistest::TSilentBatchLog sink;
     TBatchRunner runner(sink);
     runner.FormCreate();
     TResultsManager::Instance().InitDatabaseBroker();

@@ -102,17 +102,7 @@ class RegressionReport : public ::testing::Test {
       for (const auto& [name, value] : DemoRows())
         out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
     }
-    class TSink : public IBatchLogSink {
-     public:
-      void ShowLine(const std::string&) override {}
-    } sink;
-    {
-      TBatchRunner runner(sink);
-      runner.FormCreate();
-      EXPECT_TRUE(runner.SetSettingsFileName(file.string()));
-      runner.Run();
-    }
-    analysistest::FreeSingletons();
+    EXPECT_TRUE(analysistest::RunBatchFile(file));
     const std::vector<std::string> runs = Query("SELECT RUN_ID FROM RUN");
     return runs.size() == 1 ? runs[0] : "";
   }

@@ -54,15 +54,7 @@ void SaveDemoRuns() {
     if (line.rfind("\"8\",\"1\",\"15\",", 0) == 0) kept << line << "\n";
   const fs::path file = analysistest::Root() / "saved-models.csv";
   std::ofstream(file, std::ios::binary) << kept.str();
-  class TSink : public IBatchLogSink {
-   public:
-    void ShowLine(const std::string&) override {}
-  } sink;
-  TBatchRunner runner(sink);
-  runner.FormCreate();
-  ASSERT_TRUE(runner.SetSettingsFileName(file.string()));
-  runner.Run();
-  analysistest::FreeSingletons();
+  ASSERT_TRUE(analysistest::RunBatchFile(file));
 }
 
 std::string RunOf(const char* aAnalysis) {

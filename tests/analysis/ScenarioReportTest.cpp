@@ -49,10 +49,7 @@ double Saved(const std::string& aSql) {
   return rows.size() == 1 ? Number(rows[0]) : std::nan("");
 }
 
-class TSink : public IBatchLogSink {
- public:
-  void ShowLine(const std::string&) override {}
-};
+using TSink = analysistest::TSilentBatchLog;
 
 // Region 8, crop 1, dekad 15: yields 1990-2019, target 2020, a linear trend.
 void SelectionSettings(TSettings& s, const std::string& aExcluded = "") {
