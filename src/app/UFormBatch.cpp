@@ -51,6 +51,7 @@ void TFormBatch::RunBatch() {
   FRunning = true;
   FSinceEvents.invalidate();
   FExitCode = FRunner->FormShow();
+  FlushLines();
   FRunning = false;
   done(FExitCode);
 }
@@ -66,19 +67,26 @@ void TFormBatch::reject() {
   if (!FRunning) QDialog::reject();
 }
 
-void TFormBatch::ShowLine(const std::string& aText) {
-  mmBatch->appendPlainText(QString::fromStdString(aText));
+void TFormBatch::ShowLine(const std::string& aText) { FPendingLines.append(QString::fromStdString(aText)); }
+
+void TFormBatch::FlushLines() const {
+  if (FPendingLines.isEmpty()) return;
+  // One block of lines costs the box one layout and one scroll, where each line alone cost both.
+  mmBatch->appendPlainText(FPendingLines.join(QChar('\n')));
+  FPendingLines.clear();
 }
 
-// The runner asks after every log line; the window repaints and takes input at most every
-// kRepaintInterval, so that a long run spends its time on the items, not on the window.
+// The runner asks after every log line; the window takes its lines, repaints and takes input at
+// most every kRepaintInterval, so that a long run spends its time on the items, not on the window.
 void TFormBatch::ProcessMessages() {
   if (FSinceEvents.isValid() && FSinceEvents.elapsed() < kRepaintIntervalMs) return;
+  FlushLines();
   QApplication::processEvents();
   FSinceEvents.start();
 }
 
 void TFormBatch::WaitSeconds(double aSeconds) {
+  FlushLines();
   QApplication::processEvents();  // the last lines show at once
   QElapsedTimer timer;
   timer.start();
@@ -92,8 +100,12 @@ void TFormBatch::WaitSeconds(double aSeconds) {
 void TFormBatch::RunStarted() { setWindowState(windowState() & ~Qt::WindowMaximized); }
 
 void TFormBatch::MiPopupCopyClick() {
+  FlushLines();
   mmBatch->selectAll();
   QApplication::clipboard()->setText(mmBatch->toPlainText());
 }
 
-void TFormBatch::MiPopupClearClick() { mmBatch->clear(); }
+void TFormBatch::MiPopupClearClick() {
+  FlushLines();
+  mmBatch->clear();
+}

@@ -20,6 +20,7 @@
 #include "models/UResultsManager.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
+#include "framework/UCalendar.h"
 #include "framework/UInMemoryDataset.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
@@ -218,6 +219,7 @@ void TBatchRunner::Run() {
   }
   int itemsRead = 0;
   bool loaded = true;
+  const TCalendarStartScope calendarStart;  // the run writes no calendar: read it once
   for (const TAnalysisType kind : {atRegression, atScenario, atMovingAverage}) {
     AddLogLine("");
     FAllSettings.reset();
@@ -231,6 +233,7 @@ void TBatchRunner::Run() {
     }
     FAllSettings.reset();
   }
+  FLoadedSettings.reset();
   if (itemsRead == 0 && loaded) {  // a run that did nothing is no success
     ReportUnattended("The settings file " + FSettingsFileName + " holds no settings of any analysis.");
     FFailed = true;
@@ -257,14 +260,25 @@ void TBatchRunner::ReportUnknownAnalyses(TInMemoryDataset& aTable) {
 bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind, bool& aLoaded) {
   int count = 0;
   try {
-    TSettingsBroker broker;
-    if (broker.LoadSettings(WithSlashes(FSettingsFileName))) {
-      if (aKind == atRegression && broker.MemTable() != nullptr) ReportUnknownAnalyses(*broker.MemTable());
-      FAllSettings = broker.RetrieveAll(static_cast<int>(aKind));
+    // The file is read once for the three kinds, unless its load had something to say (a
+    // conversion of old setting names): then each kind loads it, and says it, anew.
+    std::unique_ptr<TSettingsBroker> ownLoad;
+    TSettingsBroker* broker = FLoadedSettings.get();
+    if (broker == nullptr) {
+      ownLoad = std::make_unique<TSettingsBroker>();
+      const std::size_t linesBefore = FLogLines.size();
+      if (ownLoad->LoadSettings(WithSlashes(FSettingsFileName))) {
+        broker = ownLoad.get();
+        if (FLogLines.size() == linesBefore) FLoadedSettings = std::move(ownLoad);
+      } else {
+        FFailed = true;  // the broker has logged why; no item of the file can run
+        aLoaded = false;
+      }
+    }
+    if (broker != nullptr) {
+      if (aKind == atRegression && broker->MemTable() != nullptr) ReportUnknownAnalyses(*broker->MemTable());
+      FAllSettings = broker->RetrieveAll(static_cast<int>(aKind));
       if (FAllSettings) count = FAllSettings->size();
-    } else {
-      FFailed = true;  // the broker has logged why; no item of the file can run
-      aLoaded = false;
     }
   } catch (const std::exception& e) {
     ReportUnattended(e.what());

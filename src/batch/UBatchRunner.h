@@ -29,6 +29,7 @@ class QuenlibLibrary;
 }
 class TCollection;
 class TInMemoryDataset;
+class TSettingsBroker;
 
 // Where the runner's log is shown, and how it lets the window breathe.
 class IBatchLogSink {
@@ -137,6 +138,7 @@ class TBatchRunner : public TUserMessageReceiver, public IBatchItemContext {
   TDateTime FStart{};
   std::string FSettingsFileName;
   std::unique_ptr<TCollection> FAllSettings;
+  std::unique_ptr<TSettingsBroker> FLoadedSettings;  // the settings file, read for every kind
   std::unique_ptr<platform::QuenlibLibrary> FLibrary;
   std::string FLibraryError;
   bool FCannotStart = false;

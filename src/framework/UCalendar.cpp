@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cctype>
+#include <mutex>
+#include <optional>
 
+#include "framework/UDatabaseBroker.h"
 #include "framework/UObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UIniDatabase.h"
@@ -28,7 +31,32 @@ int ReadInteger(const std::string& aText) {
   return static_cast<int>(v);
 }
 
+// The start month kept while a TCalendarStartScope lives, with the connection it was read on.
+struct TCalendarStartCache {
+  std::mutex Lock;
+  int Scopes = 0;
+  std::optional<std::string> Start;
+  unsigned long long Generation = 0;
+};
+
+TCalendarStartCache& CalendarStartCache() {
+  static TCalendarStartCache cache;
+  return cache;
+}
+
 }  // namespace
+
+TCalendarStartScope::TCalendarStartScope() {
+  TCalendarStartCache& cache = CalendarStartCache();
+  std::lock_guard lock(cache.Lock);
+  ++cache.Scopes;
+}
+
+TCalendarStartScope::~TCalendarStartScope() {
+  TCalendarStartCache& cache = CalendarStartCache();
+  std::lock_guard lock(cache.Lock);
+  if (--cache.Scopes == 0) cache.Start.reset();
+}
 
 int MonthIndexOf(const std::string& aAbbreviation) {
   for (int i = 0; i < 12; ++i)
@@ -47,9 +75,24 @@ std::string MonthAbbreviation(int aOrdinal) {
 std::string MonthName(int aOrdinal) { return (aOrdinal >= 0 && aOrdinal < 12) ? kNames[aOrdinal] : ""; }
 
 std::string GetAgriculturalYearStart() {
-  const TFieldValue value = IniDatabaseBroker().GetScalarResult(".\\Queries\\CalendarStart.sql", nullptr);
+  TCalendarStartCache& cache = CalendarStartCache();
+  {
+    std::lock_guard lock(cache.Lock);
+    if (cache.Scopes > 0 && cache.Start && cache.Generation == TDatabaseBroker::ConnectionGeneration())
+      return *cache.Start;
+  }
+  TDatabaseBroker& broker = IniDatabaseBroker();
+  const unsigned long long generation = TDatabaseBroker::ConnectionGeneration();
+  const TFieldValue value = broker.GetScalarResult(".\\Queries\\CalendarStart.sql", nullptr);
   const std::string start = FieldValueToStr(value);
-  if (MonthIndexOf(start) < 12) return start;
+  if (MonthIndexOf(start) < 12) {
+    std::lock_guard lock(cache.Lock);
+    if (cache.Scopes > 0) {
+      cache.Start = start;
+      cache.Generation = generation;
+    }
+    return start;
+  }
   std::string list;
   for (int i = 0; i < 12; ++i) list += (i ? ", " : "") + UpperName(i);
   const std::string message = "Month indication in query AGRICULTURAL_YEAR should be from this list: " + list + "!";

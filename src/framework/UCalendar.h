@@ -21,10 +21,22 @@ std::string MonthAbbreviation(int aOrdinal);
 // "January" ... "December"; empty text for any other ordinal.
 std::string MonthName(int aOrdinal);
 
-// The abbreviation of the calendar start month read from the database (asked on every call).
+// The abbreviation of the calendar start month read from the database: asked on every call,
+// so that a change made by another program shows, except within a TCalendarStartScope.
 // A value that is not one of "JAN" ... "DEC" shows an error dialog and raises
 // "Error: Month indication in query AGRICULTURAL_YEAR should be from this list: ...!".
 std::string GetAgriculturalYearStart();
+
+// While one lives, GetAgriculturalYearStart reads the database once and then answers that month
+// until the broker connects or disconnects again. For long work that writes no calendar (a batch
+// run asks twice per item); scopes may nest.
+class TCalendarStartScope {
+ public:
+  TCalendarStartScope();
+  ~TCalendarStartScope();
+  TCalendarStartScope(const TCalendarStartScope&) = delete;
+  TCalendarStartScope& operator=(const TCalendarStartScope&) = delete;
+};
 
 // (d - 1) div 3 + 1; a dekad outside 1 to 36 raises "Invalid dekad number!".
 int DekadToMonth(int aDekad);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +196,11 @@ TPlaceholderValueCheck& PlaceholderValueCheck() {
   return check;
 }
 
+std::atomic<unsigned long long> gConnectionGeneration{0};
+
 }  // namespace
+
+unsigned long long TDatabaseBroker::ConnectionGeneration() { return gConnectionGeneration.load(); }
 
 TDatabaseBroker::TDatabaseBroker() {
   for (int i = 0; i < 4; ++i)
@@ -276,6 +281,7 @@ void TDatabaseBroker::Activate(const std::string& aDbxProviderStr, const std::st
   const TDbmsType kind = StrToDbmsType(aDbmsString);
   if (FDatabase != nullptr && FDatabase->Connected()) InActivate();
   FActive = false;
+  ++gConnectionGeneration;
   FDbmsType = kind;
   switch (kind) {
     case TDbmsType::Access:
@@ -426,6 +432,7 @@ void TDatabaseBroker::InActivate() {
     bool& Active;
     ~TDeactivate() { Active = false; }
   } deactivate{FActive};
+  ++gConnectionGeneration;
   for (auto& ds : FDatasetList) ds->Close();
   if (FDatabase != nullptr && FDatabase->Connected()) FDatabase->Close();
 }

@@ -109,6 +109,9 @@ class TDatabaseBroker {
   static std::string AccessConnectionString(const std::string& aProvider,
                                             const std::string& aUsername,
                                             const std::string& aPassword, bool aUseDps);
+  // Counts the connections made and closed by any broker of the process: a value kept from the
+  // database (a cache) is still that database's while the count stays the same.
+  static unsigned long long ConnectionGeneration();
   TSQLConnection* GetSQLConnection() const { return FDatabase; }
   bool GetConnected() const;
   std::string GetDataSourceName() const;

@@ -117,21 +117,38 @@ fs::path TempFolder() {
 }
 
 std::string UserName() {
+  // Every settings object asks; the password database is read again only when the user id changed
+  // or held no name.
+  static std::mutex lock;
+  static std::optional<uid_t> knownUid;
+  static std::string knownName;
+  const uid_t uid = getuid();
+  {
+    std::lock_guard guard(lock);
+    if (knownUid == uid) return knownName;
+  }
   passwd entry{};
   std::vector<char> buffer;
-  if (const passwd* own = OwnEntry(entry, buffer); own && own->pw_name && *own->pw_name)
-    return own->pw_name;
-  for (const char* name : {"USER", "LOGNAME"})
-    if (auto value = NonEmptyEnvVar(name)) return *value;
-  return std::to_string(getuid());
+  if (const passwd* own = OwnEntry(entry, buffer); own && own->pw_name && *own->pw_name) {
+    const std::string name = own->pw_name;
+    std::lock_guard guard(lock);
+    knownUid = uid;
+    knownName = name;
+    return name;
+  }
+  for (const char* variable : {"USER", "LOGNAME"})
+    if (auto value = NonEmptyEnvVar(variable)) return *value;
+  return std::to_string(uid);
 }
 
 fs::path ProgramFile() {
-  std::error_code error;
-  fs::path file = fs::read_symlink("/proc/self/exe", error);
+  static const fs::path running = [] {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error);
+  }();
   std::lock_guard lock(programFolderMutex);
-  if (!programFolderForTesting.empty()) return programFolderForTesting / file.filename();
-  return file;
+  if (!programFolderForTesting.empty()) return programFolderForTesting / running.filename();
+  return running;
 }
 
 fs::path ProgramFolder() {

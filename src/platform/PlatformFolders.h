@@ -26,11 +26,12 @@ std::filesystem::path CommonAppDataFolder();
 // TMP, TEMP, TMPDIR, the first one set, else /tmp.
 std::filesystem::path TempFolder();
 
-// The login name of the user running the program.
+// The login name of the user running the program (looked up once per user id of the process).
 std::string UserName();
 
-// The running program's file (from /proc/self/exe) and its folder. Under a test folder set by
-// SetProgramFolderForTesting, both are reported within that folder.
+// The running program's file (from /proc/self/exe, read once per process: the file a process runs
+// does not change) and its folder. Under a test folder set by SetProgramFolderForTesting, both are
+// reported within that folder.
 std::filesystem::path ProgramFile();
 std::filesystem::path ProgramFolder();
 // Makes ProgramFolder report `folder`; an empty path restores the real one.

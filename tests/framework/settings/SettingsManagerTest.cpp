@@ -8,6 +8,8 @@
 
 #include "SettingsTestSupport.h"
 #include "framework/UCalendar.h"
+#include "framework/UDatabaseBroker.h"
+#include "framework/UIniDatabase.h"
 #include "framework/USettingsManager.h"
 
 namespace {
@@ -95,6 +97,40 @@ TEST_F(SettingsManagerTest, CalendarStartMustBeAnUpperCaseAbbreviation) {
   SetMessageBoxHandler(nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Month indication in query AGRICULTURAL_YEAR", 0), 0u);
+}
+
+TEST_F(SettingsManagerTest, CalendarStartIsReadOnceWithinAScopeUntilTheBrokerConnectsAgain) {
+  struct TRestore {
+    ~TRestore() { Exec("UPDATE AGRICULTURAL_YEAR SET START_MONTH = 'OCT'"); }
+  } restore;
+  ASSERT_EQ(GetAgriculturalYearStart(), "OCT");
+  Exec("UPDATE AGRICULTURAL_YEAR SET START_MONTH = 'MAR'");
+  EXPECT_EQ(GetAgriculturalYearStart(), "MAR");  // without a scope every call asks
+  {
+    const TCalendarStartScope scope;
+    EXPECT_EQ(GetAgriculturalYearStart(), "MAR");
+    Exec("UPDATE AGRICULTURAL_YEAR SET START_MONTH = 'APR'");
+    {
+      const TCalendarStartScope inner;
+      EXPECT_EQ(GetAgriculturalYearStart(), "MAR");  // kept
+    }
+    EXPECT_EQ(GetAgriculturalYearStart(), "MAR");  // the outer scope still keeps it
+    TDatabaseBroker& broker = IniDatabaseBroker();
+    broker.InActivate();  // another database, or the same anew: read again
+    EXPECT_EQ(GetAgriculturalYearStart(), "APR");
+    Exec("UPDATE AGRICULTURAL_YEAR SET START_MONTH = 'MAY'");
+    EXPECT_EQ(GetAgriculturalYearStart(), "APR");
+  }
+  EXPECT_EQ(GetAgriculturalYearStart(), "MAY");  // the scope ended: asked again
+  {
+    // A value that is refused is never kept.
+    const TCalendarStartScope scope;
+    Exec("UPDATE AGRICULTURAL_YEAR SET START_MONTH = 'may'");
+    SetMessageBoxHandler([](const std::string&, TUserMessageType) {});
+    EXPECT_THROW(GetAgriculturalYearStart(), std::runtime_error);
+    EXPECT_THROW(GetAgriculturalYearStart(), std::runtime_error);
+    SetMessageBoxHandler(nullptr);
+  }
 }
 
 }  // namespace
