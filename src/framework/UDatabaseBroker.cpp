@@ -652,11 +652,73 @@ std::string TDatabaseBroker::ReadStatement(const std::string& aFilename, bool aD
   return aDropComment ? std::move(file->Body) : std::move(file->Whole);
 }
 
+namespace {
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The SQL token before position aAt of aLine (an operator of "=<>!" or a word, upper case).
+std::string TokenBefore(const std::string& aLine, size_t aAt) {
+  size_t i = aAt;
+  while (i > 0 && aLine[i - 1] == ' ') --i;
+  const size_t end = i;
+  const auto isOperator = [](char c) { return c == '=' || c == '<' || c == '>' || c == '!'; };
+  if (i > 0 && isOperator(aLine[i - 1]))
+    while (i > 0 && isOperator(aLine[i - 1])) --i;
+  else
+    while (i > 0 && IsWordChar(aLine[i - 1])) --i;
+  std::string token = aLine.substr(i, end - i);
+  for (char& c : token) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return token;
+}
+
+// The word after position aAt of aLine, upper case.
+std::string WordAfter(const std::string& aLine, size_t aAt) {
+  size_t i = aAt;
+  while (i < aLine.size() && aLine[i] == ' ') ++i;
+  const size_t start = i;
+  while (i < aLine.size() && IsWordChar(aLine[i])) ++i;
+  std::string word = aLine.substr(start, i - start);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+bool IsWholeNumberText(const std::string& aValue) {
+  if (aValue.empty() || aValue.size() > 18) return false;
+  for (const char c : aValue)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// How a placeholder at [aStart, aEnd) of aLine may be bound instead of spliced, so that the
+// statement reads the same and its text stays the same from one value to the next: a value in
+// quotes of its own ('#Code#', no quote in it) as text; a whole number that is an operand of a
+// comparison or of BETWEEN ... AND, or that an AS names, as an integer. Anything else (lists, the
+// column numbers of ORDER BY, unnamed result columns) is spliced.
+enum class TPlaceholderBinding { Spliced, QuotedText, WholeNumber };
+
+TPlaceholderBinding BindingOf(const std::string& aLine, size_t aStart, size_t aEnd, const std::string& aValue) {
+  if (aStart > 0 && aLine[aStart - 1] == '\'' && aEnd < aLine.size() && aLine[aEnd] == '\'' &&
+      aValue.find('\'') == std::string::npos)
+    return TPlaceholderBinding::QuotedText;
+  if (!IsWholeNumberText(aValue)) return TPlaceholderBinding::Spliced;
+  const char before = aStart > 0 ? aLine[aStart - 1] : ' ';
+  const char after = aEnd < aLine.size() ? aLine[aEnd] : ' ';
+  if (!(before == ' ' || before == '=' || before == '<' || before == '>')) return TPlaceholderBinding::Spliced;
+  if (!(after == ' ' || after == ')' || after == ',' || after == ';')) return TPlaceholderBinding::Spliced;
+  static const char* const kOperands[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "BETWEEN", "AND"};
+  const std::string token = TokenBefore(aLine, aStart);
+  for (const char* operand : kOperands)
+    if (token == operand) return TPlaceholderBinding::WholeNumber;
+  return WordAfter(aLine, aEnd) == "AS" ? TPlaceholderBinding::WholeNumber : TPlaceholderBinding::Spliced;
+}
+
+}  // namespace
+
 // Fills the "#Name#" placeholders line by line from the name=value list (names without regard to
 // case). A name the list lacks becomes empty text, or stays when aKeepUnknown. Inserted text is
 // never searched again. Each value is checked before it is spliced.
 std::string TDatabaseBroker::Substitute(const std::string& aText, const TStringList& aParams,
-                                        bool aKeepUnknown) {
+                                        bool aKeepUnknown, std::vector<TBoundValue>* aBinds) {
   if (!Grep) {
     Grep = std::make_unique<TGrep>();
     Grep->SetRegExp(kPlaceholderPattern);
@@ -674,15 +736,29 @@ std::string TDatabaseBroker::Substitute(const std::string& aText, const TStringL
       const std::string token = line.substr(start, end - start);
       const std::string name = token.substr(1, token.size() - 2);
       const int index = aParams.IndexOfName(name);
-      result += line.substr(copied, start - copied);
       if (index < 0 && aKeepUnknown) {
+        result += line.substr(copied, start - copied);
         result += token;
+        copied = end;
       } else {
         const std::string value = index < 0 ? std::string() : aParams.ValueFromIndex(index);
         PlaceholderValueCheck().Validate(name, value);
-        result += value;
+        const TPlaceholderBinding binding =
+            aBinds != nullptr ? BindingOf(line, start, end, value) : TPlaceholderBinding::Spliced;
+        const std::string parameter = "KorvanaPlaceholder" + std::to_string(aBinds ? aBinds->size() + 1 : 0);
+        if (binding == TPlaceholderBinding::QuotedText && start - 1 >= copied) {
+          result += line.substr(copied, start - 1 - copied) + ":" + parameter;
+          aBinds->push_back(TBoundValue::Text(parameter, value));
+          copied = end + 1;  // the closing quote goes with the value
+        } else if (binding == TPlaceholderBinding::WholeNumber) {
+          result += line.substr(copied, start - copied) + ":" + parameter;
+          aBinds->push_back(TBoundValue::Integer(parameter, std::stoll(value)));
+          copied = end;
+        } else {
+          result += line.substr(copied, start - copied) + value;
+          copied = end;
+        }
       }
-      copied = end;
       pos = static_cast<int>(end) + 1;
       if (pos > static_cast<int>(line.size())) break;
     }
@@ -700,9 +776,24 @@ std::unique_ptr<TAggregationList> TDatabaseBroker::ReadObjects(
   try {
     std::string text = ReadStatement(aFilename, true);
     const TReservedDataset ds(*this);
-    if (aParams != nullptr) text = Substitute(text, *aParams, false);
+    // On SQLite, which keeps reading statements prepared, the placeholders that can be are bound:
+    // the text then repeats from one call to the next and is prepared once.
+    std::vector<TBoundValue> placeholders;
+    const std::string statement = text;
+    if (aParams != nullptr)
+      text = Substitute(statement, *aParams, false, FDbmsType == TDbmsType::Sqlite ? &placeholders : nullptr);
     ds->SetCommandText(text);
     ds->Prepare();
+    // A placeholder within a comment or a quoted text is no parameter there: then all are spliced.
+    for (const TBoundValue& value : placeholders)
+      if (!ds->HasParam(value.Name)) {
+        placeholders.clear();
+        text = Substitute(statement, *aParams, false);
+        ds->SetCommandText(text);
+        ds->Prepare();
+        break;
+      }
+    for (const TBoundValue& value : placeholders) ds->Bind(value);
     if (aParamList != nullptr)
       for (int i = aParamList->getFirstIndex(); i <= aParamList->getLastIndex(); ++i) {
         const auto* p = dynamic_cast<const TSqlParameter*>(aParamList->getItem(i));

@@ -207,7 +207,10 @@ class TDatabaseBroker {
   // there is no such file. Safe from any thread.
   std::optional<TQueryFileText> QueryFile(const std::string& aPath) const;
   std::string ReadStatement(const std::string& aFilename, bool aDropComment) const;
-  std::string Substitute(const std::string& aText, const TStringList& aParams, bool aKeepUnknown);
+  // The text with each placeholder filled in; with aBinds, those that can be bound become ":Name"
+  // parameters whose values are added to aBinds.
+  std::string Substitute(const std::string& aText, const TStringList& aParams, bool aKeepUnknown,
+                         std::vector<TBoundValue>* aBinds = nullptr);
   std::unique_ptr<TAggregationList> ReadObjects(const TPersistentObjectClass& aClass,
                                                 const std::string& aFilename,
                                                 const TIndexedCollection* aParamList,

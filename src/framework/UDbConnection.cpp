@@ -164,17 +164,36 @@ struct TPreparedWrite {
 // Writing statements kept per session at most; past that the cache starts afresh.
 constexpr std::size_t kMaxPreparedWrites = 64;
 
+// Reads are kept alike, up to this many; past that those not in use go.
+constexpr std::size_t kMaxPreparedReads = 64;
+
 }  // namespace
+
+// A reading statement prepared once and kept by the session, with the values it is bound to and
+// the row it fills. One command at a time reads from it; it is reset when that command is done,
+// so that a kept statement never holds the database's read lock.
+struct TPreparedRead {
+  std::deque<TBind> Binds;
+  std::unique_ptr<soci::row> Row;
+  std::unique_ptr<soci::statement> Statement;  // refers to Row and Binds
+  bool InUse = false;
+};
 
 struct TSociConnection::TSession {
   soci::session Sql;
   std::map<std::string, std::unique_ptr<TPreparedWrite>> Writes;  // by statement text
+  std::map<std::string, std::shared_ptr<TPreparedRead>> Reads;    // by statement text
+  std::map<std::string, std::vector<std::string>> Names;          // parameters by statement text
 };
 
 class TSociCommand : public TSQLCommand {
  public:
-  TSociCommand(TSociConnection& aOwner, soci::session& aSession, std::string aSql)
-      : FOwner(aOwner), FSession(aSession), FSql(std::move(aSql)), FNames(FindStatementParams(FSql)) {}
+  TSociCommand(TSociConnection& aOwner, soci::session& aSession, std::string aSql,
+               std::vector<std::string> aNames)
+      : FOwner(aOwner), FSession(aSession), FSql(std::move(aSql)), FNames(std::move(aNames)) {}
+  ~TSociCommand() override { ReleaseRead(); }
+  TSociCommand(const TSociCommand&) = delete;
+  TSociCommand& operator=(const TSociCommand&) = delete;
 
   const std::vector<std::string>& ParamNames() const override { return FNames; }
   void BindText(const std::string& aName, const std::string& aValue) override {
@@ -194,7 +213,18 @@ class TSociCommand : public TSQLCommand {
   void Open() override {
     try {
       FOwner.BeforeStatement();
+      ReleaseRead();
       FReader.reset();
+      if (FOwner.KeepsPreparedReads()) {
+        if (std::shared_ptr<TPreparedRead> kept = FOwner.PreparedRead(FSql, FBinds)) {
+          kept->InUse = true;
+          FRead = std::move(kept);
+          FHasRow = FRead->Statement->execute(true);
+          FStarted = false;
+          if (!FHasRow) ReleaseRead();
+          return;
+        }
+      }
       FRow = std::make_unique<soci::row>();
       auto st = std::make_unique<soci::statement>(FSession);
       AddUses(*st, FBinds);
@@ -206,17 +236,22 @@ class TSociCommand : public TSQLCommand {
       FStarted = false;
       FReader = std::move(st);
     } catch (const soci::soci_error& e) {
+      ForgetRead();
       Reraise(e);
     }
   }
 
   bool Fetch(TDataRow& aRow) override {
-    if (!FReader) return false;
+    if (!FReader && !FRead) return false;
     try {
-      if (FStarted && FHasRow) FHasRow = FReader->fetch();
+      soci::statement& reader = FRead ? *FRead->Statement : *FReader;
+      if (FStarted && FHasRow) FHasRow = reader.fetch();
       FStarted = true;
-      if (!FHasRow) return false;
-      const soci::row& r = *FRow;
+      if (!FHasRow) {
+        ReleaseRead();
+        return false;
+      }
+      const soci::row& r = FRead ? *FRead->Row : *FRow;
       aRow.Names.clear();
       aRow.Values.clear();
       for (std::size_t i = 0; i < r.size(); ++i) {
@@ -225,6 +260,7 @@ class TSociCommand : public TSQLCommand {
       }
       return true;
     } catch (const soci::soci_error& e) {
+      ForgetRead();
       Reraise(e);
     }
   }
@@ -255,6 +291,24 @@ class TSociCommand : public TSQLCommand {
     return *FStatement;
   }
 
+  // Hands a kept reading statement back to the session, reset.
+  void ReleaseRead() {
+    if (!FRead) return;
+    std::shared_ptr<TPreparedRead> read = std::move(FRead);
+    FRead.reset();
+    TSociConnection::ResetRead(*read->Statement);
+    read->InUse = false;
+  }
+
+  // A kept statement that failed is not kept any longer.
+  void ForgetRead() {
+    if (!FRead) return;
+    std::shared_ptr<TPreparedRead> read = std::move(FRead);
+    FRead.reset();
+    read->InUse = false;
+    FOwner.ForgetRead(FSql, *read);
+  }
+
   // The parameter's name as the statement spells it (SOCI matches names exactly).
   std::string Spelled(const std::string& aName) const {
     for (const auto& n : FNames)
@@ -280,6 +334,7 @@ class TSociCommand : public TSQLCommand {
   std::unique_ptr<soci::statement> FStatement;
   std::unique_ptr<soci::row> FRow;
   std::unique_ptr<soci::statement> FReader;  // refers to FRow
+  std::shared_ptr<TPreparedRead> FRead;      // or the session's kept statement, while reading
   bool FHasRow = false;
   bool FStarted = false;
 };
@@ -342,6 +397,7 @@ void TSociConnection::Close() {
   if (FSession) {
     std::unique_ptr<TSession> s = std::move(FSession);
     s->Writes.clear();  // every statement goes before its connection
+    s->Reads.clear();
     s->Sql.close();
   }
 }
@@ -395,8 +451,59 @@ soci::statement& TSociConnection::PreparedWrite(const std::string& aSql,
   return *(writes[aSql] = std::move(w))->Statement;
 }
 
+// Reads are kept on SQLite for the same reason; the command resets its statement when it is done.
+bool TSociConnection::KeepsPreparedReads() const { return FBackend == TSociBackend::Sqlite3; }
+
+std::shared_ptr<TPreparedRead> TSociConnection::PreparedRead(const std::string& aSql,
+                                                             const std::deque<TSociBind>& aBinds) {
+  auto& reads = Session().Reads;
+  const auto found = reads.find(aSql);
+  if (found != reads.end() && found->second->InUse) return nullptr;  // a second reader prepares its own
+  if (found != reads.end() && SameShape(found->second->Binds, aBinds)) {
+    TPreparedRead& r = *found->second;
+    for (std::size_t i = 0; i < aBinds.size(); ++i) {
+      r.Binds[i].Text = aBinds[i].Text;
+      r.Binds[i].Integer = aBinds[i].Integer;
+      r.Binds[i].Float = aBinds[i].Float;
+    }
+    return found->second;
+  }
+  auto r = std::make_shared<TPreparedRead>();
+  r->Binds = aBinds;
+  r->Row = std::make_unique<soci::row>();
+  r->Statement = std::make_unique<soci::statement>(Session().Sql);
+  AddUses(*r->Statement, r->Binds);
+  r->Statement->exchange(soci::into(*r->Row));
+  r->Statement->alloc();
+  r->Statement->prepare(aSql);
+  r->Statement->define_and_bind();
+  if (found != reads.end()) reads.erase(found);
+  if (reads.size() >= kMaxPreparedReads)
+    for (auto i = reads.begin(); i != reads.end();) i = i->second->InUse ? std::next(i) : reads.erase(i);
+  return reads[aSql] = std::move(r);
+}
+
+void TSociConnection::ForgetRead(const std::string& aSql, const TPreparedRead& aRead) {
+  if (!FSession) return;
+  auto& reads = FSession->Reads;
+  const auto found = reads.find(aSql);
+  if (found != reads.end() && found->second.get() == &aRead) reads.erase(found);
+}
+
+void TSociConnection::ResetRead(soci::statement& aStatement) {
+  // Kept statements are SQLite's only (KeepsPreparedReads).
+  auto* backend = static_cast<soci::sqlite3_statement_backend*>(aStatement.get_backend());
+  if (backend->stmt_ != nullptr) sqlite_api::sqlite3_reset(backend->stmt_);
+}
+
 std::unique_ptr<TSQLCommand> TSociConnection::Prepare(const std::string& aSql) {
-  return std::make_unique<TSociCommand>(*this, Session().Sql, aSql);
+  TSession& session = Session();
+  auto found = session.Names.find(aSql);
+  if (found == session.Names.end()) {
+    if (session.Names.size() >= kMaxPreparedWrites + kMaxPreparedReads) session.Names.clear();
+    found = session.Names.emplace(aSql, FindStatementParams(aSql)).first;
+  }
+  return std::make_unique<TSociCommand>(*this, session.Sql, aSql, found->second);
 }
 
 // Firebird's client keeps one snapshot transaction open between statements. Outside an explicit

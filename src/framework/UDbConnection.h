@@ -78,6 +78,7 @@ enum class TSociBackend { Sqlite3, Odbc, Firebird };
 // Open by the function the database kind supplies.
 class TSociCommand;
 struct TSociBind;
+struct TPreparedRead;
 namespace soci {
 class statement;
 }
@@ -107,6 +108,13 @@ class TSociConnection : public TSQLConnection {
   // The session's prepared statement of aSql, bound to copies of aBinds' values; prepared when
   // the session has none of that text with binds of the same names and kinds.
   soci::statement& PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds);
+  bool KeepsPreparedReads() const;
+  // The session's prepared reading statement of aSql, bound to copies of aBinds' values (prepared
+  // when the session has none of that text and shape); nullptr while another command reads from it.
+  std::shared_ptr<TPreparedRead> PreparedRead(const std::string& aSql, const std::deque<TSociBind>& aBinds);
+  void ForgetRead(const std::string& aSql, const TPreparedRead& aRead);
+  // Ends a kept statement's reading, so that it holds no lock until its next execution.
+  static void ResetRead(soci::statement& aStatement);
   void BeforeStatement();
   void AfterWrite();
   std::vector<std::string> Secrets() const;

@@ -500,6 +500,85 @@ TEST_F(BrokerOnSqlite, RefusesPlaceholderValuesThatChangeTheStatement) {
   EXPECT_EQ(Count(broker, "SELECT COUNT(*) FROM STAT_CROP"), 2);
 }
 
+// On SQLite the placeholders that stand for one value of a comparison, of BETWEEN or of a named
+// column are bound, so that the statement, kept prepared, serves the next values too; lists, the
+// column numbers of ORDER BY and values within other text are spliced. Each file runs with two sets
+// of values, and each answers the rows its text means.
+TEST_F(BrokerOnSqlite, PlaceholdersBoundOrSplicedMeanWhatTheirTextSays) {
+  const std::string regions = "SELECT r.REG_MAP_ID AS NutsCode, r.NUTS_NAME AS NutsName FROM REGION r ";
+  struct TCase {
+    const char* Where;  // after the select list of regions
+    const char* Values[2];
+    std::vector<int> Rows[2];
+  } cases[] = {
+      {"WHERE r.REG_MAP_ID = #Id#", {"Id=2", "Id=3"}, {{2}, {3}}},
+      {"WHERE r.REG_MAP_ID BETWEEN #Low# AND #High# ORDER BY 1", {"Low=1|High=2", "Low=2|High=3"}, {{1, 2}, {2, 3}}},
+      {"WHERE r.NUTS_CODE = '#Code#'", {"Code=KV1", "Code=KV11"}, {{2}, {3}}},
+      {"WHERE r.NUTS_CODE = '#Code#' OR r.NUTS_CODE = 'KV-#Code#'", {"Code=KV", "Code=KV1"}, {{1}, {2}}},
+      {"ORDER BY #Column#", {"Column=2", "Column=1"}, {{3, 1, 2}, {1, 2, 3}}},  // by name, by number
+      {"WHERE r.REG_MAP_ID IN (#List#) ORDER BY 1", {"List=1, 3", "List=2"}, {{1, 3}, {2}}},
+      {"WHERE r.REG_MAP_ID = 4-#Id#", {"Id=1", "Id=2"}, {{3}, {2}}},
+      {"WHERE r.REG_MAP_ID >= #Id# AND r.REG_MAP_ID < #Id# + 1", {"Id=1", "Id=3"}, {{1}, {3}}},
+      // Within a quoted text and after a comment mark a placeholder is text, not a parameter.
+      {"WHERE r.NUTS_NAME <> 'id = #Id# ' AND r.REG_MAP_ID = #Id# -- = #Id# ", {"Id=1", "Id=2"}, {{1}, {2}}},
+  };
+  TDatabaseBroker& broker = Activate(FDb);
+  for (const auto& c : cases) {
+    WriteQueryFile("Placed.sql", "-- regions\n" + regions + c.Where);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(std::string(c.Where) + " with " + c.Values[run]);
+      TStringList params;
+      for (std::string rest = c.Values[run];;) {
+        const std::size_t bar = rest.find('|');
+        params.Add(rest.substr(0, bar));
+        if (bar == std::string::npos) break;
+        rest.erase(0, bar + 1);
+      }
+      const auto areas = broker.GetObjects(TNutsArea::ClassType(), ".\\Queries\\Placed.sql", &params);
+      std::vector<int> numbers;
+      for (int i = 1; i <= areas->size(); ++i) numbers.push_back(areas->getItemAs<TNutsArea>(i)->GetNutsCode());
+      EXPECT_EQ(numbers, c.Rows[run]);
+    }
+  }
+  // A placeholder that names a result column keeps its value and the column's name.
+  WriteQueryFile("Named.sql", "-- a number as a region\nSELECT #Id# AS NutsCode FROM REGION r WHERE r.REG_MAP_ID = 1");
+  for (const int id : {7, 8}) {
+    const TStringList params = Lines({"Id=" + std::to_string(id)});
+    const auto areas = broker.GetObjects(TNutsArea::ClassType(), ".\\Queries\\Named.sql", &params);
+    ASSERT_EQ(areas->size(), 1);
+    EXPECT_EQ(areas->getItemAs<TNutsArea>(1)->GetNutsCode(), id);
+  }
+}
+
+// A reading statement the connection keeps prepared: two commands of its text read at once each
+// get their rows, and one left before its last row holds no lock that keeps another connection
+// from writing.
+TEST_F(BrokerOnSqlite, AKeptReadingStatementServesOneReaderAtATimeAndHoldsNoLock) {
+  TDatabaseBroker& broker = Activate(FDb);
+  TSQLConnection& connection = *broker.GetSQLConnection();
+  const std::string sql = "SELECT REG_MAP_ID FROM REGION WHERE REG_MAP_ID >= :Low ORDER BY REG_MAP_ID";
+  auto first = [&](TSQLCommand& aCommand) {
+    TDataRow row;
+    return aCommand.Fetch(row) ? std::get<long long>(row.Values.at(0)) : -1;
+  };
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<TSQLCommand> a = connection.Prepare(sql);
+    std::unique_ptr<TSQLCommand> b = connection.Prepare(sql);
+    a->BindInteger("Low", 1);
+    b->BindInteger("Low", 2);
+    a->Open();
+    b->Open();
+    EXPECT_EQ(first(*a), 1);
+    EXPECT_EQ(first(*b), 2);
+    EXPECT_EQ(first(*a), 2);
+    EXPECT_EQ(first(*b), 3);
+    EXPECT_EQ(first(*b), -1);
+    a.reset();  // before its last row
+    b.reset();
+    EXPECT_NO_THROW(ExecOnFixture(FDb, {"UPDATE REGION SET NUTS_NAME = 'Written' WHERE REG_MAP_ID = 1"}));
+  }
+}
+
 // The first line of a query file is dropped when it begins with "--": a placeholder there is
 // never filled (its value would be refused), while the same placeholder in the statement is.
 TEST_F(BrokerOnSqlite, DropsTheCommentLineBeforeFillingPlaceholders) {
