@@ -785,14 +785,18 @@ std::unique_ptr<TAggregationList> TDatabaseBroker::ReadObjects(
     ds->SetCommandText(text);
     ds->Prepare();
     // A placeholder within a comment or a quoted text is no parameter there: then all are spliced.
-    for (const TBoundValue& value : placeholders)
-      if (!ds->HasParam(value.Name)) {
+    if (!placeholders.empty()) {
+      const std::vector<std::string>& found = ds->ParamNames();
+      const bool allFound = std::all_of(placeholders.begin(), placeholders.end(), [&](const TBoundValue& aValue) {
+        return std::find(found.begin(), found.end(), aValue.Name) != found.end();
+      });
+      if (!allFound) {
         placeholders.clear();
         text = Substitute(statement, *aParams, false);
         ds->SetCommandText(text);
         ds->Prepare();
-        break;
       }
+    }
     for (const TBoundValue& value : placeholders) ds->Bind(value);
     if (aParamList != nullptr)
       for (int i = aParamList->getFirstIndex(); i <= aParamList->getLastIndex(); ++i) {

@@ -22,7 +22,8 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  // Names are mostly spelled alike: the byte comparison settles those at once.
+  return a.size() == b.size() && (a == b || CompareText(a, b) == 0);
 }
 
 void TStringList::CheckIndex(int aIndex) const {
