@@ -490,6 +490,11 @@ void TSociConnection::ForgetRead(const std::string& aSql, const TPreparedRead& a
   if (found != reads.end() && found->second.get() == &aRead) reads.erase(found);
 }
 
+// The SQLite back end's type information is not exported by its library, so the sanitizer's
+// check of the cast's dynamic type is left out here (the cast is sound: see below).
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
 void TSociConnection::ResetRead(soci::statement& aStatement) {
   // Kept statements are SQLite's only (KeepsPreparedReads).
   auto* backend = static_cast<soci::sqlite3_statement_backend*>(aStatement.get_backend());
