@@ -9,6 +9,7 @@
 #include "analysis/UIndicatorsFrame.h"
 #include "analysis/UModelDetailsFrame.h"
 #include "analysis/UOutputFrame.h"
+#include "analysis/USavedModelsFrame.h"
 #include "framework/UObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
@@ -52,6 +53,26 @@ void TFrameWithPageControl::AssignSettings(const TSettings& ASettings) {
   page->Selection().StartYear = year(ASettings.GetStartYear());
   page->Selection().EndYear = year(ASettings.GetEndYear());
   page->Selection().TargetYear = ASettings.GetTARGET_YEAR();
+}
+
+void TFrameWithPageControl::PassSelection(TOutputFrame& aOutput, const TAnalysisPageContext& aValues,
+                                          const std::string& aExcludedYears) {
+  aOutput.NutsCode = aValues.NutsCode;
+  aOutput.StatCropNo = aValues.StatCropNo;
+  aOutput.Decade = aValues.Decade;
+  aOutput.StartYear = aValues.StartYear;
+  aOutput.EndYear = aValues.EndYear;
+  aOutput.TargetYear = aValues.TargetYear;
+  aOutput.SetExcludedYears(aExcludedYears);
+  aOutput.SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
+  aOutput.SetYearOffset(aValues.YearOffset);
+  aOutput.SetTimetrend(aValues.SelectedTrend);
+}
+
+void TFrameWithPageControl::PassSelection(TSavedModelsFrame& aSaved, const TAnalysisPageContext& aValues) {
+  aSaved.NutsCode = aValues.NutsCode;
+  aSaved.StatCropNo = aValues.StatCropNo;
+  aSaved.Decade = aValues.Decade;
 }
 
 void TFrameWithPageControl::PrintOutputPage(QWidget& aSaveButton) {

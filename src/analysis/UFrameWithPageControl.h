@@ -20,6 +20,8 @@ class TOptionsFrame;
 class TOutputFrame;
 class TSettings;
 class TModelIndicatifs;
+class TOutputFrame;
+class TSavedModelsFrame;
 
 class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   Q_OBJECT
@@ -90,6 +92,12 @@ class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   QTabWidget* PageControl;
 
  protected:
+  // The output page takes the main window's selection, its trend settings and aExcludedYears.
+  static void PassSelection(TOutputFrame& aOutput, const TAnalysisPageContext& aValues,
+                            const std::string& aExcludedYears);
+  // The saved-models page takes the main window's region, crop and dekad.
+  static void PassSelection(TSavedModelsFrame& aSaved, const TAnalysisPageContext& aValues);
+
   // The print of the output page as a form: the page moves onto a temporary form of the frame's
   // size with aSaveButton hidden, and the form prints on the default printer; afterwards the page
   // is back on its tab with the button shown, also when the print fails.

@@ -86,24 +86,11 @@ void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContex
         break;
       }
       case spOptions: OptionsFrameMavg->ResetPanels(); break;
-      case spOutput: {
-        TOutputFrameMavg* o = OutputFrameMavg;
-        o->NutsCode = aValues.NutsCode;
-        o->StatCropNo = aValues.StatCropNo;
-        o->Decade = aValues.Decade;
-        o->StartYear = aValues.StartYear;
-        o->EndYear = aValues.EndYear;
-        o->TargetYear = aValues.TargetYear;
-        o->SetExcludedYears(IndicatorsFrameMavg->GetExcludedYears());
-        o->SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
-        o->SetYearOffset(aValues.YearOffset);
-        o->SetTimetrend(aValues.SelectedTrend);
+      case spOutput:
+        PassSelection(*OutputFrameMavg, aValues, IndicatorsFrameMavg->GetExcludedYears());
         break;
-      }
       case spSavedModels:
-        SavedModelsFrameMavg->NutsCode = aValues.NutsCode;
-        SavedModelsFrameMavg->StatCropNo = aValues.StatCropNo;
-        SavedModelsFrameMavg->Decade = aValues.Decade;
+        PassSelection(*SavedModelsFrameMavg, aValues);
         break;
       default: break;
     }

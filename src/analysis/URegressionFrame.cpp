@@ -219,21 +219,10 @@ void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& 
       case spOutput:
         if (!OptionsFrameRegr->Initialized) PrepareOptions(aValues);
         OutputFrameRegr->CalibrationMode = IndicatorsFrameRegr->CalibrationMode();
-        OutputFrameRegr->NutsCode = aValues.NutsCode;
-        OutputFrameRegr->StatCropNo = aValues.StatCropNo;
-        OutputFrameRegr->Decade = aValues.Decade;
-        OutputFrameRegr->StartYear = aValues.StartYear;
-        OutputFrameRegr->EndYear = aValues.EndYear;
-        OutputFrameRegr->TargetYear = aValues.TargetYear;
-        OutputFrameRegr->SetExcludedYears(IndicatorsFrameRegr->GetExcludedYears());
-        OutputFrameRegr->SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
-        OutputFrameRegr->SetYearOffset(aValues.YearOffset);
-        OutputFrameRegr->SetTimetrend(aValues.SelectedTrend);
+        PassSelection(*OutputFrameRegr, aValues, IndicatorsFrameRegr->GetExcludedYears());
         break;
       case spSavedModels:
-        FSavedModels->NutsCode = aValues.NutsCode;
-        FSavedModels->StatCropNo = aValues.StatCropNo;
-        FSavedModels->Decade = aValues.Decade;
+        PassSelection(*FSavedModels, aValues);
         break;
       default: break;
     }

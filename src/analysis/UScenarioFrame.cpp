@@ -168,24 +168,11 @@ void TScenarioFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aV
       }
       case spOptions: OptionsFrameScen->ResetPanels(); break;
       case spSavedModels:
-        FSavedModels->NutsCode = aValues.NutsCode;
-        FSavedModels->StatCropNo = aValues.StatCropNo;
-        FSavedModels->Decade = aValues.Decade;
+        PassSelection(*FSavedModels, aValues);
         break;
-      case spOutput: {
-        TOutputFrameScen* o = OutputFrameScen;
-        o->NutsCode = aValues.NutsCode;
-        o->StatCropNo = aValues.StatCropNo;
-        o->Decade = aValues.Decade;
-        o->StartYear = aValues.StartYear;
-        o->EndYear = aValues.EndYear;
-        o->TargetYear = aValues.TargetYear;
-        o->SetExcludedYears(IndicatorsFrameScen->GetExcludedYears());
-        o->SetTransformType(TGeneralModelHelper::StrToTransformType(aValues.TransformType));
-        o->SetYearOffset(aValues.YearOffset);
-        o->SetTimetrend(aValues.SelectedTrend);
+      case spOutput:
+        PassSelection(*OutputFrameScen, aValues, IndicatorsFrameScen->GetExcludedYears());
         break;
-      }
       default: break;
     }
   });
