@@ -33,19 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::pair<int, int> BmpSize(const fs::path& aFile) {
-  QFile file(QString::fromStdString(aFile.string()));
-  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
-  const QByteArray header = file.read(26);
-  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
-  auto le32 = [&](int at) {
-    std::int32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
-    return v;
-  };
-  return {le32(18), std::abs(le32(22))};
-}
-
 class DataPageWalkthrough : public windowtest::TWindowTest {
  protected:
   std::unique_ptr<TFormMain> Start() {
@@ -158,7 +145,7 @@ TEST_F(DataPageWalkthrough, ViewCheckExcludeAndSaveTheCharts) {
   Dialogs->AnswerFile(QString::fromStdString((artifacts / "yieldchk.bmp").string()));
   check->RChart->SaveToFileAction()->trigger();
   EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "yieldchk.bmp");
-  EXPECT_EQ(BmpSize(artifacts / "yieldchk.bmp"), std::make_pair(check->RChart->width(), check->RChart->height()));
+  EXPECT_EQ(windowtest::BmpSize(artifacts / "yieldchk.bmp"), std::make_pair(check->RChart->width(), check->RChart->height()));
   EXPECT_NE(testfiles::ReadFile(CookieFile()).find("SaveChartToFolder=" + artifacts.string()), std::string::npos);
 
   // Indicator check: the values of the first indicator against their fences.
@@ -178,7 +165,7 @@ TEST_F(DataPageWalkthrough, ViewCheckExcludeAndSaveTheCharts) {
   Picture(form.get(), "indicator-check.png");
   Dialogs->AnswerFile(QString::fromStdString((artifacts / "datachk.bmp").string()));
   indicators->RChart->SaveToFileAction()->trigger();
-  EXPECT_EQ(BmpSize(artifacts / "datachk.bmp"),
+  EXPECT_EQ(windowtest::BmpSize(artifacts / "datachk.bmp"),
             std::make_pair(indicators->RChart->width(), indicators->RChart->height()));
 
   // Each page proposes the folder it saved to last; Cancel writes nothing.

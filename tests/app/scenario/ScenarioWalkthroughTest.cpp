@@ -45,40 +45,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using windowtest::Choose;
+using windowtest::Fixed;
 using windowtest::Query;
-
-// A number written with '.', whatever the locale the test runs in.
-double Fixed(const std::string& aText) {
-  double value = std::nan("");
-  TryStrToFloatFixed(aText, value);
-  return value;
-}
 
 double Number(const fs::path& aDatabase, const std::string& aSql) {
   const std::vector<std::string> rows = Query(aDatabase, aSql);
   return rows.size() == 1 ? Fixed(rows[0]) : std::nan("");
-}
-
-std::pair<int, int> BmpSize(const QString& aFile) {
-  QFile file(aFile);
-  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
-  const QByteArray header = file.read(26);
-  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
-  auto le32 = [&](int at) {
-    std::int32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
-    return v;
-  };
-  return {le32(18), std::abs(le32(22))};
-}
-
-void Choose(QComboBox* aBox, const QString& aText) {
-  ASSERT_NE(aBox, nullptr);
-  const int i = aBox->findText(aText);
-  ASSERT_GE(i, 0) << aText.toStdString();
-  aBox->setCurrentIndex(i);
-  emit aBox->activated(i);
-  uitest::ProcessEvents();
 }
 
 class ScenarioWalkthrough : public windowtest::TWindowTest {
@@ -97,25 +70,7 @@ class ScenarioWalkthrough : public windowtest::TWindowTest {
     TWindowTest::TearDown();
   }
 
-  // Region 8 (Aalvik Coast), soft wheat, the third dekad of May (15).
-  void PickDemoSelection() {
-    TLeftFrame& panel = *Form->LeftFrame();
-    QListWidget* regions = panel.NutsareaListbox();
-    for (const char* name : {"Korvana", "Nordmark", "Aalvik", "Aalvik Coast"}) {
-      QListWidgetItem* item = nullptr;
-      for (int i = 0; i < regions->count(); ++i)
-        if (regions->item(i)->text().trimmed() == name) item = regions->item(i);
-      ASSERT_NE(item, nullptr) << name;
-      regions->setCurrentItem(item);
-      emit regions->itemClicked(item);
-      uitest::ProcessEvents();
-    }
-    Choose(panel.CropComboBox(), "Soft wheat");
-    QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
-                      panel.AdvStringGrid()->CellRect(8, 3).center());
-    uitest::ProcessEvents();
-  }
-  void Picture(const char* aName) {
+   void Picture(const char* aName) {
     uitest::ProcessEvents();
     EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
   }
@@ -131,7 +86,7 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
   Form->resize(1400, 900);
   Form->show();
   uitest::ProcessEvents();
-  PickDemoSelection();
+  windowtest::PickDemoSelection(*Form);
   ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
   ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
 
@@ -202,7 +157,7 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
   output->RChart->SaveToFileAction()->trigger();
   ASSERT_FALSE(Dialogs->FileDialogs.empty());
   EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "simyears.bmp");
-  EXPECT_EQ(BmpSize(bmp), std::make_pair(output->RChart->width(), output->RChart->height()));
+  EXPECT_EQ(windowtest::BmpSize(bmp.toStdString()), std::make_pair(output->RChart->width(), output->RChart->height()));
 
   // Save with a description typed into the input box.
   double forecast = 0;

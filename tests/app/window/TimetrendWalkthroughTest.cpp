@@ -32,19 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::pair<int, int> BmpSize(const QString& aFile) {
-  QFile file(aFile);
-  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
-  const QByteArray header = file.read(26);
-  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
-  auto le32 = [&](int at) {
-    std::int32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
-    return v;
-  };
-  return {le32(18), std::abs(le32(22))};
-}
-
 // The analyst picks item aIndex of a box.
 void Choose(QComboBox* aBox, int aIndex) {
   ASSERT_NE(aBox, nullptr);
@@ -163,7 +150,7 @@ TEST_F(TimetrendWalkthrough, QuadraticTrendOfTheDemoYieldsReachesTheSettings) {
   page->Chart()->SaveToFileAction()->trigger();
   ASSERT_EQ(Dialogs->FileDialogs.size(), 1u);
   EXPECT_EQ(Dialogs->FileDialogs[0].FileName, "timetrend.bmp");
-  EXPECT_EQ(BmpSize(bmp), std::make_pair(page->Chart()->width(), page->Chart()->height()));
+  EXPECT_EQ(windowtest::BmpSize(bmp.toStdString()), std::make_pair(page->Chart()->width(), page->Chart()->height()));
   EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Text.toStdString();
 
   Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / "time-trend.png").string()));

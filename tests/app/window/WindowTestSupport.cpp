@@ -3,23 +3,35 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "app/UFormMain.h"
+#include "app/ULeftFrame.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniObject.h"
+#include "framework/UPersistentObject.h"
 #include "framework/USettingsManager.h"
+#include "framework/UTextUtilities.h"
 #include "framework/UUserMessage.h"
 #include "models/UResultsManager.h"
 #include "models/UScenarioModel.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
+#include "ui/UGridView.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +149,52 @@ void TWindowTest::RemoveIni() {
 fs::path TWindowTest::CookieFile() const {
   const std::string app = platform::ProgramFile().filename().string();
   return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
+}
+
+std::pair<int, int> BmpSize(const fs::path& aFile) {
+  QFile file(QString::fromStdString(aFile.string()));
+  if (!file.open(QIODevice::ReadOnly)) return {0, 0};
+  const QByteArray header = file.read(26);
+  if (header.size() < 26 || !header.startsWith("BM")) return {0, 0};
+  auto le32 = [&](int at) {
+    std::int32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
+    return v;
+  };
+  return {le32(18), std::abs(le32(22))};
+}
+
+double Fixed(const std::string& aText) {
+  double value = std::nan("");
+  TryStrToFloatFixed(Trim(aText), value);
+  return value;
+}
+
+void Choose(QComboBox* aBox, const QString& aText) {
+  ASSERT_NE(aBox, nullptr);
+  const int i = aBox->findText(aText);
+  ASSERT_GE(i, 0) << aText.toStdString();
+  aBox->setCurrentIndex(i);
+  emit aBox->activated(i);
+  uitest::ProcessEvents();
+}
+
+void PickDemoSelection(TFormMain& aForm) {
+  TLeftFrame& panel = *aForm.LeftFrame();
+  QListWidget* regions = panel.NutsareaListbox();
+  for (const char* name : {"Korvana", "Nordmark", "Aalvik", "Aalvik Coast"}) {
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < regions->count(); ++i)
+      if (regions->item(i)->text().trimmed() == name) item = regions->item(i);
+    ASSERT_NE(item, nullptr) << name;
+    regions->setCurrentItem(item);
+    emit regions->itemClicked(item);
+    uitest::ProcessEvents();
+  }
+  Choose(panel.CropComboBox(), "Soft wheat");
+  QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                    panel.AdvStringGrid()->CellRect(8, 3).center());
+  uitest::ProcessEvents();
 }
 
 }  // namespace windowtest

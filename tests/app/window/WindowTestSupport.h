@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeDialogs.h"
+
+class QComboBox;
+class QString;
+class TFormMain;
 
 namespace windowtest {
 
@@ -41,5 +46,15 @@ class TWindowTest : public ::testing::Test {
 
 // Where the walkthroughs save their pictures (build/test-artifacts), created.
 std::filesystem::path ArtifactsFolder();
+
+// The width and height in a BMP file's header; {0, 0} when the file is none.
+std::pair<int, int> BmpSize(const std::filesystem::path& aFile);
+// A number written with '.', whatever the locale; NaN when the text is none.
+double Fixed(const std::string& aText);
+// The analyst picks the item aText of a box (a test failure when it has none).
+void Choose(QComboBox* aBox, const QString& aText);
+// The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
+// selection panel of aForm.
+void PickDemoSelection(TFormMain& aForm);
 
 }  // namespace windowtest
