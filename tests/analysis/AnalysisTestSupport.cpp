@@ -54,6 +54,28 @@ void FreeSingletons() {
   TIniObject::FreeInstance();
 }
 
+const std::map<std::string, std::string>& DemoRegressionRows() {
+  static const std::map<std::string, std::string> rows = {
+      {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"ExcludedYears", "2003"},
+      {"TrendModelType", "Linear"}, {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"},
+      {"YearOffset", "1980"}, {"OrderOfTimetrend", "1"}, {"NumInclYears", "29"}, {"Username", ""},
+      {"Description", "Demo"}, {"Timestamp", ""}, {"FreeIndicators", "RAIN,TAVG,RAD,CWB,NDVI"},
+      {"ForcedIndicators", ""}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
+      {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"}, {"DisplayFilterSignificance", "Highlight"},
+      {"TermSignificanceLevel", "0.1"}, {"StatsToDisplay", "RSQ,RSQ_ADJ,RMSQ_ERR_PRED,PRED"},
+      {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "3"}, {"MaxNumModelsInSubset", "5"},
+      {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#01234"}, {"NumberOfFreeIndicators", "5"},
+      {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
+  return rows;
+}
+
+void WriteDemoRegressionSettings(const std::filesystem::path& aFile) {
+  std::ofstream out(aFile, std::ios::binary);
+  out << "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
+  for (const auto& [name, value] : DemoRegressionRows())
+    out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
+}
+
 bool RunBatchFile(const std::filesystem::path& aFile) {
   bool accepted = false;
   {

@@ -3,7 +3,11 @@
 // points at it, the program folder of the build as current folder (library, query files,
 // resources), and a receiver that collects the user messages a test provokes.
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +26,25 @@ std::filesystem::path Database();
 void FreshDemo(const std::string& aExtraLines = "");
 // Frees every singleton the tests create.
 void FreeSingletons();
+
+// Region 8, crop 1, dekad 15: the demo regression settings as a settings file holds them.
+const std::map<std::string, std::string>& DemoRegressionRows();
+// Writes aFile as a settings file of those settings.
+void WriteDemoRegressionSettings(const std::filesystem::path& aFile);
+
+// Counts how often a widget is hidden by itself (not with its parent) while it lives.
+class THideCounter : public QObject {
+ public:
+  THideCounter(QWidget& aWidget, int& aCount) : FWidget(aWidget), FCount(aCount) { aWidget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::Hide && FWidget.isHidden()) ++FCount;
+    return false;
+  }
+
+ private:
+  QWidget& FWidget;
+  int& FCount;
+};
 
 // A batch log that drops its lines.
 class TSilentBatchLog : public IBatchLogSink {

@@ -46,21 +46,7 @@ const platform::QuenlibLibrary& Library() {
 
 const char* const kSaved = "Model and prediction saved to database.";
 
-// The demo regression settings of region 8, crop 1, dekad 15, as the settings file holds them.
-const std::map<std::string, std::string>& DemoRows() {
-  static const std::map<std::string, std::string> rows = {
-      {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"ExcludedYears", "2003"},
-      {"TrendModelType", "Linear"}, {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"},
-      {"YearOffset", "1980"}, {"OrderOfTimetrend", "1"}, {"NumInclYears", "29"}, {"Username", ""},
-      {"Description", "Demo"}, {"Timestamp", ""}, {"FreeIndicators", "RAIN,TAVG,RAD,CWB,NDVI"},
-      {"ForcedIndicators", ""}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
-      {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"}, {"DisplayFilterSignificance", "Highlight"},
-      {"TermSignificanceLevel", "0.1"}, {"StatsToDisplay", "RSQ,RSQ_ADJ,RMSQ_ERR_PRED,PRED"},
-      {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "3"}, {"MaxNumModelsInSubset", "5"},
-      {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#01234"}, {"NumberOfFreeIndicators", "5"},
-      {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
-  return rows;
-}
+using analysistest::DemoRegressionRows;
 
 // The selected model of a regression output as the save takes it: the page's settings, and the
 // record of the model-details report prepared for the model as the regression frame prepares it.
@@ -128,7 +114,7 @@ class ModelSave : public ::testing::Test {
     current.SetANALYSIS("R");  // as entering the regression page leaves them
     for (const char* name : {"TargetYear", "StartYear", "EndYear", "ExcludedYears", "TrendModelType",
                              "TransformType", "YearOffset", "OrderOfTimetrend", "NumInclYears"})
-      SetPropValue(current, name, TFieldValue(DemoRows().at(name)));
+      SetPropValue(current, name, TFieldValue(DemoRegressionRows().at(name)));
     FOutput.Reset();
     FOutput.SetSelection(8, 1, 15, 1990, 2019, 2020);
     FOutput.SetExcludedYears("2003");
@@ -150,7 +136,7 @@ class ModelSave : public ::testing::Test {
 
   // The page's own choices, as the regression frame writes them.
   static void Retrieve(TRegressionSettings& aSettings) {
-    for (const auto& [name, value] : DemoRows())
+    for (const auto& [name, value] : DemoRegressionRows())
       if (name != "Description" && name != "Timestamp" && name != "Username" && name != "NumInclYears")
         SetPropValue(aSettings, name, TFieldValue(value));
   }
@@ -251,12 +237,7 @@ TEST_F(ModelSave, TheSavedModelEqualsTheBatchItemsModel) {
   TMessages messages;
   // The batch item of the same settings saves its best model first.
   const fs::path file = analysistest::Root() / "regression.csv";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
-    for (const auto& [name, value] : DemoRows())
-      out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
-  }
+  analysistest::WriteDemoRegressionSettings(file);
   ASSERT_TRUE(analysistest::RunBatchFile(file));
   const std::vector<std::string> batchRuns = Query("SELECT RUN_ID FROM RUN");
   ASSERT_EQ(batchRuns.size(), 1u);

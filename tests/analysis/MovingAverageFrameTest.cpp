@@ -97,19 +97,7 @@ TAnalysisPageContext Context(const TSelection& aSelection) {
   return c;
 }
 
-// Counts how often a widget is hidden by itself (not with its parent) while it lives.
-class THideCounter : public QObject {
- public:
-  THideCounter(QWidget& aWidget, int& aCount) : FWidget(aWidget), FCount(aCount) { aWidget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* aEvent) override {
-    if (aEvent->type() == QEvent::Hide && FWidget.isHidden()) ++FCount;
-    return false;
-  }
-
- private:
-  QWidget& FWidget;
-  int& FCount;
-};
+using analysistest::THideCounter;
 
 class MovingAverageFrame : public ::testing::Test {
  protected:

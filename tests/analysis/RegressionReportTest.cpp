@@ -41,21 +41,7 @@ const platform::QuenlibLibrary& Library() {
   return library;
 }
 
-// Region 8, crop 1, dekad 15: regression settings as a settings file holds them.
-const std::map<std::string, std::string>& DemoRows() {
-  static const std::map<std::string, std::string> rows = {
-      {"TargetYear", "2020"}, {"StartYear", "1990"}, {"EndYear", "2019"}, {"ExcludedYears", "2003"},
-      {"TrendModelType", "Linear"}, {"TimetrendSignificanceLevel", "0.05"}, {"TransformType", "None"},
-      {"YearOffset", "1980"}, {"OrderOfTimetrend", "1"}, {"NumInclYears", "29"}, {"Username", ""},
-      {"Description", "Demo"}, {"Timestamp", ""}, {"FreeIndicators", "RAIN,TAVG,RAD,CWB,NDVI"},
-      {"ForcedIndicators", ""}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "4"},
-      {"BestModelSelection", "4"}, {"DisplayFilterSign", "Highlight"}, {"DisplayFilterSignificance", "Highlight"},
-      {"TermSignificanceLevel", "0.1"}, {"StatsToDisplay", "RSQ,RSQ_ADJ,RMSQ_ERR_PRED,PRED"},
-      {"MaxVifMeasure", "10"}, {"MaxNumFreeIndicators", "3"}, {"MaxNumModelsInSubset", "5"},
-      {"SignsOfIndicators", "S+-++++++"}, {"RanksOfIndicators", "#01234"}, {"NumberOfFreeIndicators", "5"},
-      {"NumberOfForcedIndicators", "0"}, {"CalibrationMode", "0"}};
-  return rows;
-}
+using analysistest::DemoRegressionRows;
 
 double Number(const std::string& aText) {
   double value = std::nan("");
@@ -81,7 +67,7 @@ class RegressionReport : public ::testing::Test {
     current.SetANALYSIS("R");
     for (const char* name : {"TargetYear", "StartYear", "EndYear", "ExcludedYears", "TrendModelType",
                              "TransformType", "YearOffset", "NumInclYears"})
-      SetPropValue(current, name, TFieldValue(DemoRows().at(name)));
+      SetPropValue(current, name, TFieldValue(DemoRegressionRows().at(name)));
     SetPropValue(current, "OrderOfTimetrend", TFieldValue(aTrend));
   }
 
@@ -96,12 +82,7 @@ class RegressionReport : public ::testing::Test {
   // The batch regression item's run on the demo settings; its run number.
   static std::string RunBatch() {
     const fs::path file = analysistest::Root() / "regression.csv";
-    {
-      std::ofstream out(file, std::ios::binary);
-      out << "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
-      for (const auto& [name, value] : DemoRows())
-        out << "\"8\",\"1\",\"15\",\"R\",\"" << name << "\",\"" << value << "\"\r\n";
-    }
+    analysistest::WriteDemoRegressionSettings(file);
     EXPECT_TRUE(analysistest::RunBatchFile(file));
     const std::vector<std::string> runs = Query("SELECT RUN_ID FROM RUN");
     return runs.size() == 1 ? runs[0] : "";

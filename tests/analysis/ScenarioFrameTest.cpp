@@ -66,19 +66,7 @@ void FitLinearTrend() {
   TSettingsManager::Instance().SetFittedTrend(trend);
 }
 
-// Counts how often a widget is hidden by itself (not with its parent) while it lives.
-class THideCounter : public QObject {
- public:
-  THideCounter(QWidget& aWidget, int& aCount) : FWidget(aWidget), FCount(aCount) { aWidget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* aEvent) override {
-    if (aEvent->type() == QEvent::Hide && FWidget.isHidden()) ++FCount;
-    return false;
-  }
-
- private:
-  QWidget& FWidget;
-  int& FCount;
-};
+using analysistest::THideCounter;
 
 class ScenarioFrame : public ::testing::Test {
  protected:
