@@ -133,9 +133,11 @@ void TOutputFrameRegr::ShowGrid() {
   for (std::size_t i = 0; i < FOutput.StatisticHeaders().size(); ++i)
     set(1, kOutputFirstStatColumn + static_cast<int>(i), QString::fromStdString(FOutput.StatisticHeaders()[i]),
         Qt::AlignLeft);
-  for (std::size_t j = 0; j < FOutput.CoefficientNames().size(); ++j)
-    set(1, kOutputFirstTValueColumn + static_cast<int>(j), QString::fromStdString(FOutput.CoefficientNames()[j]),
-        Qt::AlignRight);
+  for (std::size_t j = 0; j < FOutput.CoefficientNames().size(); ++j) {
+    const int column = kOutputFirstTValueColumn + static_cast<int>(j);
+    set(1, column, QString::fromStdString(FOutput.CoefficientNames()[j]), Qt::AlignRight);
+    GridModel->SetHint(column, 1, QString::fromStdString(FOutput.CoefficientHint(j)));
+  }
 
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const TOutputModelRow& row = rows[static_cast<std::size_t>(r)];
@@ -143,6 +145,7 @@ void TOutputFrameRegr::ShowGrid() {
     GridModel->AddRadioButton(0, gridRow, r == FOutput.SelectedRow());
     set(gridRow, kOutputModelColumn, QString::fromStdString(row.Text), Qt::AlignLeft);
     GridModel->SetAnchor(kOutputModelColumn, gridRow, QString::fromStdString(row.Target));
+    GridModel->SetHint(kOutputModelColumn, gridRow, QString::fromStdString(FOutput.LinkHint(row.Target)));
     for (std::size_t i = 0; i < row.Statistics.size(); ++i)
       set(gridRow, kOutputFirstStatColumn + static_cast<int>(i), QString::fromStdString(row.Statistics[i]).trimmed(),
           Qt::AlignRight);

@@ -37,6 +37,13 @@ void FillCodes(TStringList& aList, const std::string& aCodes) {
     if (!Trim(parts[i]).empty()) aList.Add(Trim(parts[i]));
 }
 
+// The stored name of the indicator numbered aNumber ("03"); empty for a text that is no number.
+std::string IndicatorNameOf(const std::string& aNumber) {
+  long long number = 0;
+  if (!TryStrToIntFixed(Trim(aNumber), number) || number > kMaxIndicators) return "";
+  return TArrayManager::Instance().GetIndicatorName(static_cast<int>(number));
+}
+
 }  // namespace
 
 // --- rows --------------------------------------------------------------------------------------
@@ -595,6 +602,19 @@ void TRegressionOutput::SetNonAliasedIndicators(const std::string& aNumbers) {
     if (TryStrToIntFixed(Trim(numbers[i]), number))
       FNonAliasedIndicators.Add(arrays.GetIndicatorCode(static_cast<int>(number)));
   }
+}
+
+std::string TRegressionOutput::LinkHint(const std::string& aTarget) const {
+  const std::string id = aTarget.substr(0, aTarget.find('&'));
+  // A best subset of several indicators has no one name; its link text lists their numbers.
+  if (FRegressionMethod == rmBestSubset && id.find(',') != std::string::npos) return "";
+  return IndicatorNameOf(id);
+}
+
+std::string TRegressionOutput::CoefficientHint(std::size_t aColumn) const {
+  if (FRegressionMethod != rmBestSubset || aColumn >= FCoefficientNames.size()) return "";
+  const std::string& header = FCoefficientNames[aColumn];
+  return header.find("term") == std::string::npos ? IndicatorNameOf(header) : "";
 }
 
 std::vector<int> TRegressionOutput::ModelIndicatorNumbers(int aRowIndex) const {

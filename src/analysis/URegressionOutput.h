@@ -123,6 +123,12 @@ class TRegressionOutput {
   void SetNonAliasedIndicators(const std::string& aNumbers);
   // The library's last status.
   int Status() const { return FStatus; }
+  // The tooltip of a model link: the name of the indicator whose number stands before the "&" of
+  // aTarget; in best-subset mode only when the target names one indicator. Empty otherwise.
+  std::string LinkHint(const std::string& aTarget) const;
+  // The tooltip of coefficient column aColumn (from 0): in best-subset mode the name of the
+  // indicator whose number heads it, none for the trend terms; none in single-free mode.
+  std::string CoefficientHint(std::size_t aColumn) const;
 
   // What the last run handed to the library (years transformed as passed), for a refit of the
   // chosen model.

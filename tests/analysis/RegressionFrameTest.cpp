@@ -124,6 +124,16 @@ class RegressionFrame : public ::testing::Test {
     ASSERT_NE(item, nullptr) << aCode;
     item->setSelected(true);
   }
+
+  // Forced: CWB; free: RAIN, TAVG, RAD, NDVI.
+  static void ChooseDemoIndicators(TRegressionFrame& aFrame) {
+    Select(aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable, "CWB");
+    aFrame.IndicatorsFrameRegr->SpeedButtonAddToForced->click();
+    for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"}) {
+      Select(aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable, code);
+      aFrame.IndicatorsFrameRegr->SpeedButtonAddToFree->click();
+    }
+  }
 };
 
 TEST_F(RegressionFrame, SettingsTravelBetweenPagesAndASettingsFile) {
@@ -252,13 +262,7 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   TFakeDialogs dialogs;
   auto frame = NewFrame();
   frame->show();
-  // Forced: CWB; free: RAIN, TAVG, RAD, NDVI.
-  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "CWB");
-  frame->IndicatorsFrameRegr->SpeedButtonAddToForced->click();
-  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"}) {
-    Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, code);
-    frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
-  }
+  ChooseDemoIndicators(*frame);
   EXPECT_EQ(Codes(frame->IndicatorsFrameRegr->ColumnListBoxForced), (std::vector<std::string>{"CWB"}));
   EXPECT_EQ(Codes(frame->IndicatorsFrameRegr->ColumnListBoxFree),
             (std::vector<std::string>{"RAIN", "TAVG", "RAD", "NDVI"}));
@@ -315,17 +319,68 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_NE(std::find(included.begin(), included.end(), "CWB"), included.end()) << "the forced indicator is in";
 }
 
+// The output grid's tooltips name the indicators: a link's, where its model has one indicator
+// (in best subset) or always (single free), and in best subset a coefficient header's.
+TEST_F(RegressionFrame, OutputGridHintsNameTheIndicators) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  const std::map<std::string, std::string> names = {{"01", "01 Cumulated rainfall"}, {"02", "02 Average temperature"},
+                                                {"03", "03 Global radiation"}, {"04", "04 Climatic water balance"},
+                                                {"05", "05 Vegetation index"}};
+  auto frame = NewFrame();
+  frame->show();
+  ChooseDemoIndicators(*frame);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  for (const TRegressionMethod method : {rmBestSubset, rmSingleFree}) {
+    SCOPED_TRACE(method == rmBestSubset ? "best subset" : "single free");
+    ASSERT_EQ(frame->GetActivePageIndex(), 1);
+    (method == rmBestSubset ? frame->OptionsFrameRegr->RadioButtonBestSubsetSelection
+                            : frame->OptionsFrameRegr->RadioButtonSingleIndicators)
+        ->click();
+    frame->OptionsFrameRegr->BitBtnNext->click();
+    ASSERT_EQ(frame->GetActivePageIndex(), 2);
+    const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+    ASSERT_TRUE(output.HasResult()) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+    ASSERT_EQ(output.GetRegressionMethod(), method);
+    const TGridModel* cells = frame->OutputFrameRegr->GridModel;
+    const auto tip = [&](int aCol, int aRow) {
+      return cells->data(cells->index(aRow, aCol), Qt::ToolTipRole).toString().toStdString();
+    };
+    int named = 0, unnamed = 0;
+    for (int r = 0; r < static_cast<int>(output.Rows().size()); ++r) {
+      const std::string id = output.Rows()[static_cast<std::size_t>(r)].ModelId();
+      const std::string hint = tip(kOutputModelColumn, r + TOutputFrameRegr::kHeaderRows);
+      if (id.find(',') == std::string::npos && id != "0") {
+        EXPECT_EQ(hint, names.at(id)) << id;
+        ++named;
+      } else {
+        EXPECT_EQ(hint, "") << id;
+        ++unnamed;
+      }
+    }
+    EXPECT_EQ(named, 4) << "one row per free indicator";
+    EXPECT_GE(unnamed, method == rmBestSubset ? 2 : 1) << "the forced model; in best subset larger subsets";
+    int headers = 0;
+    for (int c = kOutputFirstTValueColumn; c < cells->ColCount(); ++c) {
+      const std::string header = cells->Text(c, 1).toStdString();
+      const bool withName = method == rmBestSubset && header.find("term") == std::string::npos;
+      EXPECT_EQ(tip(c, 1), withName ? names.at(header) : "") << header;
+      headers += withName ? 1 : 0;
+    }
+    EXPECT_EQ(headers, method == rmBestSubset ? 5 : 0);
+    if (method == rmBestSubset) {
+      frame->SetActivePageIndex(1);
+      frame->SubPageChanged();
+    }
+  }
+}
+
 TEST_F(RegressionFrame, PrintsTheOutputGridOrTheReportOfTheSubPageShown) {
   TMessages messages;
   TFakeDialogs dialogs;
   auto frame = NewFrame();
   frame->show();
-  Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, "CWB");
-  frame->IndicatorsFrameRegr->SpeedButtonAddToForced->click();
-  for (const char* code : {"RAIN", "TAVG", "RAD", "NDVI"}) {
-    Select(frame->IndicatorsFrameRegr->ColumnListBoxAvailable, code);
-    frame->IndicatorsFrameRegr->SpeedButtonAddToFree->click();
-  }
+  ChooseDemoIndicators(*frame);
   frame->IndicatorsFrameRegr->BitBtnNext->click();
   frame->OptionsFrameRegr->BitBtnNext->click();
   ASSERT_EQ(frame->GetActivePageIndex(), 2);

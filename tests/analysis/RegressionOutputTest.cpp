@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -226,6 +227,47 @@ TEST_F(RegressionOutput, BestSubsetRowsLinksAndBands) {
     if (r > 0 && row.NumFree > previousSize) shade = shade == kOutputWhite ? kOutputGrey : kOutputWhite;
     previousSize = row.NumFree;
     EXPECT_EQ(row.Colours[1], static_cast<int>(r) == output.SelectedRow() ? kOutputSelected : shade) << r;
+  }
+}
+
+TEST_F(RegressionOutput, HintsNameTheIndicatorOfALinkOrACoefficient) {
+  const std::map<std::string, std::string> names = {{"01", "01 Cumulated rainfall"}, {"02", "02 Average temperature"},
+                                                    {"03", "03 Global radiation"}, {"04", "04 Climatic water balance"},
+                                                    {"05", "05 Vegetation index"}};
+  struct TCase {
+    TRegressionMethod method;
+    const char* target;
+    const char* hint;
+  };
+  const TCase links[] = {
+      {rmBestSubset, "03&12", "03 Global radiation"},  // a subset of one indicator
+      {rmBestSubset, "01,05&12", ""},                  // several: no one name
+      {rmBestSubset, "0&12", ""},                      // forced terms only
+      {rmSingleFree, "05&12", "05 Vegetation index"},
+      {rmSingleFree, "0&12", ""},
+  };
+  for (const TRegressionMethod method : {rmBestSubset, rmSingleFree}) {
+    SCOPED_TRACE(method == rmBestSubset ? "best subset" : "single free");
+    TRegressionOutput output;
+    Prepare(output, method, "RAIN,TAVG,RAD,NDVI", "CWB");
+    Show(output);
+    for (const TCase& c : links)
+      if (c.method == method) {
+        EXPECT_EQ(output.LinkHint(c.target), c.hint) << c.target;
+      }
+    // Coefficient headers: in best subset the indicator whose number heads the column, nothing
+    // over a trend term; in single free nothing ("free indicator", the forced numbers).
+    std::set<std::string> hinted;
+    for (std::size_t j = 0; j < output.CoefficientNames().size(); ++j) {
+      const std::string& header = output.CoefficientNames()[j];
+      const bool named = method == rmBestSubset && header.find("term") == std::string::npos;
+      EXPECT_EQ(output.CoefficientHint(j), named ? names.at(header) : "") << header;
+      if (named) hinted.insert(header);
+    }
+    if (method == rmBestSubset) {
+      EXPECT_EQ(hinted, (std::set<std::string>{"01", "02", "03", "04", "05"})) << "free and forced columns";
+    }
+    EXPECT_EQ(output.CoefficientHint(output.CoefficientNames().size()), "");
   }
 }
 
