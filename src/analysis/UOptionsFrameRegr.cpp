@@ -6,12 +6,16 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/UFixedFormat.h"
 #include "framework/UArrayManager.h"
@@ -80,6 +84,29 @@ QLineEdit* NumberEdit(QWidget* aParent, const char* aName, bool aReadOnly) {
   return edit;
 }
 
+// The statistics list tells whether a mouse button is down on it and when it comes up, so that a
+// range being dragged or shift-clicked is limited once the analyst has finished choosing it.
+class TStatisticsList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  bool MouseDown() const { return FMouseDown; }
+  std::function<void()> OnMouseUp;
+
+ protected:
+  void mousePressEvent(QMouseEvent* aEvent) override {
+    FMouseDown = true;
+    QListWidget::mousePressEvent(aEvent);
+  }
+  void mouseReleaseEvent(QMouseEvent* aEvent) override {
+    QListWidget::mouseReleaseEvent(aEvent);
+    FMouseDown = false;
+    if (OnMouseUp) OnMouseUp();
+  }
+
+ private:
+  bool FMouseDown = false;
+};
+
 }  // namespace
 
 TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
@@ -92,7 +119,7 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
       AdvEdtSignificance(NumberEdit(this, "AdvEdtSignificance", false)),
       SpinSignificanceUp(Spin(this, "SpinButtonSignificanceUp", true)),
       SpinSignificanceDown(Spin(this, "SpinButtonSignificanceDown", false)),
-      ListBoxDisplaySummaryStats(new QListWidget(this)),
+      ListBoxDisplaySummaryStats(new TStatisticsList(this)),
       AdvEdtLimitByVifMeasure(NumberEdit(this, "AdvEdtLimitByVifMeasure", false)),
       SpinVifUp(Spin(this, "SpinButtonVifMeasureUp", true)),
       SpinVifDown(Spin(this, "SpinButtonVifMeasureDown", false)),
@@ -111,7 +138,9 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   RadioButtonBestSubsetSelection->setObjectName("RadioButtonBestSubsetSelection");
   BestModelComboBox->setObjectName("BestModelComboBox");
   ListBoxDisplaySummaryStats->setObjectName("ListBoxDisplaySummaryStats");
-  ListBoxDisplaySummaryStats->setSelectionMode(QAbstractItemView::MultiSelection);
+  // Click, ctrl-click, shift-click, dragging and shift with the cursor keys select, as in a list
+  // of the platform; every way ends in the one limit of five (StatisticsSelectionChanged).
+  ListBoxDisplaySummaryStats->setSelectionMode(QAbstractItemView::ExtendedSelection);
   AdvStringGridCoeffDetails->setObjectName("AdvStringGridCoeffDetails");
   BitBtnNext->setObjectName("BitBtnNext");
   SpeedButtonUp->setToolTip("Up");
@@ -231,8 +260,13 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   ConnectGuarded(BestModelComboBox, &QComboBox::activated, this, [this](int aIndex) { CriterionChosen(aIndex); });
   for (QComboBox* combo : {cbLimitBySign, cbLimitBySignificance})
     ConnectGuarded(combo, &QComboBox::activated, this, [this] { Changed(); });
-  ConnectGuarded(ListBoxDisplaySummaryStats, &QListWidget::itemClicked, this,
-                 [this](QListWidgetItem* aItem) { StatisticsClicked(aItem); });
+  ConnectGuarded(ListBoxDisplaySummaryStats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                 [this] { StatisticsSelectionChanged(); });
+  static_cast<TStatisticsList*>(ListBoxDisplaySummaryStats)->OnMouseUp = [this] {
+    RunGuarded(this, [this] {
+      if (std::exchange(FStatisticsPending, false)) LimitStatistics();
+    });
+  };
   ConnectGuarded(SpinSignificanceUp, &QToolButton::clicked, this, [this] { SignificanceSpin(true); });
   ConnectGuarded(SpinSignificanceDown, &QToolButton::clicked, this, [this] { SignificanceSpin(false); });
   ConnectGuarded(SpinVifUp, &QToolButton::clicked, this, [this] { VifSpin(true); });
@@ -277,12 +311,18 @@ void TOptionsFrameRegr::Changed() {
 // --- showing the model -----------------------------------------------------------------------------
 
 void TOptionsFrameRegr::ShowStatistics() {
-  const QSignalBlocker blocker(ListBoxDisplaySummaryStats);
-  ListBoxDisplaySummaryStats->clear();
-  for (const TStatisticItem& item : FModel->Statistics()) {
-    auto* entry = new QListWidgetItem(QString::fromStdString(item.Label), ListBoxDisplaySummaryStats);
-    entry->setSelected(item.Selected);
+  const QScopedValueRollback updating(FUpdating, true);
+  QListWidget* list = ListBoxDisplaySummaryStats;
+  const auto& items = FModel->Statistics();
+  bool sameLabels = list->count() == static_cast<int>(items.size());
+  for (int i = 0; sameLabels && i < list->count(); ++i)
+    sameLabels = list->item(i)->text().toStdString() == items[static_cast<std::size_t>(i)].Label;
+  // The same labels keep their items, so that the cursor and the anchor of a range stay.
+  if (!sameLabels) {
+    list->clear();
+    for (const TStatisticItem& item : items) list->addItem(QString::fromStdString(item.Label));
   }
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(items[static_cast<std::size_t>(i)].Selected);
 }
 
 void TOptionsFrameRegr::ShowCriteria() {
@@ -415,11 +455,20 @@ void TOptionsFrameRegr::CriterionChosen(int aIndex) {
   }
 }
 
-void TOptionsFrameRegr::StatisticsClicked(QListWidgetItem* aItem) {
-  const int index = ListBoxDisplaySummaryStats->row(aItem);
+void TOptionsFrameRegr::StatisticsSelectionChanged() {
+  if (FUpdating) return;
   for (int i = 0; i < ListBoxDisplaySummaryStats->count(); ++i)
     FModel->SetSelected(i, ListBoxDisplaySummaryStats->item(i)->isSelected());
-  if (FModel->LimitAfterClick(index)) {
+  // A range still being chosen with the mouse is limited when the button comes up.
+  if (static_cast<const TStatisticsList*>(ListBoxDisplaySummaryStats)->MouseDown()) {
+    FStatisticsPending = true;
+    return;
+  }
+  LimitStatistics();
+}
+
+void TOptionsFrameRegr::LimitStatistics() {
+  if (FModel->LimitSelection(ListBoxDisplaySummaryStats->currentRow())) {
     ShowStatistics();
     ShowInformation(QString::fromStdString(TRegrOptionsModel::TooManyStatisticsText()));
   }

@@ -96,7 +96,10 @@ class TOptionsFrameRegr : public TOptionsFrame {
   void ShowGrid();
   void MethodClicked(bool aBestSubset);
   void CriterionChosen(int aIndex);
-  void StatisticsClicked(QListWidgetItem* aItem);
+  // Takes the list's selection into the model after any change by the analyst; LimitStatistics
+  // keeps at most five and says so.
+  void StatisticsSelectionChanged();
+  void LimitStatistics();
   void SignificanceSpin(bool aUp);
   void VifSpin(bool aUp);
   void CountSpin(QLineEdit* aEdit, int aDelta, int aLow, int aHigh);
@@ -107,5 +110,6 @@ class TOptionsFrameRegr : public TOptionsFrame {
   std::unique_ptr<TRegrOptionsModel> FModel;
   double FMaxVif = 1.0;
   bool FBusy = false;
-  bool FUpdating = false;
+  bool FUpdating = false;          // the controls are being set from the model
+  bool FStatisticsPending = false;  // a selection made with the mouse down awaits the limit
 };

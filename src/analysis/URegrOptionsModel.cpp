@@ -189,13 +189,7 @@ void TRegrOptionsModel::AdaptPredictionStatisticsForIndicators(bool aCalibration
       InsertLabel(3, label);
 }
 
-bool TRegrOptionsModel::LimitAfterClick(int aIndex) {
-  if (SelectedCount() <= kMaxShown) return false;
-  SetSelected(aIndex, false);
-  return true;
-}
-
-bool TRegrOptionsModel::LimitAfterRange(int aIndex) {
+bool TRegrOptionsModel::LimitSelection(int aIndex) {
   if (SelectedCount() <= kMaxShown) return false;
   SetSelected(aIndex, false);
   const int size = static_cast<int>(FStatistics.size());

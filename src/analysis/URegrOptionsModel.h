@@ -94,13 +94,12 @@ class TRegrOptionsModel {
   // (reset: 6; preparing for indicators: 3 with the order of that step).
   void AdaptPredictionStatisticsForReset(bool aCalibrationMode);
   void AdaptPredictionStatisticsForIndicators(bool aCalibrationMode);
-  // After a click on an item with six or more selected: that item is deselected. True when the
-  // limit message is due.
-  bool LimitAfterClick(int aIndex);
-  // After a range was selected at once: the item under the mouse and then its neighbours
-  // (towards the start when the item before it is selected, else towards the end) are deselected
-  // until at most five remain. True when the limit message is due.
-  bool LimitAfterRange(int aIndex);
+  // After the analyst changed the selection, however (a click, a range, a key, select-all), with
+  // six or more selected: the item at the cursor (aIndex, -1 for none) and then its neighbours
+  // (towards the start when the item before it is selected, else towards the end; then the other
+  // side) are deselected until five remain. A single item added to five is thus taken back
+  // alone. True when the limit message is due.
+  bool LimitSelection(int aIndex);
 
   // --- criteria -------------------------------------------------------------------------------
   const std::vector<TCriterion>& Criteria() const { return FCriteria; }

@@ -144,26 +144,35 @@ TEST(RegrOptionsModel, ChoosingACriterionShowsItsStatisticAndKeepsTheCount) {
 }
 
 TEST(RegrOptionsModel, AtMostFiveStatisticsAreShown) {
-  TRegrOptionsModel model(StatisticLines());
-  for (int i = 0; i < 6; ++i) model.SetSelected(i, true);
-  EXPECT_TRUE(model.LimitAfterClick(5));
-  EXPECT_EQ(model.SelectedCount(), 5);
-  EXPECT_FALSE(model.Statistics()[5].Selected);
-  EXPECT_FALSE(model.LimitAfterClick(4)) << "five are allowed";
-
-  // A range of eight selected at once, released on item 7 (item 6 before it is selected): the
-  // walk goes towards the start.
-  for (int i = 0; i < 8; ++i) model.SetSelected(i, true);
-  EXPECT_TRUE(model.LimitAfterRange(7));
-  EXPECT_EQ(SelectedLabels(model).size(), 5u);
-  EXPECT_TRUE(model.Statistics()[0].Selected);
-  EXPECT_FALSE(model.Statistics()[5].Selected);
-  // Released on the first item, the walk goes towards the end; a side used up ends the loop.
-  for (int i = 0; i < 10; ++i) model.SetSelected(i, true);
-  EXPECT_TRUE(model.LimitAfterRange(0));
-  EXPECT_EQ(model.SelectedCount(), 5);
-  EXPECT_FALSE(model.Statistics()[0].Selected);
-  EXPECT_TRUE(model.Statistics()[9].Selected);
+  // Items selected (of the ten), the item at the cursor, the items left selected.
+  struct TCase {
+    const char* why;
+    std::vector<int> selected;
+    int cursor;
+    std::vector<int> after;
+  };
+  const std::vector<TCase> cases = {
+      {"a sixth added alone is taken back alone", {0, 1, 2, 3, 4, 5}, 5, {0, 1, 2, 3, 4}},
+      {"the item at the cursor goes first, wherever it is", {0, 1, 2, 3, 4, 6}, 1, {0, 2, 3, 4, 6}},
+      {"a range ending at the cursor is cut back towards its start", {0, 1, 2, 3, 4, 5, 6, 7}, 7, {0, 1, 2, 3, 4}},
+      {"a range starting at the cursor is cut towards its end", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, {5, 6, 7, 8, 9}},
+      {"a side used up, the other side follows", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, {5, 6, 7, 8, 9}},
+      {"no item at the cursor: from the start", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1, {5, 6, 7, 8, 9}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TRegrOptionsModel model(StatisticLines());
+    for (const int i : c.selected) model.SetSelected(i, true);
+    EXPECT_TRUE(model.LimitSelection(c.cursor));
+    std::vector<int> after;
+    for (int i = 0; i < static_cast<int>(model.Statistics().size()); ++i)
+      if (model.Statistics()[static_cast<std::size_t>(i)].Selected) after.push_back(i);
+    EXPECT_EQ(after, c.after);
+  }
+  TRegrOptionsModel five(StatisticLines());
+  for (int i = 0; i < 5; ++i) five.SetSelected(i, true);
+  EXPECT_FALSE(five.LimitSelection(4)) << "five are allowed";
+  EXPECT_EQ(five.SelectedCount(), 5);
 }
 
 TEST(RegrOptionsModel, SignsAndRanksAreIndexedByIndicatorNumber) {

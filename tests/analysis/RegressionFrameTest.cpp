@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -317,6 +320,103 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + run).at(0), "1");
   const std::vector<std::string> included = Query("SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run);
   EXPECT_NE(std::find(included.begin(), included.end(), "CWB"), included.end()) << "the forced indicator is in";
+}
+
+// At most five statistics, whichever way the analyst selects them, and the settings take what
+// the list shows. The list holds ten statistics in best-subset mode.
+TEST_F(RegressionFrame, AtMostFiveStatisticsWhateverTheWayOfSelecting) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  ChooseDemoIndicators(*frame);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  ASSERT_EQ(frame->GetActivePageIndex(), 1);
+  TOptionsFrameRegr* options = frame->OptionsFrameRegr;
+  QListWidget* list = options->ListBoxDisplaySummaryStats;
+  ASSERT_EQ(list->count(), 10);
+  QWidget* view = list->viewport();
+  const auto at = [&](int aRow) {
+    list->scrollToItem(list->item(aRow));
+    return list->visualItemRect(list->item(aRow)).center();
+  };
+  const auto click = [&](int aRow, Qt::KeyboardModifiers aModifiers = {}) {
+    QTest::mouseClick(view, Qt::LeftButton, aModifiers, at(aRow));
+  };
+  const auto key = [&](Qt::Key aKey, Qt::KeyboardModifiers aModifiers, int aTimes = 1) {
+    for (int i = 0; i < aTimes; ++i) QTest::keyClick(list, aKey, aModifiers);
+  };
+  // The keys of statistics.txt by label: what the settings must hold for the list's selection.
+  std::map<QString, std::string> keys;
+  {
+    std::ifstream in("resources/statistics.txt");
+    std::string line;
+    while (std::getline(in, line))
+      if (const auto eq = line.find('='); eq != std::string::npos)
+        keys[QString::fromStdString(line.substr(eq + 1)).trimmed()] = line.substr(0, eq);
+  }
+  const QString limit = "A maximum of 5 statistics can be displayed at a time.";
+
+  struct TCase {
+    const char* why;
+    std::function<void()> select;
+    std::vector<int> after;
+    int messages;
+  };
+  const std::vector<TCase> cases = {
+      {"ctrl-click of a sixth takes it back", [&] {
+         click(0);
+         for (int r : {1, 2, 3, 4, 6}) click(r, Qt::ControlModifier);
+       }, {0, 1, 2, 3, 4}, 1},
+      {"shift-click of a range is cut back from the click towards its start", [&] {
+         click(1);
+         click(8, Qt::ShiftModifier);
+       }, {1, 2, 3, 4, 5}, 1},
+      {"a range dragged upwards is cut from where the mouse came up towards the end, once", [&] {
+         QTest::mousePress(view, Qt::LeftButton, {}, at(9));
+         for (int r = 8; r >= 2; --r) QTest::mouseMove(view, at(r));
+         QTest::mouseRelease(view, Qt::LeftButton, {}, at(2));
+       }, {5, 6, 7, 8, 9}, 1},
+      {"shift with the arrow key, one past five and on", [&] {
+         click(0);
+         key(Qt::Key_Down, Qt::ShiftModifier, 6);
+       }, {0, 1, 2, 3, 4}, 2},
+      {"shift-end", [&] {
+         click(2);
+         key(Qt::Key_End, Qt::ShiftModifier);
+       }, {2, 3, 4, 5, 6}, 1},
+      {"ctrl-space on a sixth", [&] {
+         click(0);
+         for (int r : {1, 2, 3, 4}) click(r, Qt::ControlModifier);
+         key(Qt::Key_Down, Qt::ControlModifier);
+         key(Qt::Key_Space, Qt::ControlModifier);
+       }, {0, 1, 2, 3, 4}, 1},
+      {"ctrl-a: the cursor's side first, then the other side", [&] {
+         click(3);
+         key(Qt::Key_A, Qt::ControlModifier);
+       }, {5, 6, 7, 8, 9}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::size_t before = dialogs.MessageTexts().size();
+    c.select();
+    std::vector<int> rows;
+    std::string shown;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) {
+        rows.push_back(i);
+        shown += (shown.empty() ? "" : ",") + keys.at(list->item(i)->text());
+      }
+    EXPECT_EQ(rows, c.after);
+    const std::vector<QString> texts = dialogs.MessageTexts();
+    ASSERT_EQ(texts.size(), before + static_cast<std::size_t>(c.messages));
+    EXPECT_EQ(texts.back(), limit);
+    EXPECT_EQ(options->GetStatsToDisplay(), shown);
+    TRegressionSettings settings;
+    settings.Assign(TSettingsManager::Instance().Settings());
+    frame->RetrieveSettings(settings);
+    EXPECT_EQ(settings.GetStatsToDisplay(), shown);
+  }
 }
 
 // The output grid's tooltips name the indicators: a link's, where its model has one indicator
