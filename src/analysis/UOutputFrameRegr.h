@@ -1,9 +1,9 @@
 #pragma once
 // TOutputFrameRegr: the "Output" sub-page of the regression analysis. ShowOutput runs the search
 // (TRegressionOutput) and shows its models in one grid: a radio button per model, its link, up to
-// five statistics and the coloured t-values; the best model by the criterion is selected. Save and
-// Export hand over to the main window by window messages. The page loads the numerical library
-// when it is created.
+// five statistics and the coloured t-values; the best model by the criterion is selected. The
+// tooltips of the links and coefficient headers name their indicators. Save and Export hand over
+// to the main window by window messages. The page loads the numerical library when it is created.
 
 #include <QLabel>
 #include <QPushButton>
