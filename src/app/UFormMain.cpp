@@ -570,6 +570,10 @@ void TFormMain::FormShow() {
   int nutsCode = 0, statCropNo = 1, dekad = FLeftFrame->CalendarStartDekad();
   FLeftFrame->RetrieveState(nutsCode, statCropNo, dekad);
   if (nutsCode != 0) SelectInPanel(nutsCode, statCropNo, dekad);
+  ActivatePages();
+}
+
+void TFormMain::ActivatePages() {
   if (FDataDefinitionFrame) {
     FDataDefinitionFrame->Activate();
     FDataDefinitionFrame->SetDirty(true);

@@ -88,6 +88,9 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   // and aDekad, as the window does when it is first shown, and the current settings at what the
   // panel then shows.
   void SelectInPanel(int aNutsCode, int aStatCropNo, int aDekad);
+  // The pages' step of the first showing: each page takes up the connected database and puts its
+  // options into the current settings (also after a database change made new settings).
+  void ActivatePages();
   // Asks "Exit Korvana?"; on OK saves what the exit saves and asks the application to end.
   // aFromMenu: File > Exit, which also saves the scenario options.
   bool ConfirmExit(bool aFromMenu);

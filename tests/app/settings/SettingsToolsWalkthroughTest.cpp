@@ -66,26 +66,7 @@ void Picture(QWidget& aWidget, const char* aName) {
   EXPECT_TRUE(aWidget.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
 }
 
-// Runs aBody on the modal window of class T once it is shown (database queries let events
-// through, so a window may be awaited while the command is still preparing it).
-template <class T>
-void WhenModal(std::function<void(T&)> aBody) {
-  auto* timer = new QTimer;
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, waited, aBody] {
-    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      aBody(*modal);
-    } else if (++*waited > 600) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no " << T::staticMetaObject.className() << " was shown";
-      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-    }
-  });
-  timer->start(50);
-}
+using windowtest::WhenModal;
 
 class SettingsToolsWalkthrough : public windowtest::TWindowTest {
  protected:

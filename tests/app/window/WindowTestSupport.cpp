@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -195,6 +198,25 @@ void PickDemoSelection(TFormMain& aForm) {
   QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
                     panel.AdvStringGrid()->CellRect(8, 3).center());
   uitest::ProcessEvents();
+}
+
+void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody) {
+  auto* timer = new QTimer;
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, &aClass, aBody] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && aClass.cast(modal) != nullptr) {
+      timer->stop();
+      timer->deleteLater();
+      aBody(*modal);
+    } else if (++*waited > 600) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no " << aClass.className() << " was shown";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+    }
+  });
+  timer->start(50);
 }
 
 }  // namespace windowtest

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 
 class QComboBox;
 class QString;
+class QWidget;
 class TFormMain;
 
 namespace windowtest {
@@ -56,5 +59,14 @@ void Choose(QComboBox* aBox, const QString& aText);
 // The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
 // selection panel of aForm.
 void PickDemoSelection(TFormMain& aForm);
+
+// Runs aBody on the modal window of class aClass once it is shown (database queries let events
+// through, so a window may be awaited while the command is still preparing it); a test failure,
+// and the modal window shown rejected, when none comes within 30 seconds.
+void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody);
+template <class T>
+void WhenModal(std::function<void(T&)> aBody) {
+  WhenModal(T::staticMetaObject, [aBody](QWidget& aWindow) { aBody(static_cast<T&>(aWindow)); });
+}
 
 }  // namespace windowtest
