@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "framework/UApplication.h"
@@ -194,6 +198,15 @@ void PickDemoSelection(TFormMain& aForm) {
   Choose(panel.CropComboBox(), "Soft wheat");
   QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
                     panel.AdvStringGrid()->CellRect(8, 3).center());
+  uitest::ProcessEvents();
+}
+
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+  QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
+  available->clearSelection();
+  for (int i = 0; i < available->topLevelItemCount(); ++i)
+    if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
+  aButton->click();
   uitest::ProcessEvents();
 }
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,8 +19,10 @@
 #include "FakeDialogs.h"
 
 class QComboBox;
+class QPushButton;
 class QString;
 class TFormMain;
+class TRegressionFrame;
 
 namespace windowtest {
 
@@ -56,5 +62,30 @@ void Choose(QComboBox* aBox, const QString& aText);
 // The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
 // selection panel of aForm.
 void PickDemoSelection(TFormMain& aForm);
+// The analyst selects the indicator aCode among the available ones of the regression page and
+// moves it with aButton (to the free or the forced indicators).
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
+
+// Runs aBody on the modal window of class T once it is shown (database queries let events
+// through, so a window may be awaited while the command is still preparing it); a test failure
+// when none is shown within 30 s.
+template <class T>
+void WhenModal(std::function<void(T&)> aBody) {
+  auto* timer = new QTimer;
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, aBody] {
+    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      aBody(*modal);
+    } else if (++*waited > 600) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no " << T::staticMetaObject.className() << " was shown";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+    }
+  });
+  timer->start(50);
+}
 
 }  // namespace windowtest
