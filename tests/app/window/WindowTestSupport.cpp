@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "framework/UApplication.h"
@@ -217,6 +221,15 @@ void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody) {
     }
   });
   timer->start(50);
+}
+
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+  QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
+  available->clearSelection();
+  for (int i = 0; i < available->topLevelItemCount(); ++i)
+    if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
+  aButton->click();
+  uitest::ProcessEvents();
 }
 
 }  // namespace windowtest
