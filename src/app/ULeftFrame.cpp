@@ -475,8 +475,9 @@ void TLeftFrame::NutsareaListboxClick() {
     if (item != nullptr) {
       const int code = item->data(Qt::UserRole).toInt();
       AdaptNutsareaListBox(code);
-      AdaptNavigationMap(FNutsareaListbox->currentRow());
+      // The line names the crop, so it follows the refill of the crop list.
       AdaptCropCombobox(code);
+      AdaptNavigationMap(FNutsareaListbox->currentRow());
       ShowCropCalendar(code, StatCropNo());
       QApplication::processEvents();
       TSettingsManager& manager = TSettingsManager::Instance();

@@ -431,7 +431,10 @@ TEST_F(MainWindow, MapTitlesAndARegionWithoutCropStatistics) {
   EXPECT_TRUE(Data->IsDirty);
   EXPECT_TRUE(Trend->Called("Reset"));
   EXPECT_TRUE(Scen->Called("Reset"));
-  EXPECT_EQ(Memo().back(), "No crop statistics available for this area");
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"No crop statistics available for this area",
+                         QString::fromStdString(windowtest::FixedMomentText()) +
+                             ": new selection for Westmark, Unknown crop, dekad 19"}));
 }
 
 TEST_F(MainWindow, LogLinesWriteTheirMomentAlikeAndNameRegionAndCrop) {
