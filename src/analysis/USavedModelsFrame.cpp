@@ -11,11 +11,11 @@
 #include "framework/UIniDatabase.h"
 #include "framework/USettings.h"
 #include "platform/PlatformFolders.h"
-#include "ui/UClock.h"
 #include "ui/UDialogs.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/ULogLines.h"
 
 namespace {
 
@@ -173,11 +173,9 @@ void TSavedModelsFrame::BitBtnViewClick() {
   if (gHost == nullptr) return;
   const std::unique_ptr<TSettings> settings = gHost->RetrieveSettingsFromDb(runId);
   if (!settings) return;
-  GetUserMessage().setText(ClockNow().toString("dd/MM/yyyy hh:mm:ss").toStdString() + ": new selection for " +
-                               std::to_string(settings->GetNUTS_CODE()) + ", " + " crop " +
-                               std::to_string(settings->GetSTAT_CROP_NO()) + ", " + " dekad " +
-                               std::to_string(settings->GetDECADE()),
-                           umtInfo);
+  GetUserMessage().setText(
+      SelectionLineFor(settings->GetNUTS_CODE(), settings->GetSTAT_CROP_NO(), settings->GetDECADE()).toStdString(),
+      umtInfo);
   GetUserMessage().setText("Results may differ from those stored, as a result of updates to the yield and indicator data.",
                            umtInfo);
   const std::string anchor = SavedModelAnchor(IniDatabaseBroker(), type, runId);

@@ -39,6 +39,7 @@
 #include "ui/UClock.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/ULogLines.h"
 #include "ui/ULogWindow.h"
 #include "ui/UWebBrowser.h"
 
@@ -785,8 +786,7 @@ void TFormMain::ResetAnalysisFrames() {
 // --- handlers of the selection panel --------------------------------------------------------------
 
 QString TFormMain::SelectionLine() const {
-  return QLocale().toString(ClockNow(), QLocale::ShortFormat) + ": new selection for " + FLeftFrame->NutsName() +
-         ", " + FLeftFrame->StatCropName() + ", dekad " + QString::number(FLeftFrame->Decade());
+  return ::SelectionLine(FLeftFrame->NutsName(), FLeftFrame->StatCropName(), FLeftFrame->Decade());
 }
 
 void TFormMain::HandlePanelError(const std::exception& aError, bool aResetTrend) {

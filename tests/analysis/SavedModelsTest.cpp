@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,6 +277,10 @@ TEST_F(SavedModelsPage, ViewHandsTheRunAndItsLinkToTheMainWindow) {
   EXPECT_EQ(Host.Viewed[0].Anchor, SavedModelAnchor(Broker(), atMovingAverage, Host.Viewed[0].RunId));
   EXPECT_TRUE(messages.Holds("Results may differ from those stored, as a result of updates to the yield and indicator data.",
                              umtInfo));
+  const std::string line = ": new selection for Aalvik Coast, Soft wheat, dekad 15";
+  EXPECT_TRUE(std::any_of(messages.Lines.begin(), messages.Lines.end(), [&](const auto& aLine) {
+    return aLine.first.size() > line.size() && aLine.first.compare(aLine.first.size() - line.size(), line.size(), line) == 0;
+  })) << "the run's region and crop by name";
 }
 
 TEST_F(SavedModelsPage, RenameAsksUntilADescriptionIsGivenAndCancelChangesNothing) {

@@ -254,7 +254,7 @@ TEST_F(SettingsToolsWalkthrough, AnalystTestsASavedModelForTwoRegionsAndThreeDek
   form.LeftFrame()->BtnRetrieveUserDefaults()->click();
   uitest::ProcessEvents();
   ASSERT_TRUE(retrieved);
-  EXPECT_TRUE(form.LogMemo()->Lines().join(" / ").contains("new selection for 8, crop 1, dekad 15"))
+  EXPECT_TRUE(form.LogMemo()->Lines().join(" / ").contains("new selection for Aalvik Coast, Soft wheat, dekad 15"))
       << form.LogMemo()->Lines().join(" / ").toStdString();
   EXPECT_EQ(form.PageControlMain()->currentIndex(), mpRegression);
   EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");

@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <functional>
 
@@ -23,6 +26,8 @@
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UClock.h"
+#include "ui/ULogLines.h"
 #include "ui/ULogWindow.h"
 #include "ui/UWebBrowser.h"
 
@@ -426,7 +431,76 @@ TEST_F(MainWindow, MapTitlesAndARegionWithoutCropStatistics) {
   EXPECT_TRUE(Data->IsDirty);
   EXPECT_TRUE(Trend->Called("Reset"));
   EXPECT_TRUE(Scen->Called("Reset"));
-  EXPECT_EQ(Memo().back(), "No crop statistics available for this area");
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"No crop statistics available for this area",
+                         QString::fromStdString(windowtest::FixedMomentText()) +
+                             ": new selection for Westmark, Unknown crop, dekad 19"}));
+}
+
+TEST_F(MainWindow, LogLinesWriteTheirMomentAlikeAndNameRegionAndCrop) {
+  // The short date and the time to the second: clicks a second apart leave lines of their own.
+  const QDateTime moment(QDate(2020, 7, 15), QTime(10, 30, 5));
+  const QString text = LogMomentText(moment);
+  EXPECT_TRUE(text.startsWith(QLocale::system().toString(moment.date(), QLocale::ShortFormat) + " ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("05")) << text.toStdString();
+  EXPECT_NE(LogMomentText(moment.addSecs(1)), text);
+  // Lines for codes name their region and crop; codes that name nothing read as the panel has them.
+  const QString now = LogMomentText(windowtest::FixedMoment());
+  EXPECT_EQ(SelectionLineFor(8, 1, 15), now + ": new selection for Aalvik Coast, Soft wheat, dekad 15");
+  EXPECT_EQ(SelectionLineFor(777, 9, 3), now + ": new selection for Unknown, Unknown crop, dekad 3");
+}
+
+// The links of the page a browser shows, each with a point of the viewport on its text.
+std::vector<std::pair<QString, QPoint>> Links(TWebBrowser& aBrowser) {
+  std::vector<std::pair<QString, QPoint>> links;
+  for (QTextBlock block = aBrowser.document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor()) continue;
+      QTextCursor cursor(aBrowser.document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      links.emplace_back(fragment.charFormat().anchorHref(), aBrowser.cursorRect(cursor).center());
+    }
+  return links;
+}
+
+TEST_F(MainWindow, EveryLinkOfTheMapPageShowsTheCurrentChoiceAgain) {
+  FormWithPages();
+  Form->show();
+  uitest::ProcessEvents();
+  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+  list->setCurrentRow(0);
+  emit list->itemClicked(list->item(0));
+  ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
+  TWebBrowser* map = Form->LeftFrame()->NavigationMapBrowser();
+  const auto links = Links(*map);
+  std::vector<QString> targets;
+  for (const auto& link : links) targets.push_back(link.first);
+  ASSERT_EQ(targets, (std::vector<QString>{"KV1.htm", "KV11.htm", "KV12.htm", "KV2.htm", "KV21.htm", "KV22.htm"}));
+  int seconds = 0;
+  for (const auto& [target, point] : links)
+    for (int click = 1; click <= 2; ++click) {
+      SCOPED_TRACE(target.toStdString() + " click " + std::to_string(click));
+      const QDateTime now = windowtest::FixedMoment().addSecs(++seconds);
+      SetClockForTesting(now);
+      Form->ShowMainPage(mpTimetrend);
+      Data->Reached = 2;
+      Trend->Start = 1980 + seconds, Trend->End = 2019;
+      for (TCallLog* page : std::initializer_list<TCallLog*>{Regr, Scen, Mavg}) page->Calls.clear();
+      const int lines = Memo().size();
+      QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, point);
+      uitest::ProcessEvents();
+      EXPECT_EQ(Form->MainPage(), mpDataAnalysis);
+      EXPECT_EQ(Data->Reached, 0);
+      EXPECT_TRUE(Regr->Called("Reset") && Scen->Called("Reset") && Mavg->Called("Reset"));
+      EXPECT_EQ(TSettingsManager::Instance().Settings().GetStartYear(), std::to_string(1980 + seconds));
+      // The title names no region: the link shows the panel's choice, which stays, as the page does.
+      EXPECT_EQ(Form->LeftFrame()->NutsCode(), 1);
+      ASSERT_EQ(Memo().size(), lines + 1);
+      EXPECT_EQ(Memo().back(), LogMomentText(now) + ": new selection for Korvana, Soft wheat, dekad 19");
+      EXPECT_TRUE(map->LocationURL().toString().endsWith("/maps/plugincheck.htm"));
+      EXPECT_EQ(map->documentTitle(), "Navigation map");
+    }
 }
 
 TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {

@@ -35,6 +35,7 @@
 #include "framework/UUserMessage.h"
 #include "models/UResultsManager.h"
 #include "models/UScenarioModel.h"
+#include "ui/ULogLines.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
@@ -114,7 +115,7 @@ void TWindowTest::SetUp() {
   WriteIni();
   Dialogs = std::make_unique<TFakeDialogs>();
   // Wednesday 15 July 2020, 10:30: the default dekad is the first of July (19).
-  SetClockForTesting(QDateTime(QDate(2020, 7, 15), QTime(10, 30)));
+  SetClockForTesting(FixedMoment());
   FreeSingletons();
 }
 
@@ -157,6 +158,10 @@ fs::path TWindowTest::CookieFile() const {
   const std::string app = platform::ProgramFile().filename().string();
   return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
 }
+
+QDateTime FixedMoment() { return QDateTime(QDate(2020, 7, 15), QTime(10, 30)); }
+
+std::string FixedMomentText() { return LogMomentText(FixedMoment()).toStdString(); }
 
 std::pair<int, int> BmpSize(const fs::path& aFile) {
   QFile file(QString::fromStdString(aFile.string()));

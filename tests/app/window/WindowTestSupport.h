@@ -17,6 +17,7 @@
 #include "FakeDialogs.h"
 
 class QComboBox;
+class QDateTime;
 class QPushButton;
 class QString;
 class QWidget;
@@ -48,6 +49,10 @@ class TWindowTest : public ::testing::Test {
   std::filesystem::path LogFolder() const { return ProgramDir / "Log"; }
   std::unique_ptr<TFakeDialogs> Dialogs;
 };
+
+// The moment of the tests' fixed clock, and that moment as the log lines write it.
+QDateTime FixedMoment();
+std::string FixedMomentText();
 
 // Where the walkthroughs save their pictures (build/test-artifacts), created.
 std::filesystem::path ArtifactsFolder();
