@@ -1,8 +1,10 @@
 // The main window offscreen on a copy of the demo database: start-up checks, the log window and
 // the program log, unhandled exceptions, user messages, the window messages of the pages (with
 // recording pages), page changes and the exit question.
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QUrl>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "WindowTestSupport.h"
 #include "app/ULeftFrame.h"
 #include "app/UFormMain.h"
+#include "app/UMainActions.h"
 #include "app/UProgramEntry.h"
 #include "app/UAboutForm.h"
 #include "app/USplashForm.h"
@@ -34,6 +37,7 @@ class MainWindow : public windowtest::TWindowTest {
  public:
   void TearDown() override {
     Form.reset();
+    TMainActions::SetDocumentOpener({});
     TWindowTest::TearDown();
   }
   TFormMain& NewForm() {
@@ -170,6 +174,55 @@ TEST_F(MainWindow, UserMessagesInTheLogWindow) {
   EXPECT_TRUE(Form->LogWindowShown());
   EXPECT_EQ(Memo().mid(Memo().size() - 2), (QStringList{"Connection to the database was lost!",
                                                           "Operation initiated by the user was aborted."}));
+}
+
+// Help > User manual and License agreement: the document of doc/ goes to the desktop's opener;
+// when no viewer takes it a box says so and names the file; a missing document is a warning.
+TEST_F(MainWindow, HelpDocumentsOpenOrSayWhyNot) {
+  NewForm();
+  const struct {
+    const char* Item;
+    const char* File;
+    const char* Missing;
+  } commands[] = {{"MiUserManual", "doc/Ferrow-Statistical-Tool_V_3_5_1.pdf", "User manual not found!"},
+                  {"MiLicense", "doc/Korvana EULA.pdf", "End-User License Agreement not found!"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.Item);
+    QAction* item = Form->findChild<QAction*>(c.Item);
+    ASSERT_NE(item, nullptr);
+    std::vector<QUrl> opened;
+    bool viewer = false;
+    TMainActions::SetDocumentOpener([&](const QUrl& aUrl) {
+      opened.push_back(aUrl);
+      return viewer;
+    });
+    const fs::path document = ProgramDir / c.File;
+    fs::remove(document);
+    // Missing: the warning, seen although the log window is hidden.
+    Form->ShowLogWindow(false);
+    Dialogs->Messages.clear();
+    Dialogs->AnswerMessage(dbYes);
+    item->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"There are warnings. Do you want to read them?"});
+    EXPECT_EQ(Memo().back(), c.Missing);
+    // No viewer takes it: a box names the file.
+    testfiles::WriteFile(document, "%PDF-1.4\n");
+    Dialogs->Messages.clear();
+    item->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(document.string())));
+    ASSERT_EQ(Dialogs->Messages.size(), 1u);
+    EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+    EXPECT_EQ(Dialogs->Messages[0].Text,
+              QString::fromStdString("No PDF viewer could open the file " + document.string() + "."));
+    // A viewer takes it: nothing to say.
+    viewer = true;
+    Dialogs->Messages.clear();
+    item->trigger();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Dialogs->Messages.empty());
+  }
 }
 
 TEST_F(MainWindow, WindowMessagesOfThePages) {
