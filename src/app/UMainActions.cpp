@@ -308,7 +308,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
       }
       store->UpdateMemTable(settings.get());
     }
-    store->Save();
+    if (!store->Save()) return;  // the store has said why
     Info("Saved to file " + store->GetCurrentLocation() + store->GetFilename());
     return;
   }
@@ -381,9 +381,10 @@ bool TMainActions::OpenSettings() {
     }
     switch (check.Verdict) {
       case TSettingsFileVerdict::WrongExtension:
-        // Refused: the store keeps the file it has.
+        // Not taken; the command goes on with the store's own file (name and folder), which is what
+        // the warning names.
         Warn(SettingsFileRefusalText(check.Verdict, path, currentName));
-        return false;
+        return true;
       case TSettingsFileVerdict::Empty:
       case TSettingsFileVerdict::BadHeader:
       case TSettingsFileVerdict::BadQuoting: {
@@ -495,8 +496,7 @@ void TMainActions::ActSaveSettingsAsExecute() {
   const fs::path file(chosen->toStdString());
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
-  store->Save();
-  Info("Saved to file " + file.string());
+  if (store->Save()) Info("Saved to file " + file.string());
 }
 
 // --- run and help --------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 // recording pages), page changes and the exit question.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QUrl>
 #include <QPushButton>
@@ -14,9 +17,12 @@
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
+#include "analysis/UMovingAverageFrame.h"
+#include "analysis/UOutputFrameMavg.h"
 #include "app/ULeftFrame.h"
 #include "app/UFormMain.h"
 #include "app/UMainActions.h"
+#include "app/UTimetrendFrame.h"
 #include "app/UProgramEntry.h"
 #include "app/UAboutForm.h"
 #include "app/USplashForm.h"
@@ -38,6 +44,7 @@ class MainWindow : public windowtest::TWindowTest {
   void TearDown() override {
     Form.reset();
     TMainActions::SetDocumentOpener({});
+    TOutputFrame::SetDialogRunner({});
     TWindowTest::TearDown();
   }
   TFormMain& NewForm() {
@@ -222,6 +229,77 @@ TEST_F(MainWindow, HelpDocumentsOpenOrSayWhyNot) {
     item->trigger();
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_TRUE(Dialogs->Messages.empty());
+  }
+}
+
+// Export, appended to the settings file, while the store is flagged as without a loaded file: the
+// command opens a settings file first. A file of another extension is not taken; the command goes
+// on with the store's own file, which gains the rows, unless that file failed to load: then it is
+// not saved over, and the analyst is told so instead of "Saved to file".
+TEST_F(MainWindow, ExportAppendedAfterAFileOfAnotherExtensionWasChosen) {
+  const fs::path settings = Root / "documents" / "Korvana.csv";
+  const fs::path other = Root / "settings.txt";
+  testfiles::WriteFile(other, "not a settings file\n");
+  const std::string broken = std::string("\"REG_MAP_ID\",\"STAT_CROP_NO\"\r\n\"1\",\0\"2\"\r\n", 34);
+  const struct {
+    bool LoadFails;
+    const char* Why;
+  } cases[] = {{false, "the store's file takes the rows"}, {true, "a file that failed to load is not saved over"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    WriteIni("\n[window]\nShowLogWindow=true\n");
+    if (c.LoadFails) testfiles::WriteFile(settings, broken);
+    NewForm();
+    Form->show();
+    uitest::ProcessEvents();
+    // A moving average of the demo selection on the linear trend of 1990 - 2019.
+    windowtest::PickDemoSelection(*Form);
+    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+    uitest::ProcessEvents();
+    auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+    ASSERT_NE(trend, nullptr);
+    windowtest::Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+    windowtest::Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+    windowtest::Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+    Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
+    uitest::ProcessEvents();
+    Form->Actions()->ActRunAnalysisExecute();
+    uitest::ProcessEvents();
+    auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+    ASSERT_TRUE(frame && frame->OutputFrameMavg->Result().Computed) << Memo().join(" / ").toStdString();
+
+    TSettingsBroker& store = *Form->SettingsBroker();
+    if (!c.LoadFails) store.SetDirty(true);
+    ASSERT_TRUE(store.GetDirty());
+    const std::string before = testfiles::ReadFile(settings);
+    TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+      aDialog.findChild<QCheckBox*>()->setChecked(true);  // append to the settings file
+      return static_cast<int>(QDialog::Accepted);
+    });
+    Dialogs->AnswerFile(QString::fromStdString(other.string()));
+    Form->Actions()->UpdateActions();
+    Form->ActExportSettings->trigger();
+    uitest::ProcessEvents();
+
+    EXPECT_TRUE(Memo().contains(
+        "Warning: only files with extension \"csv\" can be opened; continuing with file Korvana.csv"))
+        << Memo().join(" / ").toStdString();
+    EXPECT_EQ(store.GetFilename(), "Korvana.csv");
+    EXPECT_EQ(store.GetCurrentLocation(), (Root / "documents").string() + "/");
+    EXPECT_EQ(testfiles::ReadFile(other), "not a settings file\n");
+    const std::string after = testfiles::ReadFile(settings);
+    const bool saidSaved = Memo().contains(QString::fromStdString("Saved to file " + settings.string()));
+    if (c.LoadFails) {
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(saidSaved);
+      EXPECT_TRUE(Memo().contains(QString::fromStdString(
+          "The settings file " + settings.string() +
+          " could not be loaded completely; it is not saved, so that none of its settings are lost.")));
+    } else {
+      EXPECT_NE(after.find("\"8\",\"1\",\"15\",\"M\",\"WindowSize\",\"5\""), std::string::npos) << after;
+      EXPECT_TRUE(saidSaved) << Memo().join(" / ").toStdString();
+    }
+    EXPECT_FALSE(Memo().contains("Settings were not saved to file."));
   }
 }
 
