@@ -127,6 +127,7 @@ TEST_F(MainWindow, LogWindowShownOnlyWhenTheIniSaysTrue) {
 }
 
 TEST_F(MainWindow, AnExceptionInASlotReachesTheLogWindowAndTheProgramLog) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
   NewForm();
   QPushButton button;
   ConnectGuarded(&button, &QPushButton::clicked, Form.get(), [] { throw std::runtime_error("Calendar start undefined!"); });
@@ -181,6 +182,56 @@ TEST_F(MainWindow, UserMessagesInTheLogWindow) {
   EXPECT_TRUE(Form->LogWindowShown());
   EXPECT_EQ(Memo().mid(Memo().size() - 2), (QStringList{"Connection to the database was lost!",
                                                           "Operation initiated by the user was aborted."}));
+}
+
+// With the log window hidden (the INI without ShowLogWindow) a warning or an error is not lost
+// behind it: the analyst is asked, and the answer to read shows the log window with the line.
+// Information messages (such as "Please determine time trend first! ") stay in the log alone.
+TEST_F(MainWindow, WithTheLogWindowHiddenWarningsAndErrorsAskToBeRead) {
+  FormWithPages();
+  ASSERT_FALSE(Form->LogWindowShown());
+  const QString warnings = "There are warnings. Do you want to read them?";
+  const QString errors = "There are errors. Do you want to read them?";
+
+  // Information: no question.
+  ClickTab(mpRegression);
+  EXPECT_EQ(Memo().back(), "Please determine time trend first! ");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  // A warning answered No keeps the window hidden; the same line once more asks nothing again
+  // (it is not repeated in the log either); another warning asks again, and Yes shows it.
+  Dialogs->AnswerMessage(dbNo);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  ASSERT_EQ(Dialogs->MessageTexts(), std::vector<QString>{warnings});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+  EXPECT_FALSE(Form->LogWindowShown());
+  Dialogs->AnswerMessage(dbYes);
+  GetUserMessage().setText("Attempt to fit a model with less than 4 years of data was aborted", umtWarning);
+  EXPECT_EQ(Dialogs->MessageTexts(), (std::vector<QString>{warnings, warnings}));
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "Attempt to fit a model with less than 4 years of data was aborted");
+
+  // An error message: one question (the abort that ends it asks nothing more); OK shows the line.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  GetUserMessage().setText("Connection to the database was lost!", umtError);
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Error);
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"Connection to the database was lost!", "Operation initiated by the user was aborted."}));
+
+  // An error raised by a command (Tools > Run on the data-analysis page) is asked about as well.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  ClickTab(mpDataAnalysis);
+  Form->findChild<QAction*>("MiRun")->setEnabled(true);
+  Form->findChild<QAction*>("MiRun")->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "No runnable analysis selected!");
+  EXPECT_EQ(Form->ProgramLog().Lines().back(), "TFormMain: No runnable analysis selected!");
 }
 
 // Help > User manual and License agreement: the document of doc/ goes to the desktop's opener;
