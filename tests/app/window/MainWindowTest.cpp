@@ -624,6 +624,31 @@ TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
   EXPECT_EQ(about.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
 }
 
+// The About box is white with dark texts whatever the desktop's colours: here a dark scheme with
+// light texts on grey, as a dark desktop gives the application.
+TEST_F(MainWindow, TheAboutBoxIsWhite) {
+  QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  QApplication::setPalette(dark);
+  {
+    TfrmAbout about;
+    about.show();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(about.autoFillBackground());
+    EXPECT_EQ(about.palette().color(about.backgroundRole()), QColor(Qt::white));
+    EXPECT_LT(about.Label()->palette().color(about.Label()->foregroundRole()).lightness(), 80)
+        << "the texts read on white";
+    const QImage picture = about.grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString((windowtest::ArtifactsFolder() / "about.png").string())));
+    for (const QPoint corner : {QPoint(2, 2), QPoint(picture.width() - 3, picture.height() - 3)})
+      EXPECT_EQ(picture.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  }
+  QApplication::setPalette(before);
+}
+
 }  // namespace
 
 namespace {
