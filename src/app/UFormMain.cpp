@@ -671,24 +671,39 @@ void TFormMain::ShowLogWindow(bool aShow) {
 }
 
 void TFormMain::HandleException(const QString& aSenderClass, const QString& aMessage) {
-  AddToLogMemo(aMessage);
+  const bool added = FLogMemo->AddLine(aMessage);
   FProgramLog.Output(0, (aSenderClass + ": " + aMessage).toStdString());
+  // An error of a command or a page would otherwise end unseen behind the hidden log window; the
+  // abort that closes an error message follows a question already asked.
+  if (added && aMessage != kAborted) AskToReadLog(umtError);
 }
 
 void TFormMain::UMLogMessage(TUserMessage& aSink) {
-  AddToLogMemo(QString::fromStdString(aSink.text()));
+  const bool added = FLogMemo->AddLine(QString::fromStdString(aSink.text()));
   FLogMemo->verticalScrollBar()->setValue(FLogMemo->verticalScrollBar()->maximum());
-  if (aSink.MessageType() == umtWarning && !LogWindowShown()) {
-    if (AskYesNo("There are warnings. Do you want to read them?", TDialogKind::Warning)) ShowLogWindow(true);
-  } else if (aSink.MessageType() == umtError) {
-    if (!LogWindowShown()) {
-      TMessageBoxRequest request;
-      request.Kind = TDialogKind::Error;
-      request.Text = "There are errors. Do you want to read them?";
-      if (Dialogs().MessageBox(request) == dbOk) ShowLogWindow(true);
-    }
-    throw std::runtime_error(kAborted);
+  // A repeated line was asked about when it first came.
+  if (aSink.MessageType() != umtInfo && added) AskToReadLog(aSink.MessageType());
+  if (aSink.MessageType() == umtError) throw std::runtime_error(kAborted);
+}
+
+void TFormMain::AskToReadLog(TUserMessageType aKind) {
+  // Messages that arrive while the question is open (its box runs its own event loop) ask nothing more.
+  if (LogWindowShown() || FAskingToReadLog) return;
+  FAskingToReadLog = true;
+  const struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FAskingToReadLog};
+  bool show = false;
+  if (aKind == umtWarning) {
+    show = AskYesNo("There are warnings. Do you want to read them?", TDialogKind::Warning);
+  } else {
+    TMessageBoxRequest request;
+    request.Kind = TDialogKind::Error;
+    request.Text = "There are errors. Do you want to read them?";
+    show = Dialogs().MessageBox(request) == dbOk;
   }
+  if (show) ShowLogWindow(true);
 }
 
 // --- window messages ----------------------------------------------------------------------------

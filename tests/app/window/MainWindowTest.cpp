@@ -1,8 +1,13 @@
 // The main window offscreen on a copy of the demo database: start-up checks, the log window and
 // the program log, unhandled exceptions, user messages, the window messages of the pages (with
 // recording pages), page changes and the exit question.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
+#include <QUrl>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -15,8 +20,12 @@
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
+#include "analysis/UMovingAverageFrame.h"
+#include "analysis/UOutputFrameMavg.h"
 #include "app/ULeftFrame.h"
 #include "app/UFormMain.h"
+#include "app/UMainActions.h"
+#include "app/UTimetrendFrame.h"
 #include "app/UProgramEntry.h"
 #include "app/UAboutForm.h"
 #include "app/USplashForm.h"
@@ -39,6 +48,8 @@ class MainWindow : public windowtest::TWindowTest {
  public:
   void TearDown() override {
     Form.reset();
+    TMainActions::SetDocumentOpener({});
+    TOutputFrame::SetDialogRunner({});
     TWindowTest::TearDown();
   }
   TFormMain& NewForm() {
@@ -121,6 +132,7 @@ TEST_F(MainWindow, LogWindowShownOnlyWhenTheIniSaysTrue) {
 }
 
 TEST_F(MainWindow, AnExceptionInASlotReachesTheLogWindowAndTheProgramLog) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
   NewForm();
   QPushButton button;
   ConnectGuarded(&button, &QPushButton::clicked, Form.get(), [] { throw std::runtime_error("Calendar start undefined!"); });
@@ -175,6 +187,176 @@ TEST_F(MainWindow, UserMessagesInTheLogWindow) {
   EXPECT_TRUE(Form->LogWindowShown());
   EXPECT_EQ(Memo().mid(Memo().size() - 2), (QStringList{"Connection to the database was lost!",
                                                           "Operation initiated by the user was aborted."}));
+}
+
+// With the log window hidden (the INI without ShowLogWindow) a warning or an error is not lost
+// behind it: the analyst is asked, and the answer to read shows the log window with the line.
+// Information messages (such as "Please determine time trend first! ") stay in the log alone.
+TEST_F(MainWindow, WithTheLogWindowHiddenWarningsAndErrorsAskToBeRead) {
+  FormWithPages();
+  ASSERT_FALSE(Form->LogWindowShown());
+  const QString warnings = "There are warnings. Do you want to read them?";
+  const QString errors = "There are errors. Do you want to read them?";
+
+  // Information: no question.
+  ClickTab(mpRegression);
+  EXPECT_EQ(Memo().back(), "Please determine time trend first! ");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  // A warning answered No keeps the window hidden; the same line once more asks nothing again
+  // (it is not repeated in the log either); another warning asks again, and Yes shows it.
+  Dialogs->AnswerMessage(dbNo);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  ASSERT_EQ(Dialogs->MessageTexts(), std::vector<QString>{warnings});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+  EXPECT_FALSE(Form->LogWindowShown());
+  Dialogs->AnswerMessage(dbYes);
+  GetUserMessage().setText("Attempt to fit a model with less than 4 years of data was aborted", umtWarning);
+  EXPECT_EQ(Dialogs->MessageTexts(), (std::vector<QString>{warnings, warnings}));
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "Attempt to fit a model with less than 4 years of data was aborted");
+
+  // An error message: one question (the abort that ends it asks nothing more); OK shows the line.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  GetUserMessage().setText("Connection to the database was lost!", umtError);
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Error);
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"Connection to the database was lost!", "Operation initiated by the user was aborted."}));
+
+  // An error raised by a command (Tools > Run on the data-analysis page) is asked about as well.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  ClickTab(mpDataAnalysis);
+  Form->findChild<QAction*>("MiRun")->setEnabled(true);
+  Form->findChild<QAction*>("MiRun")->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "No runnable analysis selected!");
+  EXPECT_EQ(Form->ProgramLog().Lines().back(), "TFormMain: No runnable analysis selected!");
+}
+
+// Help > User manual and License agreement: the document of doc/ goes to the desktop's opener;
+// when no viewer takes it a box says so and names the file; a missing document is a warning.
+TEST_F(MainWindow, HelpDocumentsOpenOrSayWhyNot) {
+  NewForm();
+  const struct {
+    const char* Item;
+    const char* File;
+    const char* Missing;
+  } commands[] = {{"MiUserManual", "doc/Ferrow-Statistical-Tool_V_3_5_1.pdf", "User manual not found!"},
+                  {"MiLicense", "doc/Korvana EULA.pdf", "End-User License Agreement not found!"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.Item);
+    QAction* item = Form->findChild<QAction*>(c.Item);
+    ASSERT_NE(item, nullptr);
+    std::vector<QUrl> opened;
+    bool viewer = false;
+    TMainActions::SetDocumentOpener([&](const QUrl& aUrl) {
+      opened.push_back(aUrl);
+      return viewer;
+    });
+    const fs::path document = ProgramDir / c.File;
+    fs::remove(document);
+    // Missing: the warning, seen although the log window is hidden.
+    Form->ShowLogWindow(false);
+    Dialogs->Messages.clear();
+    Dialogs->AnswerMessage(dbYes);
+    item->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"There are warnings. Do you want to read them?"});
+    EXPECT_EQ(Memo().back(), c.Missing);
+    // No viewer takes it: a box names the file.
+    testfiles::WriteFile(document, "%PDF-1.4\n");
+    Dialogs->Messages.clear();
+    item->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(document.string())));
+    ASSERT_EQ(Dialogs->Messages.size(), 1u);
+    EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+    EXPECT_EQ(Dialogs->Messages[0].Text,
+              QString::fromStdString("No PDF viewer could open the file " + document.string() + "."));
+    // A viewer takes it: nothing to say.
+    viewer = true;
+    Dialogs->Messages.clear();
+    item->trigger();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Dialogs->Messages.empty());
+  }
+}
+
+// Export, appended to the settings file, while the store is flagged as without a loaded file: the
+// command opens a settings file first. A file of another extension is not taken; the command goes
+// on with the store's own file, which gains the rows, unless that file failed to load: then it is
+// not saved over, and the analyst is told so instead of "Saved to file".
+TEST_F(MainWindow, ExportAppendedAfterAFileOfAnotherExtensionWasChosen) {
+  const fs::path settings = Root / "documents" / "Korvana.csv";
+  const fs::path other = Root / "settings.txt";
+  testfiles::WriteFile(other, "not a settings file\n");
+  const std::string broken = std::string("\"REG_MAP_ID\",\"STAT_CROP_NO\"\r\n\"1\",\0\"2\"\r\n", 34);
+  const struct {
+    bool LoadFails;
+    const char* Why;
+  } cases[] = {{false, "the store's file takes the rows"}, {true, "a file that failed to load is not saved over"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    WriteIni("\n[window]\nShowLogWindow=true\n");
+    if (c.LoadFails) testfiles::WriteFile(settings, broken);
+    NewForm();
+    Form->show();
+    uitest::ProcessEvents();
+    // A moving average of the demo selection on the linear trend of 1990 - 2019.
+    windowtest::PickDemoSelection(*Form);
+    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+    uitest::ProcessEvents();
+    auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+    ASSERT_NE(trend, nullptr);
+    windowtest::Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+    windowtest::Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+    windowtest::Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+    Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
+    uitest::ProcessEvents();
+    Form->Actions()->ActRunAnalysisExecute();
+    uitest::ProcessEvents();
+    auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+    ASSERT_TRUE(frame && frame->OutputFrameMavg->Result().Computed) << Memo().join(" / ").toStdString();
+
+    TSettingsBroker& store = *Form->SettingsBroker();
+    if (!c.LoadFails) store.SetDirty(true);
+    ASSERT_TRUE(store.GetDirty());
+    const std::string before = testfiles::ReadFile(settings);
+    TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+      aDialog.findChild<QCheckBox*>()->setChecked(true);  // append to the settings file
+      return static_cast<int>(QDialog::Accepted);
+    });
+    Dialogs->AnswerFile(QString::fromStdString(other.string()));
+    Form->Actions()->UpdateActions();
+    Form->ActExportSettings->trigger();
+    uitest::ProcessEvents();
+
+    EXPECT_TRUE(Memo().contains(
+        "Warning: only files with extension \"csv\" can be opened; continuing with file Korvana.csv"))
+        << Memo().join(" / ").toStdString();
+    EXPECT_EQ(store.GetFilename(), "Korvana.csv");
+    EXPECT_EQ(store.GetCurrentLocation(), (Root / "documents").string() + "/");
+    EXPECT_EQ(testfiles::ReadFile(other), "not a settings file\n");
+    const std::string after = testfiles::ReadFile(settings);
+    const bool saidSaved = Memo().contains(QString::fromStdString("Saved to file " + settings.string()));
+    if (c.LoadFails) {
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(saidSaved);
+      EXPECT_TRUE(Memo().contains(QString::fromStdString(
+          "The settings file " + settings.string() +
+          " could not be loaded completely; it is not saved, so that none of its settings are lost.")));
+    } else {
+      EXPECT_NE(after.find("\"8\",\"1\",\"15\",\"M\",\"WindowSize\",\"5\""), std::string::npos) << after;
+      EXPECT_TRUE(saidSaved) << Memo().join(" / ").toStdString();
+    }
+    EXPECT_FALSE(Memo().contains("Settings were not saved to file."));
+  }
 }
 
 TEST_F(MainWindow, WindowMessagesOfThePages) {
@@ -514,6 +696,31 @@ TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
   about.show();
   EXPECT_EQ(about.windowTitle(), "About Ferrow Statistical Tool");
   EXPECT_EQ(about.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
+}
+
+// The About box is white with dark texts whatever the desktop's colours: here a dark scheme with
+// light texts on grey, as a dark desktop gives the application.
+TEST_F(MainWindow, TheAboutBoxIsWhite) {
+  QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  QApplication::setPalette(dark);
+  {
+    TfrmAbout about;
+    about.show();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(about.autoFillBackground());
+    EXPECT_EQ(about.palette().color(about.backgroundRole()), QColor(Qt::white));
+    EXPECT_LT(about.Label()->palette().color(about.Label()->foregroundRole()).lightness(), 80)
+        << "the texts read on white";
+    const QImage picture = about.grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString((windowtest::ArtifactsFolder() / "about.png").string())));
+    for (const QPoint corner : {QPoint(2, 2), QPoint(picture.width() - 3, picture.height() - 3)})
+      EXPECT_EQ(picture.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace
