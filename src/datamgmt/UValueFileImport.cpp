@@ -251,6 +251,7 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     progress.Finish(reader->LinesRead());
     outcome.Inserted = writer.Inserted();
     outcome.Deleted = writer.Deleted();
+    outcome.Withdrawn = writer.Withdrawn();
     writer.Commit();
     outcome.Stored = true;
   } catch (const std::exception& e) {

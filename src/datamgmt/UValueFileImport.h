@@ -84,12 +84,14 @@ struct TImportTarget {
 struct TFileOutcome {
   bool Stored = false;
   long long Inserted = 0;
-  long long Deleted = 0;
+  long long Deleted = 0;    // stored values replaced by new ones
+  long long Withdrawn = 0;  // stored values deleted because the file holds the missing-value code
 };
 
 // Imports one file. aOpen opens a new reader on the file (once per pass). Values of regions not
 // in aRegions are passed over; their codes are added to aUnknownRegions when it is given, in
-// the order met. Faults and database errors are reported with the file name; the outcome says
+// the order met. Faults and database errors are reported with the file name (a database that
+// cannot be written, its disk full or failing, in plain words and by its name); the outcome says
 // whether the file was stored.
 TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
                              const std::function<std::unique_ptr<TValueFileReader>()>& aOpen,

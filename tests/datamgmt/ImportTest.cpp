@@ -77,10 +77,21 @@ TEST_P(ImportTest, ZeltaValuesAreStoredAndASecondImportKeepsOrReplacesThem) {
   EXPECT_TRUE(log.Has("In total, 3 records were deleted in order to make room for new ones ...", umtInfo))
       << log.Text();
 
-  // A missing new value never removes the stored one, even with overwrite.
-  log = Zelta(ZeltaFile(Z(3, "20030101", "-999.999")), "TAVG", 0, true);
-  EXPECT_EQ(Values("TAVG").front(), "3|1|2003|0|7");
+  // A missing new value keeps the stored one without overwrite; with overwrite it withdraws it
+  // and stores nothing in its place, and the log counts each kind of deletion.
+  const fs::path missing = ZeltaFile(Z(3, "20030101", "-999.999") + Z(3, "20030111", "-999.999") +
+                                     Z(3, "20030121", "5"));
+  log = Zelta(missing, "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|7", "3|2|2003|0|8", "3|3|2003|0|9"}));
   EXPECT_TRUE(log.Has("No data were found in file values.csv that are suitable for insertion", umtInfo));
+  log = Zelta(missing, "TAVG", 0, true);
+  EXPECT_EQ(Values("TAVG"), std::vector<std::string>{"3|3|2003|0|5"});
+  EXPECT_TRUE(log.Has("In total, 1 records were deleted in order to make room for new ones ...", umtInfo))
+      << log.Text();
+  EXPECT_TRUE(log.Has("In total, 2 records were deleted and not replaced, because file values.csv holds the "
+                      "missing-value code for them",
+                      umtInfo));
+  EXPECT_TRUE(log.Has("Yes: 1 records were inserted", umtInfo));
 }
 
 TEST_P(ImportTest, CropIndicatorsGoToTheCropTableOnlyWithACrop) {
