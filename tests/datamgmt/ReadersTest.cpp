@@ -1,9 +1,15 @@
 // The readers of Zelta and Vosk files, as tables of lines: splitting, the header, the faults a
-// line can have, the dekad of a date, and the listing of a folder.
+// line can have, the dekad of a date, the listing of a folder, and the refusal of what is not a
+// regular file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
@@ -289,4 +295,51 @@ TEST(LineReader, LinesLongerThanItsBufferAndAFinalLineWithoutEnd) {
   std::vector<std::string> lines;
   while (reader.Next(line)) lines.emplace_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"a", longLine, "last"}));
+}
+
+// A FIFO (or a folder) given as input is refused with its name and kind before a byte is read, by
+// the reader of the imports and by both scans. Each read runs on a worker: one that waits on the
+// FIFO is let go by opening its other end after a few seconds, and fails the test.
+TEST(LineReader, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const fs::path folder = dmtest::NewFolder("special");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  const fs::path fifo = folder / "b.vosk";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto withoutWaiting = [&](const char* aWhat, auto aRead) {
+    auto done = std::async(std::launch::async, aRead);
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << aWhat << " waits on the FIFO";
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    return done.get();
+  };
+  auto openError = [](const fs::path& aFile) {
+    try {
+      TLineReader reader(aFile);
+      return std::string();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(withoutWaiting("the line reader", [&] { return openError(fifo); }),
+            "Cannot read file b.vosk: it is a FIFO, not a regular file");
+  EXPECT_EQ(openError(folder),
+            "Cannot read file " + folder.filename().string() + ": it is a folder, not a regular file");
+  EXPECT_EQ(openError("/dev/null"), "Cannot read file null: it is a device, not a regular file");
+
+  const TCollector zelta = withoutWaiting("the Zelta scan", [&] {
+    TCollector log;
+    EXPECT_TRUE(ScanZeltaFile(fifo, log).Combinations.empty());
+    return log;
+  });
+  EXPECT_TRUE(zelta.Has("Cannot read file b.vosk: it is a FIFO, not a regular file", umtError)) << zelta.Text();
+  EXPECT_TRUE(zelta.Has("File b.vosk rejected!", umtError));
+  // The scan of a Vosk folder reads the other files.
+  const TCollector vosk = withoutWaiting("the Vosk scan", [&] {
+    TCollector log;
+    EXPECT_EQ(ScanVoskLandCovers(folder, "*.vosk", log), std::vector<int>{9});
+    return log;
+  });
+  EXPECT_TRUE(vosk.Has("Cannot read file b.vosk: it is a FIFO, not a regular file", umtError)) << vosk.Text();
 }
