@@ -7,6 +7,7 @@
 #include "datamgmt/UIndicatorValueWriter.h"
 #include "framework/UCalendar.h"
 #include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
 #include "framework/UTextUtilities.h"
 
 // --- reading ----------------------------------------------------------------------------------
@@ -23,7 +24,7 @@ bool TValueFileReader::Next(TImportedValue& aValue) {
   while (FLines.Next(line)) {
     const long long number = FLines.LineNumber();
     if (TrimView(line).empty()) {
-      if (FBlankLine == 0) FBlankLine = number;
+      if (FBlankLine == 0 && !SkipsBlankLines()) FBlankLine = number;
       continue;
     }
     if (FBlankLine != 0) {
@@ -59,11 +60,15 @@ bool ParseInt(std::string_view aText, int& aValue) {
 
 bool ParseDouble(std::string_view aText, double& aValue) { return TryStrToFloatFixed(aText, aValue); }
 
-bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
+namespace {
+
+enum class TDateCheck { Ok, NoDate, OutOfYears };
+
+TDateCheck CheckDekadDate(std::string_view aText, int& aYear, int& aDekad) {
   aText = TrimView(aText);
-  if (aText.size() != 8) return false;
+  if (aText.size() != 8) return TDateCheck::NoDate;
   for (char c : aText)
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return TDateCheck::NoDate;
   auto number = [&](size_t aFrom, size_t aLength) {
     int v = 0;
     for (size_t i = aFrom; i < aFrom + aLength; ++i) v = v * 10 + (aText[i] - '0');
@@ -71,12 +76,34 @@ bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
   };
   const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
+  if (month < 1 || month > 12 || day < 1) return TDateCheck::NoDate;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return TDateCheck::NoDate;
+  // Years the rest of the program cannot use (a year 0 from a broken export) are refused here,
+  // before they are stored.
+  if (year < kFirstSaneYear || year > kLastSaneYear) return TDateCheck::OutOfYears;
   aYear = year;
   aDekad = DateToDekad(std::string(aText));
-  return true;
+  return TDateCheck::Ok;
+}
+
+}  // namespace
+
+bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
+  return CheckDekadDate(aText, aYear, aDekad) == TDateCheck::Ok;
+}
+
+std::string DekadDateFault(std::string_view aText) {
+  int year = 0, dekad = 0;
+  const std::string quoted = "date \"" + std::string(aText) + "\"";
+  switch (CheckDekadDate(aText, year, dekad)) {
+    case TDateCheck::Ok: return "";
+    case TDateCheck::OutOfYears:
+      return quoted + " lies outside the years " + std::to_string(kFirstSaneYear) + " to " +
+             std::to_string(kLastSaneYear);
+    case TDateCheck::NoDate: break;
+  }
+  return quoted + " is not a date of the form yyyymmdd";
 }
 
 // --- importing one file -----------------------------------------------------------------------

@@ -118,14 +118,21 @@ TEST_P(ImportTest, TheLastOfTwoLinesWithTheSameKeyIsWritten) {
 
 TEST_P(ImportTest, AFaultyFileStoresNothingAndNamesEachFault) {
   const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + Z(3, "20030132", "2") + "\n" +
-                                         Z(3, "20030121", "3") + "1,K,3\n"),
+                                         Z(3, "20030121", "3") + "1,K,3\n" + Z(3, "00000101", "4")),
                                "TAVG", 0, false);
   EXPECT_TRUE(Values("TAVG").empty());
   for (const char* fault : {"File values.csv, line 3: date \"20030132\"",
-                            "File values.csv, line 4: empty line before the end of the file",
                             "File values.csv, line 6: it has 3 fields, 12 expected",
+                            "File values.csv, line 7: date \"00000101\" lies outside the years 1800 to 2200",
                             "Nothing of file values.csv was stored."})
     EXPECT_TRUE(log.Has(fault, umtError)) << fault << "\n" << log.Text();
+  EXPECT_FALSE(log.Has("line 4", umtError)) << "the empty line is passed over\n" << log.Text();
+}
+
+TEST_P(ImportTest, EmptyLinesOfAZeltaFileArePassedOver) {
+  const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + "\n  \n" + Z(3, "20030111", "2") + "\n"),
+                               "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|1", "3|2|2003|0|2"})) << log.Text();
 }
 
 TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
