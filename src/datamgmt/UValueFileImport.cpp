@@ -215,17 +215,21 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     }
     std::sort(keys.begin(), keys.end());
     int repeats = 0;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-      if (keys[i].Key != keys[i + 1].Key) continue;
-      superseded.push_back(keys[i].Line);
-      size_t last = i + 1;
-      while (last + 1 < keys.size() && keys[last + 1].Key == keys[i].Key) ++last;
-      if (++repeats <= kMaxFaultsReported)
-        aObserver.Report("File " + name + ", line " + std::to_string(keys[i].Line) +
-                             ": the same region, year and dekad as line " +
-                             std::to_string(keys[last].Line) + "; only line " +
-                             std::to_string(keys[last].Line) + " is written",
-                         umtWarning);
+    // One run of equal keys at a time, its last line found once: every earlier line of the run
+    // is superseded by it.
+    for (size_t first = 0; first < keys.size();) {
+      size_t last = first;
+      while (last + 1 < keys.size() && keys[last + 1].Key == keys[first].Key) ++last;
+      for (size_t i = first; i < last; ++i) {
+        superseded.push_back(keys[i].Line);
+        if (++repeats <= kMaxFaultsReported)
+          aObserver.Report("File " + name + ", line " + std::to_string(keys[i].Line) +
+                               ": the same region, year and dekad as line " +
+                               std::to_string(keys[last].Line) + "; only line " +
+                               std::to_string(keys[last].Line) + " is written",
+                           umtWarning);
+      }
+      first = last + 1;
     }
     if (repeats > kMaxFaultsReported)
       aObserver.Report("File " + name + ": " + std::to_string(repeats - kMaxFaultsReported) +

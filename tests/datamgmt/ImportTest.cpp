@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
 #include "datamgmt/UImportVosk.h"
@@ -245,4 +247,38 @@ TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
   int reported = 0;
   for (const auto& m : log.Messages) reported += m.first.find("Unable to retrieve") != std::string::npos;
   EXPECT_EQ(reported, 1);
+}
+
+// The check for repeated keys runs between the end of the first pass and the start of the second:
+// a hundred thousand lines of one key take well under a second (a rescan of the run of equal keys
+// per line took seconds).
+TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesIsCheckedAtOnce) {
+  class TTimed : public TCollector {
+   public:
+    void Progress(const TImportProgress& aProgress) override {
+      TCollector::Progress(aProgress);
+      Times.push_back(std::chrono::steady_clock::now());
+    }
+    std::vector<std::chrono::steady_clock::time_point> Times;
+  };
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += Z(3, "20030101", std::to_string(i));
+  const fs::path file = dmtest::NewFolder("zelta") / "one-key.csv";
+  testfiles::WriteFile(file, kHeader + lines);
+  TTimed log;
+  ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+  EXPECT_EQ(Rows("SELECT INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"99999"});
+  EXPECT_TRUE(log.Has("File one-key.csv, line 2: the same region, year and dekad as line 100001; only line "
+                      "100001 is written",
+                      umtWarning))
+      << log.Text();
+  EXPECT_TRUE(log.Has("File one-key.csv: 99979 more lines repeat a region, year and dekad", umtWarning));
+  double checking = -1;
+  for (std::size_t i = 0; i + 1 < log.Progresses.size(); ++i)
+    if (!log.Progresses[i].Writing && log.Progresses[i].Finished && log.Progresses[i + 1].Writing)
+      checking = std::chrono::duration<double>(log.Times[i + 1] - log.Times[i]).count();
+  EXPECT_GE(checking, 0) << "no end of the first pass seen";
+  EXPECT_LT(checking, 1.0);
 }
