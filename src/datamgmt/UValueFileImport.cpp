@@ -1,6 +1,7 @@
 #include "datamgmt/UValueFileImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 
@@ -180,6 +181,16 @@ std::string NothingStored(const std::string& aFile) {
   return "Nothing of file " + aFile + " was stored.";
 }
 
+// Whether a database error means that the database could not be written: its disk is full or
+// failing (the texts of SQLite, Firebird and the ODBC drivers).
+bool IsWriteFailure(std::string aMessage) {
+  std::transform(aMessage.begin(), aMessage.end(), aMessage.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* sign : {"disk is full", "disk full", "database is full", "no space left", "i/o error"})
+    if (aMessage.find(sign) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
@@ -291,8 +302,17 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     } catch (const std::exception& r) {
       aObserver.Report("File " + name + ": " + r.what(), umtError);
     }
-    aObserver.Report("File " + name + ": " + e.what(), umtError);
-    aObserver.Report(NothingStored(name), umtError);
+    if (IsWriteFailure(e.what())) {
+      const std::string database = aTarget.Broker->GetDataSourceName();
+      aObserver.Report("File " + name + " was not stored, because the database " +
+                           (database.empty() ? std::string() : database + " ") +
+                           "could not be written (disk full or I/O error).",
+                       umtError);
+      aObserver.Report(std::string("The database reported: ") + e.what(), umtInfo);
+    } else {
+      aObserver.Report("File " + name + ": " + e.what(), umtError);
+      aObserver.Report(NothingStored(name), umtError);
+    }
     outcome = TFileOutcome{};
   }
   return outcome;

@@ -27,6 +27,18 @@ std::string Z(int aRegion, const std::string& aDate, const std::string& aValue) 
          "\",5,NDVI,7,Spot,9,Arable," + aDate + "," + aValue + "\n";
 }
 
+// aCount value lines of region 3, each of its own year and dekad from 1900 on.
+std::string DistinctLines(int aCount) {
+  static const char* const kDays[] = {"01", "11", "21"};
+  std::string lines;
+  for (int i = 0; i < aCount; ++i) {
+    const int dekad = i % 36;
+    const std::string month = (dekad / 3 + 1 < 10 ? "0" : "") + std::to_string(dekad / 3 + 1);
+    lines += Z(3, std::to_string(1900 + i / 36) + month + kDays[dekad % 3], "1");
+  }
+  return lines;
+}
+
 const auto kYes = [](const std::string&) { return true; };
 
 class ImportTest : public ::testing::TestWithParam<TDbmsType> {
@@ -158,14 +170,7 @@ TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
 }
 
 TEST_P(ImportTest, ProgressIsReportedPerFileAndPerThousandLines) {
-  std::string lines;
-  static const char* const kDays[] = {"01", "11", "21"};
-  for (int i = 0; i < 2500; ++i) {
-    const int dekad = i % 36;
-    const std::string month = (dekad / 3 + 1 < 10 ? "0" : "") + std::to_string(dekad / 3 + 1);
-    lines += Z(3, std::to_string(1900 + i / 36) + month + kDays[dekad % 3], "1");
-  }
-  const TCollector log = Zelta(ZeltaFile(lines), "TAVG", 0, false);
+  const TCollector log = Zelta(ZeltaFile(DistinctLines(2500)), "TAVG", 0, false);
   std::vector<std::string> seen;
   for (const auto& p : log.Progresses)
     seen.push_back(p.FileName + (p.Writing ? " writing " : " checking ") + std::to_string(p.Lines) +
@@ -281,4 +286,23 @@ TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesIsCheckedAtOnce) {
       checking = std::chrono::duration<double>(log.Times[i + 1] - log.Times[i]).count();
   EXPECT_GE(checking, 0) << "no end of the first pass seen";
   EXPECT_LT(checking, 1.0);
+}
+
+// A database that cannot grow (max_page_count at its size) fails as one on a full disk does.
+TEST(ImportWriteFailure, AFullDatabaseIsNamedAndTheFileSaidNotStored) {
+  const dbtest::TFixtureDb db = dmtest::UseFixture(TDbmsType::Sqlite);
+  Rows("PRAGMA max_page_count = " + Rows("PRAGMA page_count").front());
+  const fs::path file = dmtest::NewFolder("zelta") / "new.csv";
+  testfiles::WriteFile(file, kHeader + DistinctLines(2500));
+  TCollector log;
+  ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+  EXPECT_TRUE(log.Has("File new.csv was not stored, because the database " + db.File.string() +
+                          " could not be written (disk full or I/O error).",
+                      umtError))
+      << log.Text();
+  EXPECT_TRUE(log.Has("The database reported: ", umtInfo));
+  EXPECT_FALSE(log.Has("File new.csv: ", umtError)) << log.Text();
+  Rows("PRAGMA max_page_count = 1073741823");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"0"});
 }
