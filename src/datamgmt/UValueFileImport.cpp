@@ -25,12 +25,13 @@ bool TValueFileReader::Next(TImportedValue& aValue) {
   while (FLines.Next(line)) {
     const long long number = FLines.LineNumber();
     if (TrimView(line).empty()) {
-      if (FBlankLine == 0 && !SkipsBlankLines()) FBlankLine = number;
+      if (FBlankLine == 0 && !FBlankReported && !SkipsBlankLines()) FBlankLine = number;
       continue;
     }
     if (FBlankLine != 0) {
       AddFault(FBlankLine, "empty line before the end of the file");
-      FBlankLine = -1;  // reported once
+      FBlankLine = 0;
+      FBlankReported = true;  // once a file
     }
     std::string why;
     if (!IsReadableText(line, why)) {

@@ -62,6 +62,7 @@ class TValueFileReader {
   TLineReader FLines;
   bool FHeaderRead = false;
   long long FBlankLine = 0;  // the first blank line not yet followed by a non-blank one
+  bool FBlankReported = false;
   std::vector<TLineFault> FFaults;
 };
 

@@ -154,9 +154,11 @@ TEST(ValueFileReader, EmptyLinesArePassedOverInZeltaFilesOnly) {
   EXPECT_EQ(z.Values[1].Line, 5);
   ASSERT_EQ(z.Faults.size(), 1u);
   EXPECT_EQ(z.Faults[0].Line, 6);
-  // Vosk: every line is a data line; only blank lines at the end are let pass.
+  // Vosk: every line is a data line; only blank lines at the end are let pass. The fault is
+  // named once, by the number of the first such line.
   const TRead v = ReadAll(TVoskReader(WriteTemp("a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n\n"
-                                                          "3,9,a,b,c,d,e,20050621,f,g,2\n\n"),
+                                                          "3,9,a,b,c,d,e,20050621,f,g,2\n\n"
+                                                          "3,9,a,b,c,d,e,20050701,f,g,3\n\n"),
                                       9));
   ASSERT_EQ(v.Faults.size(), 1u);
   EXPECT_EQ(v.Faults[0].Line, 2);
