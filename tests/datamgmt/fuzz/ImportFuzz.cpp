@@ -11,8 +11,9 @@
 // with the first. Every import goes into a copy of the demo database, with overwrite on for every
 // other input. Besides what the sanitizers catch, no stored value of the fuzzer's indicator may
 // have a year outside 1800..2200, a dekad outside 1..36, a region the database does not hold or
-// no number; an import that says its file was not stored must leave the table as it was; and no
-// input may take longer than a few seconds. A finding ends the program with code 3 and leaves
+// no number; an import that says its file was not stored must leave the table as it was; every
+// line a report names must be a line of the file; and no input may take longer than a few
+// seconds. A finding ends the program with code 3 and leaves
 // its input in <temp>/korvana-import-fuzz-*/. Without a finding it prints its figures and ends
 // with 0.
 #include <signal.h>
@@ -85,10 +86,14 @@ std::string KindOf(std::string aText) {
   return aText.substr(0, std::min<std::size_t>(aText.size(), 64));
 }
 
-// Counts what the imports report, the errors by kind.
+[[noreturn]] void Finding(const std::string& aWhat);
+
+// Counts what the imports report, the errors by kind; a line named by a number below 1 is a finding.
 class TCountingObserver : public TImportObserver {
  public:
   void Report(const std::string& aText, TUserMessageType aType) override {
+    if (aText.find(", line -") != std::string::npos || aText.find(", line 0:") != std::string::npos)
+      Finding("a report names no line of the file: " + aText);
     ++Messages;
     if (aType == umtError) ++Errors[KindOf(aText)];
   }
