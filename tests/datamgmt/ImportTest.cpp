@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
@@ -254,24 +253,15 @@ TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
   EXPECT_EQ(reported, 1);
 }
 
-// The check for repeated keys runs between the end of the first pass and the start of the second:
-// a hundred thousand lines of one key take well under a second (a rescan of the run of equal keys
-// per line took seconds).
-TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesIsCheckedAtOnce) {
-  class TTimed : public TCollector {
-   public:
-    void Progress(const TImportProgress& aProgress) override {
-      TCollector::Progress(aProgress);
-      Times.push_back(std::chrono::steady_clock::now());
-    }
-    std::vector<std::chrono::steady_clock::time_point> Times;
-  };
+// A long run of one key: the last line is written, the first repeat is named and the rest counted
+// (bench/import_bench --one-key times the check).
+TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesKeepsTheLastAndCountsTheRest) {
   dmtest::UseFixture(TDbmsType::Sqlite);
   std::string lines;
   for (int i = 0; i < 100000; ++i) lines += Z(3, "20030101", std::to_string(i));
   const fs::path file = dmtest::NewFolder("zelta") / "one-key.csv";
   testfiles::WriteFile(file, kHeader + lines);
-  TTimed log;
+  TCollector log;
   ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
   EXPECT_EQ(Rows("SELECT INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
             std::vector<std::string>{"99999"});
@@ -280,12 +270,6 @@ TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesIsCheckedAtOnce) {
                       umtWarning))
       << log.Text();
   EXPECT_TRUE(log.Has("File one-key.csv: 99979 more lines repeat a region, year and dekad", umtWarning));
-  double checking = -1;
-  for (std::size_t i = 0; i + 1 < log.Progresses.size(); ++i)
-    if (!log.Progresses[i].Writing && log.Progresses[i].Finished && log.Progresses[i + 1].Writing)
-      checking = std::chrono::duration<double>(log.Times[i + 1] - log.Times[i]).count();
-  EXPECT_GE(checking, 0) << "no end of the first pass seen";
-  EXPECT_LT(checking, 1.0);
 }
 
 // A database that cannot grow (max_page_count at its size) fails as one on a full disk does.
