@@ -151,6 +151,16 @@ class BrellinTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
+  // For a run as nobody, which must not depend on the build tree being open to others: the
+  // sanitizer build's brellin takes the platform module from its program folder, so a copy of it
+  // goes beside the copy of the program.
+  void CopyModuleBesideProgram() {
+    const fs::path module = fs::path(KORVANA_BIN_DIR) / "libkorvana_platform.so";
+    if (!fs::exists(module)) return;
+    fs::copy_file(module, root_ / "tools/bin" / module.filename(), fs::copy_options::overwrite_existing);
+    env_["LD_LIBRARY_PATH"] = (root_ / "tools/bin").string();
+  }
+
   fs::path Program() const { return root_ / "tools/bin/brellin"; }
   fs::path SystemIni() const { return root_ / "sys/odbc.ini"; }
   fs::path UserIni() const { return root_ / "home/odbc.ini"; }
@@ -325,6 +335,7 @@ TEST_F(BrellinTest, FailedRegistrationPrintsTheInstallerErrorAndNamesTheFile) {
   fs::create_directories(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  CopyModuleBesideProgram();
   std::ofstream(UserIni()) << "[Other_DB]\nDriver=" << kAccessDriver << "\nDBQ=/data/other.mdb\n";
   fs::permissions(UserIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const InstallerFailureCase cases[] = {
