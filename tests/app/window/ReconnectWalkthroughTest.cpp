@@ -22,9 +22,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
+#include "SwitcherTestSupport.h"
 #include "TestFiles.h"
+#include "TestFolders.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UIndicatorsFrameRegr.h"
@@ -41,6 +44,7 @@
 #include "datamgmt/UFormSaveModelTestResults.h"
 #include "datamgmt/UFormSettingsView.h"
 #include "datamgmt/UFrameSettingsDuplicator.h"
+#include "framework/UDatabaseBroker.h"
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "ui/UGridModel.h"
@@ -57,6 +61,7 @@ struct TWritten {
   std::vector<std::string> ModelFile;  // the model test's testmodel.csv, the same way
   std::vector<std::string> Results;    // the model test's results CSV without the run ids
   std::string ModelHeader;             // the regression output's model header
+  std::string TrendPage;               // what the time-trend page shows, in short
 };
 
 std::vector<std::string> Lines(const fs::path& aFile) {
@@ -101,9 +106,16 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     windowtest::TWindowTest::TearDown();
   }
 
-  void StartWindow() {
+  void StartWindow(const std::string& aDataSource = "") {
     WriteIni("\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=4\n"
              "[window]\nShowLogWindow=true\n");
+    if (!aDataSource.empty()) {
+      // The preconfigured database: a data source of the Access kind.
+      std::string ini = testfiles::ReadFile(testfolders::IniFileUnder(Root));
+      ini.replace(ini.find("DbxProviderStr="), 15, "DbxProviderStr=" + aDataSource);
+      ini.replace(ini.find("\nDbms=Sqlite"), 12, "\nDbms=Access");
+      testfiles::WriteFile(testfolders::IniFileUnder(Root), ini);
+    }
     FreeSingletons();
     Form = std::make_unique<TFormMain>();
     SetMessageTarget(Form.get());
@@ -137,22 +149,13 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     ASSERT_EQ(panel->Decade(), 35);
   }
 
-  // Tools > Change database: the demo database file clicked, Switch, Yes to reconnecting, Close.
-  void ReconnectToTheSameDatabase() {
+  // Tools > Change database: the option aChoose picks, Switch, Close.
+  void ChangeDatabase(const std::function<void(TFormDatabaseSwitcher&)>& aChoose) {
     bool driven = false;
     QTimer::singleShot(0, [&] {
       auto* switcher = qobject_cast<TFormDatabaseSwitcher*>(QApplication::activeModalWidget());
       ASSERT_NE(switcher, nullptr);
-      ASSERT_TRUE(switcher->RadioBtnFile->isChecked());
-      switcher->OpenFolder(QString::fromStdString(Database.parent_path().string()));
-      QTableWidget* grid = switcher->AdvStringGrid;
-      for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c)
-          if (grid->item(r, c) && grid->item(r, c)->text().toStdString() == Database.filename().string()) {
-            grid->setCurrentCell(r, c);
-            emit grid->cellClicked(r, c);
-          }
-      Dialogs->AnswerMessage(dbYes);
+      aChoose(*switcher);
       switcher->BitBtnSwitch->click();
       driven = switcher->DatabaseChanged();
       switcher->BitBtnOk->click();
@@ -162,6 +165,25 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     item->trigger();
     uitest::ProcessEvents();
     ASSERT_TRUE(driven) << Log();
+  }
+  // The SQLite file aFile clicked in the switcher's folder grid.
+  static void ChooseFile(TFormDatabaseSwitcher& aSwitcher, const fs::path& aFile) {
+    if (!aSwitcher.RadioBtnFile->isChecked()) aSwitcher.RadioBtnFile->click();
+    aSwitcher.OpenFolder(QString::fromStdString(aFile.parent_path().string()));
+    QTableWidget* grid = aSwitcher.AdvStringGrid;
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->item(r, c) && grid->item(r, c)->text().toStdString() == aFile.filename().string()) {
+          grid->setCurrentCell(r, c);
+          emit grid->cellClicked(r, c);
+        }
+  }
+  // The demo database file clicked, Switch, Yes to reconnecting, Close.
+  void ReconnectToTheSameDatabase() {
+    ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) {
+      ChooseFile(aSwitcher, Database);
+      Dialogs->AnswerMessage(dbYes);
+    });
     EXPECT_TRUE(Log().find("The application is already connected") == std::string::npos);
   }
 
@@ -192,7 +214,8 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
 
   // The time-trend page, a best-subset run, Export and the model test for Aalvik and Brennholm,
   // dekads 34 and 35 (December I and II).
-  TWritten AnalyseExportAndTest(const fs::path& aFolder) {
+  // aSave: the model is saved before it is exported.
+  TWritten AnalyseExportAndTest(const fs::path& aFolder, bool aSave = false) {
     TWritten written;
     Form->ShowMainPage(mpTimetrend);
     uitest::ProcessEvents();
@@ -201,6 +224,12 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     if (trend == nullptr) return written;
     EXPECT_EQ(trend->State().GetTrendModelType(), tmLinear);
     EXPECT_EQ(trend->SelectedTrend(), 1);
+    const TTimetrendState& state = trend->State();
+    std::ostringstream page;
+    page << state.GetStartYear() << "-" << state.GetEndYear() << " target " << state.GetTargetYear() << ", years "
+         << state.NumYears() << "/" << state.NumYearsWithYields() << "/" << state.NumExcludedYears() << ", windows "
+         << state.WindowRows().size() << ", points " << state.Chart().Points.size() << ", " << state.TestTrendText();
+    written.TrendPage = page.str();
 
     Form->PageControlMain()->setCurrentIndex(mpRegression);
     uitest::ProcessEvents();
@@ -220,6 +249,15 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 2).center());
     uitest::ProcessEvents();
     Form->Actions()->UpdateActions();
+    if (aSave) {
+      TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+        aDialog.findChild<QLineEdit*>()->setText("Saved model");
+        return static_cast<int>(QDialog::Accepted);
+      });
+      frame->OutputFrameRegr->BitBtnSave->click();
+      uitest::ProcessEvents();
+      EXPECT_NE(Log().find("Model and prediction saved to database."), std::string::npos) << Log();
+    }
 
     // Export into a file of its own.
     TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
@@ -314,5 +352,52 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   EXPECT_EQ(reconnected.Exported, fresh.Exported);
   EXPECT_EQ(reconnected.ModelFile, fresh.ModelFile);
   EXPECT_EQ(reconnected.Results, fresh.Results);
+  CloseWindow();
+}
+
+// Two database changes in one start, from the SQLite file to a data source on a copy of it and on
+// to the file again: after each, the analyst's steps leave what they leave after a fresh start.
+TEST_F(ReconnectWalkthrough, AfterTwoSwitchesInOneStartTheAnalysisIsThatOfAFreshStart) {
+  StartWindow();
+  PickAalvik();
+  const TWritten fresh = AnalyseExportAndTest(Root, true);
+  CloseWindow();
+
+  TearDown();
+  SetUp();
+  const fs::path copy = swtest::DsnFolder() / "demo.mdb";
+  fs::copy_file(Database, copy, fs::copy_options::overwrite_existing);
+  swtest::RegisterDataSource("Demo_DB", copy);
+  StartWindow("Demo_DB");
+  PickAalvik();
+  const fs::path odbcFolder = Root / "odbc", fileFolder = Root / "file";
+  fs::create_directories(odbcFolder);
+  fs::create_directories(fileFolder);
+
+  ChangeDatabase([](TFormDatabaseSwitcher& aSwitcher) { aSwitcher.RadioBtnDsn->click(); });
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), "Demo_DB");
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+  const TWritten odbc = AnalyseExportAndTest(odbcFolder, true);
+
+  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, Database); });
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), Database.string());
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+  const TWritten file = AnalyseExportAndTest(fileFolder, true);
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), Database.string()) << "after the analysis";
+  EXPECT_TRUE(Form->grab().save(
+      QString::fromStdString((windowtest::ArtifactsFolder() / "second-database-change.png").string())));
+
+  EXPECT_EQ(fresh.TrendPage, "1990-2019 target 2020, years 30/30/0, windows 27, points 30, Selected trend is linear")
+      << "the demo's page";
+  for (const TWritten* after : {&odbc, &file}) {
+    SCOPED_TRACE(after == &odbc ? "after the change to the data source" : "after the change back to the file");
+    EXPECT_EQ(after->TrendPage, fresh.TrendPage);
+    EXPECT_EQ(after->ModelHeader, fresh.ModelHeader);
+    EXPECT_EQ(after->Exported, fresh.Exported);
+    EXPECT_EQ(after->ModelFile, fresh.ModelFile);
+    EXPECT_EQ(after->Results, fresh.Results);
+  }
   CloseWindow();
 }
