@@ -73,7 +73,8 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void ShowLogWindow(bool aShow);
   TLogComponent& ProgramLog() { return FProgramLog; }
   // The handler of unhandled exceptions: the message into the log memo, "<class>: <message>" into
-  // the program log; no dialog.
+  // the program log; with the log memo hidden the analyst is asked to read it, as for an error
+  // message.
   void HandleException(const QString& aSenderClass, const QString& aMessage);
 
   // --- the window's public operations
@@ -168,6 +169,10 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void LeftFrameNavigationMapBrowserTitleChange(const QString& aTitle);
   void HandlePanelError(const std::exception& aError, bool aResetTrend);
   QString SelectionLine() const;
+  // With the log memo hidden: "There are warnings. Do you want to read them?" (aKind umtWarning)
+  // or "There are errors. Do you want to read them?"; the answer to read shows the memo.
+  void AskToReadLog(TUserMessageType aKind);
+  bool FAskingToReadLog = false;
 
   TMainActions* FActions = nullptr;
   TLeftFrame* FLeftFrame = nullptr;

@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "framework/UApplication.h"
@@ -31,6 +35,7 @@
 #include "framework/UUserMessage.h"
 #include "models/UResultsManager.h"
 #include "models/UScenarioModel.h"
+#include "ui/ULogLines.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
@@ -110,7 +115,7 @@ void TWindowTest::SetUp() {
   WriteIni();
   Dialogs = std::make_unique<TFakeDialogs>();
   // Wednesday 15 July 2020, 10:30: the default dekad is the first of July (19).
-  SetClockForTesting(QDateTime(QDate(2020, 7, 15), QTime(10, 30)));
+  SetClockForTesting(FixedMoment());
   FreeSingletons();
 }
 
@@ -153,6 +158,10 @@ fs::path TWindowTest::CookieFile() const {
   const std::string app = platform::ProgramFile().filename().string();
   return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
 }
+
+QDateTime FixedMoment() { return QDateTime(QDate(2020, 7, 15), QTime(10, 30)); }
+
+std::string FixedMomentText() { return LogMomentText(FixedMoment()).toStdString(); }
 
 std::pair<int, int> BmpSize(const fs::path& aFile) {
   QFile file(QString::fromStdString(aFile.string()));
@@ -217,6 +226,15 @@ void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody) {
     }
   });
   timer->start(50);
+}
+
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+  QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
+  available->clearSelection();
+  for (int i = 0; i < available->topLevelItemCount(); ++i)
+    if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
+  aButton->click();
+  uitest::ProcessEvents();
 }
 
 }  // namespace windowtest
