@@ -11,7 +11,6 @@
 #include "app/UYieldCheckFrame.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniObject.h"
-#include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
@@ -141,9 +140,6 @@ void TDataDefinitionFrame::Adapt(int aNutsCode, int aStatCropNo, int aDecade) {
     reasons.Add(std::to_string(e.Year) + "=" + reason);
   }
   if (!stored.empty()) excludedyears::SetFromText(FExcludedYears, years, true);
-  // The time-trend page and the fit take these years without a commit of a tab; the settings a
-  // saved model, its tests and the correlation window read must hold the same.
-  TSettingsManager::Instance().Settings().SetExcludedYears(ExcludedYears());
   YieldCheckFrame->SetStatRegionExclusions(reasons.DelimitedText());
   for (int i = 0; i < 3; ++i) {
     TDataDefSubFrame* frame = SubFrame(i);

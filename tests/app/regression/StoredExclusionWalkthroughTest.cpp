@@ -1,8 +1,9 @@
 // A stored exclusion in the main window on a copy of the demo database: the analyst stores the
 // exclusion of 2001 for Aalvik Coast on the yield check (the demo stores 2003 already) and ends
-// the program. In a new start the analyst picks the selection again, leaves the data page without
-// visiting it, looks at the time-trend page, opens the correlation matrix, runs and saves a
-// regression and tests the saved model for its own region and dekad. The years the fit left out
+// the program. In a new start the analyst picks the selection again, looks at another dekad and
+// back, goes to the regression tab without a visit to the data or time-trend page, opens the
+// correlation matrix, runs and saves a regression and tests the saved model for its own region and
+// dekad. The years the fit left out
 // are those of the saved settings, of the model test's settings and refit, and of the correlation
 // window.
 
@@ -26,6 +27,7 @@
 #include "app/UDataDefinitionFrame.h"
 #include "app/UExcludedYearSaveForm.h"
 #include "app/UFormMain.h"
+#include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UYieldCheckFrame.h"
 #include "datamgmt/UFormSaveModelTestResults.h"
@@ -113,11 +115,18 @@ TEST_F(StoredExclusionWalkthrough, TheYearsTheFitLeftOutAreThoseOfTheSavedModelI
     EXPECT_TRUE(form->close());
   }
 
+  // The selection picked again fits the trend on the way; the analyst looks at dekad 14 and comes
+  // back to 15 (a dekad click clears the settings' exclusions) and goes on to the regression tab
+  // without a look at the data or time-trend page.
   auto form = Start();
+  for (const int row : {2, 3}) {
+    QTest::mouseClick(form->LeftFrame()->AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                      form->LeftFrame()->AdvStringGrid()->CellRect(8, row).center());
+    uitest::ProcessEvents();
+  }
+  ASSERT_EQ(form->LeftFrame()->Decade(), 15);
   ASSERT_EQ(form->DataDefinitionFrame()->ExcludedYears(), "2001,2003");
-  form->ShowMainPage(mpTimetrend);
-  uitest::ProcessEvents();
-  EXPECT_EQ(form->TimetrendFrame()->ExcludedYears(), "2001,2003");
+  EXPECT_EQ(form->TimetrendFrame()->ExcludedYears(), "2001,2003") << Log(*form);
   EXPECT_EQ(form->TimetrendFrame()->StartYear(), 1990);
   EXPECT_EQ(form->TimetrendFrame()->EndYear(), 2019);
 
