@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -40,16 +42,20 @@
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "datamgmt/UDataMgmtForm.h"
 #include "datamgmt/UFormDatabaseSwitcher.h"
+#include "datamgmt/UImportVoskFrame.h"
 #include "datamgmt/UFormSaveModelTestResults.h"
 #include "datamgmt/UFormSettingsView.h"
 #include "datamgmt/UFrameSettingsDuplicator.h"
+#include "framework/UCookieTool.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/ULogWindow.h"
+#include "ui/UWebBrowser.h"
 
 namespace fs = std::filesystem;
 
@@ -110,8 +116,9 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     WriteIni("\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=4\n"
              "[window]\nShowLogWindow=true\n");
     if (!aDataSource.empty()) {
-      // The preconfigured database: a data source of the Access kind.
+      // The preconfigured database, used at the start: a data source of the Access kind.
       std::string ini = testfiles::ReadFile(testfolders::IniFileUnder(Root));
+      ini.replace(ini.find("UseDps=N"), 8, "UseDps=Y");
       ini.replace(ini.find("DbxProviderStr="), 15, "DbxProviderStr=" + aDataSource);
       ini.replace(ini.find("\nDbms=Sqlite"), 12, "\nDbms=Access");
       testfiles::WriteFile(testfolders::IniFileUnder(Root), ini);
@@ -185,6 +192,51 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
       Dialogs->AnswerMessage(dbYes);
     });
     EXPECT_TRUE(Log().find("The application is already connected") == std::string::npos);
+  }
+
+  // The regression tab, emptied by the change, and its Save: refused before a description is asked.
+  void ExpectSaveRefusedWithoutModel(const fs::path& aDatabase) {
+    Form->PageControlMain()->setCurrentIndex(mpRegression);
+    uitest::ProcessEvents();
+    ASSERT_EQ(Form->MainPage(), mpRegression);
+    auto* frame = dynamic_cast<TRegressionFrame*>(Form->AnalysisFrame(mpRegression)->Widget());
+    ASSERT_NE(frame, nullptr);
+    bool asked = false;
+    TOutputFrame::SetDialogRunner([&](QDialog&) {
+      asked = true;
+      return static_cast<int>(QDialog::Rejected);
+    });
+    const std::vector<std::string> runs = windowtest::Query(aDatabase, "SELECT COUNT(*) FROM RUN");
+    frame->OutputFrameRegr->BitBtnSave->click();
+    uitest::ProcessEvents();
+    TOutputFrame::SetDialogRunner({});
+    EXPECT_FALSE(asked) << "a description for no model";
+    EXPECT_NE(Log().find("No model selected; unable to save prediction to the database."), std::string::npos) << Log();
+    EXPECT_EQ(windowtest::Query(aDatabase, "SELECT COUNT(*) FROM RUN"), runs);
+    Form->ShowMainPage(mpDataAnalysis);
+    uitest::ProcessEvents();
+  }
+
+  // Tools > Data management: the Vosk page's target field and the window's log.
+  struct TDataManagement {
+    std::string Target, Log;
+  };
+  TDataManagement DataManagement() {
+    TDataManagement shown;
+    QTimer::singleShot(0, [&] {
+      TDataMgmtForm* window = TDataMgmtForm::Instance();
+      ASSERT_NE(window, nullptr);
+      window->PageControl1->setCurrentIndex(0);
+      uitest::ProcessEvents();
+      shown.Target = window->ImportVoskFrame1->getDbFileCtrl()->text().toStdString();
+      shown.Log = window->LogMemo->toPlainText().toStdString();
+      window->reject();
+    });
+    QAction* item = Form->MenuTools->findChild<QAction*>("MiDataMgmt");
+    EXPECT_TRUE(item != nullptr && item->isEnabled());
+    if (item != nullptr) item->trigger();
+    uitest::ProcessEvents();
+    return shown;
   }
 
   // The data view of the data-analysis page holds the selection's years and indicators.
@@ -355,8 +407,11 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   CloseWindow();
 }
 
-// Two database changes in one start, from the SQLite file to a data source on a copy of it and on
-// to the file again: after each, the analyst's steps leave what they leave after a fresh start.
+// Two database changes in one start, from the preconfigured data source (on a copy of the demo
+// database) to the demo file and back: after each, the analyst's steps leave what they leave after
+// a fresh start, and every later step, also after the release of a save's results manager, stays
+// on the database changed to. The window after the second change goes to
+// test-artifacts/second-database-change.png.
 TEST_F(ReconnectWalkthrough, AfterTwoSwitchesInOneStartTheAnalysisIsThatOfAFreshStart) {
   StartWindow();
   PickAalvik();
@@ -369,35 +424,58 @@ TEST_F(ReconnectWalkthrough, AfterTwoSwitchesInOneStartTheAnalysisIsThatOfAFresh
   fs::copy_file(Database, copy, fs::copy_options::overwrite_existing);
   swtest::RegisterDataSource("Demo_DB", copy);
   StartWindow("Demo_DB");
-  PickAalvik();
-  const fs::path odbcFolder = Root / "odbc", fileFolder = Root / "file";
-  fs::create_directories(odbcFolder);
+  ASSERT_EQ(TDatabaseBroker::Instance().DataSourceName(), "Demo_DB");
+  const fs::path fileFolder = Root / "file", odbcFolder = Root / "odbc";
   fs::create_directories(fileFolder);
+  fs::create_directories(odbcFolder);
+  // The Vosk files last imported on the data source.
+  const std::string voskFolder = (Root / "vosk").string() + "/";
+  fs::create_directories(Root / "vosk");
+  TCookieTool(TCookieTool::getIniDir() + "Cookie.ini").updateSetting("ImportVoskFrame", "FolderWithInputFiles", voskFolder);
 
-  ChangeDatabase([](TFormDatabaseSwitcher& aSwitcher) { aSwitcher.RadioBtnDsn->click(); });
-  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), "Demo_DB");
-  PickAalvik();
-  ExpectDataViewOfTheSelection();
-  const TWritten odbc = AnalyseExportAndTest(odbcFolder, true);
-
-  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, Database); });
-  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), Database.string());
-  PickAalvik();
-  ExpectDataViewOfTheSelection();
-  const TWritten file = AnalyseExportAndTest(fileFolder, true);
-  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), Database.string()) << "after the analysis";
+  struct TChange {
+    const char* Name;
+    std::function<void(TFormDatabaseSwitcher&)> Choose;
+    std::string DataSource;
+    fs::path Folder;
+    std::string VoskFolder;
+    fs::path File;  // the database file, the data source's own for the data source
+  };
+  const TChange changes[] = {
+      {"to the file", [&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, Database); }, Database.string(),
+       fileFolder, TSettingsBroker::GetHomeFolder(), Database},
+      {"back to the data source", [](TFormDatabaseSwitcher& aSwitcher) { aSwitcher.RadioBtnDsn->click(); }, "Demo_DB",
+       odbcFolder, voskFolder, copy},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    ChangeDatabase(change.Choose);
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    EXPECT_TRUE(Form->LeftFrame()->NavigationMapBrowser()->LocationURL().toString().endsWith("/maps/plugincheck.htm"))
+        << Form->LeftFrame()->NavigationMapBrowser()->LocationURL().toString().toStdString();
+    ExpectSaveRefusedWithoutModel(change.File);
+    PickAalvik();
+    ExpectDataViewOfTheSelection();
+    const TWritten after = AnalyseExportAndTest(change.Folder, true);
+    EXPECT_EQ(after.TrendPage, fresh.TrendPage);
+    EXPECT_EQ(after.ModelHeader, fresh.ModelHeader);
+    EXPECT_EQ(after.Exported, fresh.Exported);
+    EXPECT_EQ(after.ModelFile, fresh.ModelFile);
+    EXPECT_EQ(after.Results, fresh.Results);
+    // A new selection releases the save's results manager and with it the connection; the next
+    // query opens the database changed to again, not the one the INI file names.
+    PickAalvik();
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    const TDataManagement management = DataManagement();
+    EXPECT_EQ(management.Target, change.DataSource);
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    // The Vosk page's folder: the one stored for the preconfigured data source only while the
+    // program is on it, else the home folder, as after a fresh start on that database.
+    EXPECT_EQ(management.Log.rfind("Scanning folder " + change.VoskFolder + " ...", 0), 0u) << management.Log;
+  }
   EXPECT_TRUE(Form->grab().save(
       QString::fromStdString((windowtest::ArtifactsFolder() / "second-database-change.png").string())));
-
-  EXPECT_EQ(fresh.TrendPage, "1990-2019 target 2020, years 30/30/0, windows 27, points 30, Selected trend is linear")
+  EXPECT_EQ(fresh.TrendPage, "1990-2019 target 2020, years 30/30/0, windows 27, points 30, Resulting trend is linear")
       << "the demo's page";
-  for (const TWritten* after : {&odbc, &file}) {
-    SCOPED_TRACE(after == &odbc ? "after the change to the data source" : "after the change back to the file");
-    EXPECT_EQ(after->TrendPage, fresh.TrendPage);
-    EXPECT_EQ(after->ModelHeader, fresh.ModelHeader);
-    EXPECT_EQ(after->Exported, fresh.Exported);
-    EXPECT_EQ(after->ModelFile, fresh.ModelFile);
-    EXPECT_EQ(after->Results, fresh.Results);
-  }
   CloseWindow();
 }
