@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <locale>
 #include <sstream>
 
 #include "SwitcherTestSupport.h"
@@ -278,6 +279,7 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     EXPECT_EQ(trend->SelectedTrend(), 1);
     const TTimetrendState& state = trend->State();
     std::ostringstream page;
+    page.imbue(std::locale::classic());  // years without a group separator whatever the locale
     page << state.GetStartYear() << "-" << state.GetEndYear() << " target " << state.GetTargetYear() << ", years "
          << state.NumYears() << "/" << state.NumYearsWithYields() << "/" << state.NumExcludedYears() << ", windows "
          << state.WindowRows().size() << ", points " << state.Chart().Points.size() << ", " << state.TestTrendText();
