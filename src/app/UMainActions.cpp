@@ -246,6 +246,13 @@ void TMainActions::ActSaveSettingsExecute() {
 }
 
 void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
+  // Without a model there is nothing to describe: the save ends before the description is asked.
+  double prediction = 0;
+  std::string anchor;
+  if (!aFrame.IsResultAvailable(prediction, anchor)) {
+    GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
+    return;
+  }
   const std::string description = AskDescription(&aFrame, "S");
   TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   const TModelSaveResult result = SaveCurrentModel(source, description, [] {

@@ -362,9 +362,9 @@ TEST_F(RegressionWalkthrough, AnalystOpensTheCorrelationMatrix) {
     uitest::ProcessEvents();
     EXPECT_EQ(aForm.LblActualNutsname->text(), "Aalvik Coast");
     EXPECT_EQ(aForm.LblActualYears->text(), "1990-2019");
-    // The window takes the years of the current settings, which exclude none here.
-    EXPECT_EQ(aForm.LblActualNumObs->text(), "30");
-    EXPECT_EQ(aForm.LblActualMissing->text(), "0");
+    // The window takes the years of the current settings: the demo's stored exclusion of 2003.
+    EXPECT_EQ(aForm.LblActualNumObs->text(), "29");
+    EXPECT_EQ(aForm.LblActualMissing->text(), "1");
     QStringList labels;
     for (int p = 1; p < aForm.GridModel->ColCount(); ++p) labels << aForm.GridModel->Text(p, 0);
     EXPECT_EQ(labels, QStringList({"yield", "01", "02", "03", "04", "05", "year"}));
