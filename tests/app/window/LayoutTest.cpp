@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <iostream>
 
 #include "LayoutCheck.h"
 #include "UiTestApplication.h"
@@ -315,14 +316,15 @@ TEST_F(LayoutWalk, TheCheckFindsALabelTooNarrowAChildOutsideAndAnOverlap) {
   EXPECT_EQ(layoutcheck::Faults(*trend), std::vector<std::string>{});
   QLabel* label = nullptr;
   for (QLabel* each : trend->findChildren<QLabel*>())
-    if (each->text() == "&Significance:") label = each;
+    if (each->text() == "&Offset for year:") label = each;
   ASSERT_NE(label, nullptr);
-  label->setObjectName("LblSignificance");
+  label->setObjectName("LblYearOffset");
   label->setMaximumWidth(label->sizeHint().width() - 1);
   uitest::ProcessEvents();
   const std::vector<std::string> faults = layoutcheck::Faults(*trend);
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_NE(faults[0].find("LblSignificance: label \"&Significance:\" needs"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("LblYearOffset: label \"&Offset for year:\" needs"), std::string::npos) << faults[0];
+  std::cout << "[ narrowed ] " << faults[0] << "\n";
 
   QWidget box;
   box.resize(200, 100);
