@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -104,6 +106,17 @@ class LayoutWalk : public windowtest::TWindowTest {
     if (!Pictures) return;
     const std::string file = (windowtest::ArtifactsFolder() / ("default-size-" + aName + ".png")).string();
     EXPECT_TRUE(aWindow.grab().save(QString::fromStdString(file))) << file;
+    // A page that scrolls is also pictured scrolled to its end, to judge what lies below.
+    for (QScrollArea* area : aWindow.findChildren<QScrollArea*>()) {
+      QScrollBar* bar = area->verticalScrollBar();
+      if (!area->isVisible() || bar->maximum() == 0) continue;
+      bar->setValue(bar->maximum());
+      uitest::ProcessEvents();
+      const std::string end = (windowtest::ArtifactsFolder() / ("default-size-" + aName + "-scrolled.png")).string();
+      EXPECT_TRUE(aWindow.grab().save(QString::fromStdString(end))) << end;
+      bar->setValue(0);
+      uitest::ProcessEvents();
+    }
   }
 
   // Every tab of aTabs in order, and on each the tabs of its own tab widgets; aEntered runs when
