@@ -283,8 +283,16 @@ void Walk(QWidget& aWidget, const QString& aPath, TFaults& aFaults) {
   if (!aWidget.isVisible()) return;
   CheckSelf(aWidget, aPath, aFaults);
   // A scroll area's content may lie beyond its viewport; the content's own children may not.
+  // It scrolls down, not sideways: a page wider than its area hides its right edge.
   if (auto* area = qobject_cast<QScrollArea*>(&aWidget)) {
-    if (area->widget() && area->widget()->isVisible()) Walk(*area->widget(), aPath + "/" + Name(*area->widget()), aFaults);
+    QWidget* content = area->widget();
+    if (content && content->isVisible()) {
+      if (content->width() > area->viewport()->width())
+        Fault(aFaults, aPath,
+              "content " + std::to_string(content->width()) + " px wide scrolls sideways in " +
+                  std::to_string(area->viewport()->width()) + " px");
+      Walk(*content, aPath + "/" + Name(*content), aFaults);
+    }
     return;
   }
   // A tab widget's bar and pane touch by design: its current page is walked.

@@ -4,7 +4,7 @@
 // or line edit whose text needs more room than it has (an elided text counts as cut); a tab bar
 // that hides tabs; a tree column that elides its items; a grid cell whose text does not fit its
 // column (header texts may wrap within their cell); a child outside its parent's visible area
-// (the scrolled content of a scroll area excepted); two visible siblings that overlap; a chart
+// (the content of a scroll area may reach below its viewport, not beside it); two visible siblings that overlap; a chart
 // whose tick labels or plot area fall outside the chart.
 
 #include <string>
