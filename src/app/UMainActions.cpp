@@ -328,8 +328,6 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   const std::optional<QString> chosen = Dialogs().SaveFileName(request);
   if (!chosen) return;
   const fs::path file(chosen->toStdString());
-  const std::string previousName = store->GetFilename();
-  const std::string previousFolder = store->GetCurrentLocation();
   if (file.extension() != ".csv") {
     Warn("Warning: nothing was saved because saving is only allowed to files with extension \"csv\"");
     store->SetCurrentLocation(request.Folder.toStdString());
@@ -342,14 +340,17 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   {
     std::ofstream created(file, std::ios::app);
   }
+  // The exported file holds one model's settings only: afterwards, also after a failure, the store
+  // takes the default name again, so that no later save of the whole table writes over it.
+  struct TDefaultNameAfterwards {
+    TSettingsBroker& Store;
+    ~TDefaultNameAfterwards() { Store.SetFilename(""); }
+  } defaultName{*store};
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
   store->ExportSettings(settings.get());
   Info("Saved to file " + file.string());
   RememberFolder(file.parent_path().string(), kFolderKey);
-  // The store goes back to the file it had.
-  store->SetFilename(previousName);
-  store->SetCurrentLocation(previousFolder);
 }
 
 // --- settings files ------------------------------------------------------------------------------

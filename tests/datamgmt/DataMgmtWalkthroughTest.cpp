@@ -91,6 +91,8 @@ void ImportBothKinds(TDataMgmtForm& aForm) {
   ASSERT_TRUE(RunAndWait(aForm, vosk.btnImport));
   EXPECT_NE(Log(aForm).find("Files stored: a2019.vosk, b2020.vosk"), std::string::npos) << Log(aForm);
   EXPECT_EQ(Log(aForm).substr(Log(aForm).size() - 5), "Done!");
+  // The demo INI names the missing-value code: neither import has to assume one.
+  EXPECT_EQ(Log(aForm).find("Unable to retrieve the missing value code"), std::string::npos) << Log(aForm);
   aForm.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / "data-management-vosk.png").string()));
 }
 
