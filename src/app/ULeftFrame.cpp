@@ -134,7 +134,7 @@ void TLeftFrame::BuildControls() {
   FGrid->setObjectName("AdvStringGrid");
   FGrid->SetGridModel(FGridModel);
   FGrid->SetDefaultSizes(18, 22);
-  FGrid->SetColWidth(0, 26);
+  FGrid->SetColWidth(0, 24);  // the grid fits the frame's width
   FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FGrid->SetDrawCell([this](QPainter& p, const QRect& r, int c, int row) { return DrawHeaderCell(p, r, c, row); });

@@ -55,15 +55,22 @@ TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
   ChkAllowSaving->setObjectName("ChkAllowSaving");
   BitBtnNext = new QPushButton("&Next", PanelForButtons);
   BitBtnNext->setObjectName("BitBtnNext");
-  auto* buttons = new QHBoxLayout(PanelForButtons);
-  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
-  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", kPurple, TChartPen::Solid));
-  buttons->addWidget(new QLabel("Confidence interval 5% resp. 1%", PanelForButtons));
-  buttons->addSpacing(16);
+  // The legend on a line of its own, the check boxes and Next below it: on one line they would
+  // not fit the page at the window's default size.
+  auto* panel = new QVBoxLayout(PanelForButtons);
+  panel->setContentsMargins(0, 0, 0, 0);
+  auto* legend = new QHBoxLayout;
+  legend->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
+  legend->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", kPurple, TChartPen::Solid));
+  legend->addWidget(new QLabel("Confidence interval 5% resp. 1%", PanelForButtons));
+  legend->addStretch();
+  auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxUseTimeTrend);
   buttons->addWidget(ChkAllowSaving);
   buttons->addStretch();
   buttons->addWidget(BitBtnNext);
+  panel->addLayout(legend);
+  panel->addLayout(buttons);
 
   (new QVBoxLayout(PanelForAdvStringGrid))->addWidget(AdvStringGrid);
   PanelForAdvStringGrid->layout()->setContentsMargins(0, 0, 0, 0);
