@@ -113,11 +113,15 @@ double OneStart(const char* aSelf) {
   close(fds[1]);
   long long at = 0;
   pollfd ready{fds[0], POLLIN, 0};
-  const bool got = poll(&ready, 1, 30000) == 1 && read(fds[0], &at, sizeof at) == sizeof at;
+  const bool got = poll(&ready, 1, 120000) == 1 && read(fds[0], &at, sizeof at) == sizeof at;
   close(fds[0]);
+  // The child ends by itself once it has written; one that does not is ended after a while.
   int status = 0;
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   return got ? (at - start) / 1e6 : -1;
 }
 

@@ -161,6 +161,8 @@ bool SameShape(const std::deque<TBind>& a, const std::deque<TBind>& b) {
 struct TPreparedWrite {
   std::deque<TSociBind> Binds;
   std::unique_ptr<soci::statement> Statement;
+  std::vector<int> Positions;  // of the binds in SQLite's statement, once looked up
+  bool Direct = true;          // false when a name was not found: SOCI executes it
 };
 
 namespace {
@@ -263,7 +265,11 @@ class TSociCommand : public TSQLCommand {
   long long Execute() override {
     try {
       FOwner.BeforeStatement();
-      soci::statement& st = FOwner.KeepsPreparedWrites() ? Kept() : Own();
+      if (FOwner.KeepsPreparedWrites()) {
+        Kept();
+        if (FKept->Direct) return TSociConnection::ExecuteKept(*FKept);
+      }
+      soci::statement& st = FOwner.KeepsPreparedWrites() ? *FKept->Statement : Own();
       st.execute(true);
       FOwner.AfterWrite();
       return AffectedRows(st);
@@ -481,6 +487,52 @@ TPreparedWrite& TSociConnection::PreparedWrite(const std::string& aSql, const st
     ++FWritesDropped;
   }
   return *(writes[aSql] = std::move(w));
+}
+
+// A kept write runs on SQLite's statement itself: binding and stepping through SOCI cost more
+// than the insert of a row does, which a long import pays on every line. The text of a failure is
+// SOCI's.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
+long long TSociConnection::ExecuteKept(TPreparedWrite& aWrite) {
+  // Kept statements are SQLite's only (KeepsPreparedWrites).
+  auto* backend = static_cast<soci::sqlite3_statement_backend*>(aWrite.Statement->get_backend());
+  sqlite_api::sqlite3_stmt* statement = backend->stmt_;
+  if (aWrite.Positions.size() != aWrite.Binds.size()) {
+    aWrite.Positions.clear();
+    for (const TSociBind& b : aWrite.Binds) {
+      const int position = sqlite_api::sqlite3_bind_parameter_index(statement, (":" + b.Name).c_str());
+      if (position == 0) aWrite.Direct = false;
+      aWrite.Positions.push_back(position);
+    }
+    if (!aWrite.Direct) {
+      aWrite.Statement->execute(true);
+      return AffectedRows(*aWrite.Statement);
+    }
+  }
+  sqlite_api::sqlite3_reset(statement);
+  for (std::size_t i = 0; i < aWrite.Binds.size(); ++i) {
+    const TSociBind& b = aWrite.Binds[i];
+    const int at = aWrite.Positions[i];
+    if (b.Kind == 0)
+      sqlite_api::sqlite3_bind_text(statement, at, b.Text.data(), static_cast<int>(b.Text.size()),
+                                    sqlite_api::sqlite3_destructor_type(-1));  // copied by SQLite
+    else if (b.Kind == 1)
+      sqlite_api::sqlite3_bind_int64(statement, at, b.Integer);
+    else
+      sqlite_api::sqlite3_bind_double(statement, at, b.Float);
+  }
+  sqlite_api::sqlite3* db = sqlite_api::sqlite3_db_handle(statement);
+  const int result = sqlite_api::sqlite3_step(statement);
+  if (result != SQLITE_DONE && result != SQLITE_ROW) {
+    const std::string message = std::string("sqlite3_statement_backend::loadOne: ") + sqlite_api::sqlite3_errmsg(db);
+    sqlite_api::sqlite3_reset(statement);
+    throw std::runtime_error(message);
+  }
+  const long long rows = sqlite_api::sqlite3_changes(db);
+  sqlite_api::sqlite3_reset(statement);
+  return rows;
 }
 
 // Reads are kept on SQLite for the same reason; the command resets its statement when it is done.

@@ -109,6 +109,8 @@ class TSociConnection : public TSQLConnection {
   // The session's prepared statement of aSql, bound to copies of aBinds' values; prepared when
   // the session has none of that text with binds of the same names and kinds.
   TPreparedWrite& PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds);
+  // Runs a kept write with its bound values; the rows it changed.
+  static long long ExecuteKept(TPreparedWrite& aWrite);
   bool KeepsPreparedReads() const;
   // The session's prepared reading statement of aSql, bound to copies of aBinds' values (prepared
   // when the session has none of that text and shape); nullptr while another command reads from it.
