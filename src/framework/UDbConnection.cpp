@@ -516,8 +516,8 @@ long long TSociConnection::ExecuteKept(TPreparedWrite& aWrite) {
     const TSociBind& b = aWrite.Binds[i];
     const int at = aWrite.Positions[i];
     if (b.Kind == 0)
-      sqlite_api::sqlite3_bind_text(statement, at, b.Text.data(), static_cast<int>(b.Text.size()),
-                                    sqlite_api::sqlite3_destructor_type(-1));  // copied by SQLite
+      // Not copied: the text stays as it is until the next execution binds it anew.
+      sqlite_api::sqlite3_bind_text(statement, at, b.Text.data(), static_cast<int>(b.Text.size()), nullptr);
     else if (b.Kind == 1)
       sqlite_api::sqlite3_bind_int64(statement, at, b.Integer);
     else
