@@ -128,11 +128,19 @@ TMainActions::~TMainActions() = default;
 QAction* TMainActions::Find(const char* aName) const { return FForm.findChild<QAction*>(aName); }
 
 void TMainActions::CreateAnalysisPages() {
-  auto* frame = new TRegressionFrame(FForm.TabSheet(mpRegression));
-  FForm.SetAnalysisPage(mpRegression, frame);
-  FForm.SetAnalysisPage(mpScenario, new TScenarioFrame(FForm.TabSheet(mpScenario)));
+  // The regression page reads this file when it is made; a missing one is said at start, and then
+  // no analysis page is made.
+  if (!std::ifstream(std::filesystem::current_path() / "resources" / "statistics.txt"))
+    throw std::runtime_error("File statistics.txt cannot be found");
   new TSavedModelsHost(FForm);  // the host of the saved-models pages, a child of the window
-  FForm.SetAnalysisPage(mpMovingAverage, new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage)));
+  FForm.SetAnalysisPageMaker([this](int aMainPage) -> IAnalysisPage* {
+    switch (aMainPage) {
+      case mpRegression: return new TRegressionFrame(FForm.TabSheet(mpRegression));
+      case mpScenario: return new TScenarioFrame(FForm.TabSheet(mpScenario));
+      case mpMovingAverage: return new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage));
+      default: return nullptr;
+    }
+  });
 }
 
 TFrameWithPageControl* TMainActions::ActiveFrame() const {
