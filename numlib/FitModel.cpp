@@ -327,9 +327,7 @@ struct Work {
   fitmodel::Core core;
   double cov[kMaxCoef * kMaxCoef];  // reported units
 };
-thread_local Work w;
-
-double& Cov(int i, int j) { return w.cov[i + j * kMaxCoef]; }
+thread_local Work threadWork;
 
 // Sets every output to the missing code, never writing past the callers' capacities.
 void FillMissing(double miss, int p, int ldCoef, int ldVarCov, int ldObs, double* stats,
@@ -412,6 +410,8 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   const int m = n - 1, k = p - 1;
+  Work& w = threadWork;  // reached once per call
+  auto Cov = [&w](int i, int j) -> double& { return w.cov[i + j * kMaxCoef]; };
   fitmodel::Design& d = w.design;
   fitmodel::Core& core = w.core;
   fitmodel::BuildDesign(n, aYieldArray, aCropYears, aIndicatorData, ldObs, T, *aUseOrthPol,

@@ -118,8 +118,8 @@ namespace {
 // FITMODEL itself, for the model without any regressor (the mean-only fit).
 void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* included, double rms,
                         FitWork& w) {
-  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   const std::int32_t numEstimates = 1 + c.trend + numIncluded, ld = kMaxCoef;
   const std::int32_t n = c.n, ldObs = c.ldObs, numInd = c.numInd, trend = c.trend,
                      orthPol = c.orthPol, q = numIncluded;
@@ -128,12 +128,6 @@ void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* incl
            &w.status);
   for (int j = 0; j < numEstimates; ++j) w.tvalues[j] = coef[j + 2 * kMaxCoef];
 }
-
-struct LeanWork {
-  fitmodel::Design design;
-  fitmodel::Core core;
-};
-thread_local LeanWork lean;
 
 }  // namespace
 
@@ -152,8 +146,8 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
   int columns[kMaxCoef];
   for (int j = 0; j < c.trend; ++j) columns[j] = j;
   for (int j = 0; j < numIncluded; ++j) columns[c.trend + j] = p.columnOf[included[j]];
-  fitmodel::Design& d = lean.design;
-  fitmodel::Core& core = lean.core;
+  fitmodel::Design& d = w.design;
+  fitmodel::Core& core = w.core;
   fitmodel::SelectColumns(p.all, k, columns, d);
   const int solved = fitmodel::Solve(d, core, false);
   if (solved != 0) {
@@ -329,8 +323,8 @@ bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_
 }
 
 void FitMeanOnly(const Call& c, FitWork& w) {
-  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   std::fill(std::begin(w.stats), std::end(w.stats), c.miss);
   std::fill(std::begin(coef), std::end(coef), c.miss);
   std::fill(std::begin(varcov), std::end(varcov), c.miss);
@@ -384,7 +378,7 @@ void BestModels(const Matrices& m, int numRows, bool withCp, double miss, std::i
 
 void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCols, double miss,
                std::int32_t* perm) {
-  thread_local double keys[kMaxModelRows];
+  double keys[kMaxModelRows];
   const int count = last - first + 1;
   const int col = std::abs(ordering);
   const bool fromLargest = col == 3 || col == 4;
@@ -416,8 +410,8 @@ void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCol
 }
 
 void PermuteRows(const Matrices& m, int first, int last, int numTCols, const std::int32_t* perm) {
-  thread_local double dtmp[kMaxModelRows];
-  thread_local std::int32_t itmp[kMaxModelRows];
+  double dtmp[kMaxModelRows];
+  std::int32_t itmp[kMaxModelRows];
   const int count = last - first + 1;
   for (int col = 1; col <= kNumStatsColumns; ++col) {
     for (int i = 0; i < count; ++i) dtmp[i] = m.S(perm[i], col);

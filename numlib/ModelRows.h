@@ -54,6 +54,9 @@ struct FitWork {
   double stats[kNumSummaryStats];
   double tvalues[kMaxCoef];
   std::int32_t status = 0;
+  // Scratch of the fits that FitRow leaves to Fit.
+  fitmodel::Design design;
+  fitmodel::Core core;
   // t-value of coefficient `row` (1: the constant, then trend terms and indicators).
   double TValue(int row) const { return tvalues[row - 1]; }
 };

@@ -143,8 +143,8 @@ void CrossProducts(int rows, int cols, const double* x, int ldx, double* means, 
   // Row by row over the centred values: every entry is still summed over the rows in order,
   // while the entries of one row of the triangle are independent and vectorise.
   constexpr int la = kMaxCoef + 1;
-  thread_local double centred[la];
-  thread_local double acc[la * la];
+  double centred[la];
+  double acc[la * la];
   if (cols > la) return;
   std::fill(acc, acc + la * la, 0.0);
   for (int i = 0; i < rows; ++i) {
@@ -325,7 +325,7 @@ void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquar
     if (fit.kept[j]) idx[q++] = j;
   if (q == 0) return;
   // W = Zc·R⁻¹ over the kept columns, a column at a time (R⁻¹ is upper triangular).
-  thread_local double wcol[kMaxCoef * kMaxObs];
+  double wcol[kMaxCoef * kMaxObs];
   for (int l = 0; l < q; ++l) {
     double* w = wcol + static_cast<long>(l) * kMaxObs;
     for (int i = 0; i < rows; ++i) w[i] = 0.0;
@@ -460,7 +460,7 @@ double PolynomialFit(int n, const double* x, const double* y, int degree, double
 
 void PearsonCorrelations(int rows, int v, const double* x, int ldx, double* r, int ldR) {
   double means[kMaxCoef];
-  thread_local double sscp[kMaxCoef * kMaxCoef];
+  double sscp[kMaxCoef * kMaxCoef];
   CrossProducts(rows, v, x, ldx, means, sscp, kMaxCoef);
   for (int j = 0; j < v; ++j)
     for (int i = 0; i < v; ++i) {
@@ -485,7 +485,7 @@ void PartialCorrelations(int a, int c, const double* r, int ldR, double* p, int 
     inv[0][1] = -rr(a, a + 1) / det;
     inv[1][0] = -rr(a + 1, a) / det;
   }
-  thread_local double s[kMaxCoef * kMaxCoef];
+  double s[kMaxCoef * kMaxCoef];
   for (int j = 0; j < a; ++j)
     for (int i = 0; i < a; ++i) {
       double v = rr(i, j);

@@ -2,7 +2,7 @@
 // permutations, orthogonal polynomials, cross products, the sequential Cholesky sweep and the
 // least-squares core built on it, polynomial fits, correlations and distribution functions.
 //
-// Nothing here allocates or throws: work storage is the caller's (static in the routines), and
+// Nothing here allocates or throws: work storage is the caller's or on the stack, and
 // the distribution functions return NaN for arguments outside their domain. Arrays are
 // column-major with 0-based C++ indexing; leading dimensions are given explicitly.
 #pragma once
