@@ -216,7 +216,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
     std::int32_t status = 0;
     SCREEN(numVars, w.store, intercept, p, forced, obs, criterion, opt.numModels, w.iwork, ld,
            intWork, w.dwork, doubleWork, tol, count, aTValues, c.ldStats, status,
-           opt.ordering != 0 ? opt.maxNumFree : -1, w.search);
+           opt.ordering != 0 ? opt.maxNumFree : -1, true, w.search);
     if (status == kSearchForcedVif) *aErrNum = -5;
     else if (status != 0) *aErrNum = -10 - status;
   }

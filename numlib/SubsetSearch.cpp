@@ -395,7 +395,8 @@ void ForwardPass(Search& g, const Frame& W) {
 }
 
 // Writes the t-values of every kept model to TVALUES, rows NMODELS + 1 onwards.
-void Output(Search& g, double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVALUES, int LDT) {
+void Output(Search& g, double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVALUES,
+            int LDT, bool markOnly) {
   const int S = g.p * g.B;
   int count = 0;
   for (int s = 0; s < S; ++s)
@@ -423,6 +424,11 @@ void Output(Search& g, double* store, int LD, int dfObs, std::int32_t& NMODELS, 
       }
     }
     list[k] = g.p;
+    if (markOnly) {
+      ++NMODELS;
+      for (int t = 0; t < k; ++t) TVALUES[(NMODELS - 1) + static_cast<long>(vars[t] - 1) * LDT] = 1.0;
+      continue;
+    }
     COPY(grow, LD, list, k + 1, refit, LD, nullptr);
     for (int t = 0; t < k; ++t) PIVOT(refit, LD, k + 1, t, true);
     const double rms = refit[k + k * LD] / (dfObs - k);
@@ -620,7 +626,8 @@ void TreeNode(Search& g, const Frame& F, const Frame& J, const int* candIn, int 
 
 // The whole search: preparation, forced variables, the tree, the output.
 void FORWD(Search& g, int NV, double* store, int intercept, int NOBS, const std::int32_t* list,
-           int LD, double* work, double TOL, std::int32_t& NMODELS, double* TVALUES, int LDT) {
+           int LD, double* work, double TOL, std::int32_t& NMODELS, double* TVALUES, int LDT,
+           bool markOnly) {
   const int p = g.p;
   g.top = 0;
   // Symmetric input, variable list and scale.
@@ -712,7 +719,7 @@ void FORWD(Search& g, int NV, double* store, int intercept, int NOBS, const std:
   g.top = 0;
   if (g.status != 0) return;
   const int dfObs = NOBS - std::min(intercept, 1);
-  Output(g, store, LD, dfObs, NMODELS, TVALUES, LDT);
+  Output(g, store, LD, dfObs, NMODELS, TVALUES, LDT, markOnly);
 }
 
 }  // namespace
@@ -721,7 +728,7 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
             const int& NOBS, const int& CRIT, const int& NBEST, std::int32_t* IWORK,
             const int& LD, const int& NIWORK, double* DWORK, const int& NDWORK,
             const double& TOL, std::int32_t& NMODELS, double* TVALUES, const int& LDT,
-            std::int32_t& STATUS, int MAXFREE, SearchWork& WORK) {
+            std::int32_t& STATUS, int MAXFREE, bool MARKONLY, SearchWork& WORK) {
   Search& g = WORK;
   g.status = 0;
   g.visits = 0;
@@ -738,7 +745,7 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
   g.f = NF;
   g.B = NBEST;
   g.maxSize = MAXFREE < 0 || MAXFREE >= NP - NF ? NP : NF + std::max(MAXFREE, 1);
-  FORWD(g, NV, STORE, INTERCEPT, NOBS, IWORK, LD, DWORK, TOL, NMODELS, TVALUES, LDT);
+  FORWD(g, NV, STORE, INTERCEPT, NOBS, IWORK, LD, DWORK, TOL, NMODELS, TVALUES, LDT, MARKONLY);
   gLastVisits = g.visits;
   STATUS = g.status;
 }
@@ -750,7 +757,7 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
             std::int32_t& STATUS) {
   thread_local SearchWork work;
   SCREEN(NV, STORE, INTERCEPT, NP, NF, NOBS, CRIT, NBEST, IWORK, LD, NIWORK, DWORK, NDWORK, TOL,
-         NMODELS, TVALUES, LDT, STATUS, -1, work);
+         NMODELS, TVALUES, LDT, STATUS, -1, false, work);
 }
 
 long long LastSearchVisits() { return gLastVisits; }

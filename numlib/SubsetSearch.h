@@ -84,6 +84,8 @@ using SearchWork = search_detail::Search;
 //              written by size, ascending, and within a size by residual sum of squares.
 //   STATUS     0, or one of the statuses above; a failed search writes no row
 //   MAXFREE    the most free predictors a model may hold (every size above is left out)
+//   MARKONLY   true: each model's variables get 1 in TVALUES in place of their t-values (for a
+//              caller that refits every model)
 //   WORK       the search's work memory
 // Where a candidate is too collinear to be swept beside all the others, every size is searched
 // whatever MAXFREE says (the caller cuts the rows it does not want).
@@ -91,7 +93,7 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
             const int& NOBS, const int& CRIT, const int& NBEST, std::int32_t* IWORK,
             const int& LD, const int& NIWORK, double* DWORK, const int& NDWORK,
             const double& TOL, std::int32_t& NMODELS, double* TVALUES, const int& LDT,
-            std::int32_t& STATUS, int MAXFREE, SearchWork& WORK);
+            std::int32_t& STATUS, int MAXFREE, bool MARKONLY, SearchWork& WORK);
 // The same, every size, in work memory of the calling thread.
 void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, const int& NF,
             const int& NOBS, const int& CRIT, const int& NBEST, std::int32_t* IWORK,
