@@ -329,6 +329,23 @@ struct Work {
 };
 thread_local Work threadWork;
 
+// The normal scores of ranks 1..m (for the normal plot) per number of fitting years m, and the
+// quantile of t for the limits per degrees of freedom: they depend on those counts alone, so each
+// is computed once per process.
+struct Quantiles {
+  double normal[kMaxObs + 1][kMaxObs];
+  double t[kMaxObs + 1];
+  Quantiles() {
+    for (int m = 1; m <= kMaxObs; ++m)
+      for (int i = 0; i < m; ++i) normal[m][i] = kit::NormalInverse((i + 1 - 0.375) / (m + 0.25));
+    for (int df = 1; df <= kMaxObs; ++df) t[df] = kit::StudentTInverse(kLimitQuantile, df);
+  }
+};
+const Quantiles& TableOfQuantiles() {
+  static const Quantiles table;
+  return table;
+}
+
 // Sets every output to the missing code, never writing past the callers' capacities.
 void FillMissing(double miss, int p, int ldCoef, int ldVarCov, int ldObs, double* stats,
                  double* coef, double* varcov, double* cases, double* limits) {
@@ -424,6 +441,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   // Case statistics.
+  const Quantiles& quantiles = TableOfQuantiles();
   const double sy = d.sy, sy2 = sy * sy, ybar = d.ybar;
   const double s2 = core.s2, sse = core.sse;
   const int dfE = core.dfE, rank = core.rank;
@@ -450,7 +468,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
         cs(i + 1, 5, e / std::sqrt(s2i * (1.0 - h)));
       }
     }
-    cs(i + 1, 7, kit::NormalInverse((i + 1 - 0.375) / (m + 0.25)));
+    cs(i + 1, 7, quantiles.normal[m][i]);
     sortedStd[i] = aCaseStats[i + 3 * ldObs];
   }
   kit::SortDoubles(m, sortedStd, sortedStd);
@@ -482,12 +500,12 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   stat(10, kit::FUpperTail(f, core.dfR, dfE));
 
   // Limits for the case statistics.
-  const double tq = kit::StudentTInverse(kLimitQuantile, dfE);
+  const double tq = quantiles.t[dfE];
   const double s8 = slot(8);
   limit(2, tq * std::sqrt(s8));
   limit(3, kLeverageFactor * rank / m);
   limit(4, tq);
-  if (dfE > 1) limit(5, kit::StudentTInverse(kLimitQuantile, dfE - 1));
+  if (dfE > 1) limit(5, quantiles.t[dfE - 1]);
   const double hn = core.hn;
   limit(6, IsMissing(s8, miss) ? 0.0
                                : kLeverageFactor * std::sqrt(static_cast<double>(rank) / m) *

@@ -56,9 +56,9 @@ void InsertionSortWithPermutation(int n, T* values, std::int32_t* perm) {
 // ---- Missing-code rules and checks ----------------------------------------------------------
 
 bool AnyMissing(int count, const double* values, double code) {
-  for (int i = 0; i < count; ++i)
-    if (IsMissing(values[i], code)) return true;
-  return false;
+  bool any = false;  // without an early exit the loop vectorises
+  for (int i = 0; i < count; ++i) any |= IsMissing(values[i], code);
+  return any;
 }
 
 bool AnyUnusable(int count, const double* values, double code) {
@@ -146,7 +146,7 @@ void CrossProducts(int rows, int cols, const double* x, int ldx, double* means, 
   double centred[la];
   double acc[la * la];
   if (cols > la) return;
-  std::fill(acc, acc + la * la, 0.0);
+  for (int j = 0; j < cols; ++j) std::fill(acc + j * la, acc + j * la + j + 1, 0.0);
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < cols; ++j) centred[j] = x[i + static_cast<long>(j) * ldx] - means[j];
     for (int j = 0; j < cols; ++j) {
