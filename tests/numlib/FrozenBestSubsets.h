@@ -4,6 +4,7 @@
 // hash of the bits of its statistics, t-values and t-codes.
 #pragma once
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -147,9 +148,11 @@ inline std::string Digest(quenlib::TBestSubsetProc proc, const Case& k) {
        c.options, c.order, c.signs, &c.numForced, &c.numFree, c.forced, c.free, &c.ldStats,
        &c.numCols, c.stats.data(), c.tvalues.data(), c.tcodes.data(), &c.err, &c.numModels,
        &c.numTValues, c.includedInd, c.excludedInd, c.best);
-  char line[160];
-  std::snprintf(line, sizeof line, "case %s\nstatus %d rows %d columns %d rms %a\n",
-                k.name.c_str(), c.err, c.numModels, c.numTValues, c.rms);
+  char line[160], rms[40];
+  // Hexadecimal digits through to_chars: the same text under every locale.
+  *std::to_chars(rms, rms + sizeof rms - 1, c.rms, std::chars_format::hex).ptr = '\0';
+  std::snprintf(line, sizeof line, "case %s\nstatus %d rows %d columns %d rms %s\n",
+                k.name.c_str(), c.err, c.numModels, c.numTValues, rms);
   std::string out = line;
   List(out, "included", c.includedInd, 33);
   List(out, "excluded", c.excludedInd, 33);
@@ -157,7 +160,7 @@ inline std::string Digest(quenlib::TBestSubsetProc proc, const Case& k) {
   int numFree = 0;
   while (numFree < c.numTValues && c.includedInd[numFree] > 0) ++numFree;
   for (int r = 1; r <= c.numModels && r <= search_test::kRows; ++r) {
-    std::snprintf(line, sizeof line, "row %d size %g members", r, c.S(r, 2));
+    std::snprintf(line, sizeof line, "row %d size %d members", r, static_cast<int>(c.S(r, 2)));
     out += line;
     for (int j = 1; j <= numFree; ++j)
       if (c.T(r, j) != kMiss) out += " " + std::to_string(c.includedInd[j - 1]);
