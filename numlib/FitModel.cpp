@@ -327,7 +327,13 @@ struct Work {
   fitmodel::Core core;
   double cov[kMaxCoef * kMaxCoef];  // reported units
 };
-thread_local Work threadWork;
+// The calling thread's work memory. Reached through a call of its own, once per routine call:
+// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
+// its address up at every access.
+__attribute__((noinline)) Work& ThreadWork() {
+  thread_local Work work;
+  return work;
+}
 
 // The normal scores of ranks 1..m (for the normal plot) per number of fitting years m, and the
 // quantile of t for the limits per degrees of freedom: they depend on those counts alone, so each
@@ -351,15 +357,18 @@ void FillMissing(double miss, int p, int ldCoef, int ldVarCov, int ldObs, double
                  double* coef, double* varcov, double* cases, double* limits) {
   std::fill(stats, stats + kNumSummaryStats, miss);
   std::fill(limits, limits + kNumLimits, miss);
-  for (int c = 0; c < kNumCoefColumns; ++c)
-    for (int r = 0; r < std::min(ldCoef, kCoefCapacity); ++r)
-      kit::PutCapped(coef, kCoefCapacity, ldCoef, r, c, miss);
-  for (int c = 0; c < std::min(p, kMaxCoef * kMaxCoef); ++c)
-    for (int r = 0; r < std::min(ldVarCov, kVarCovCapacity); ++r)
-      kit::PutCapped(varcov, kVarCovCapacity, ldVarCov, r, c, miss);
-  for (int c = 0; c < kNumCaseColumns; ++c)
-    for (int r = 0; r < std::min(ldObs, kCaseCapacity); ++r)
-      kit::PutCapped(cases, kCaseCapacity, ldObs, r, c, miss);
+  // Rows 0..ld-1 of columns 0..columns-1, each column a run of elements, cut at the capacity.
+  auto fill = [miss](double* a, int capacity, int ld, int columns) {
+    if (ld <= 0) return;
+    for (long c = 0; c < columns; ++c) {
+      const long first = c * ld, end = std::min<long>(first + ld, capacity);
+      if (first >= end) return;
+      std::fill(a + first, a + end, miss);
+    }
+  };
+  fill(coef, kCoefCapacity, ldCoef, kNumCoefColumns);
+  fill(varcov, kVarCovCapacity, ldVarCov, std::min(p, kMaxCoef * kMaxCoef));
+  fill(cases, kCaseCapacity, ldObs, kNumCaseColumns);
 }
 
 // Checks in the order of the status numbers; 0 when the call is valid.
@@ -427,7 +436,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   const int m = n - 1, k = p - 1;
-  Work& w = threadWork;  // reached once per call
+  Work& w = ThreadWork();
   auto Cov = [&w](int i, int j) -> double& { return w.cov[i + j * kMaxCoef]; };
   fitmodel::Design& d = w.design;
   fitmodel::Core& core = w.core;

@@ -24,6 +24,14 @@ struct Work {
   std::int32_t included[kMaxCoef];
   double moved[kMaxCoef];
 };
+
+// The calling thread's work memory. Reached through a call of its own, once per routine call:
+// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
+// its address up at every access.
+__attribute__((noinline)) Work& ThreadWork() {
+  thread_local Work work;
+  return work;
+}
 // The forced t-value columns of row r from fitting order back to the caller's order.
 void ForcedColumnsToCallerOrder(Work& w, const Matrices& m, int r, int trend, int numForced) {
   for (int j = 1; j <= numForced; ++j) w.moved[j] = m.T(r, 1 + trend + j);
@@ -52,9 +60,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   rows::Options opt;
   *aErrNum = rows::Check(c, false, opt);
   if (*aErrNum != 0) return;
-  // The calling thread's work memory, reached once per call.
-  thread_local Work work;
-  Work& w = work;
+  Work& w = ThreadWork();
 
   const double miss = c.miss;
   const int T = c.trend, F = c.numForced, N = c.numFree;

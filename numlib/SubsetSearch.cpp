@@ -463,45 +463,45 @@ constexpr double kBoundMargin = 1.0 - 1e-10;
 void SweepCompact(const Search& g, const Frame& src, const bool* drop, int k, Frame& dst,
                   int* newIndex) {
   const int n1 = src.n + 1;
-  int count = 0;
-  for (int j = 0; j < n1; ++j) newIndex[j] = drop[j] ? -1 : count++;
+  int keep[L + 1], count = 0;  // the locals of src that stay, in order
+  for (int j = 0; j < n1; ++j) {
+    newIndex[j] = drop[j] ? -1 : count;
+    if (!drop[j]) keep[count++] = j;
+  }
   dst.n = count - 1;
   dst.numIn = src.numIn;
   dst.id = src.id;
-  for (int j = 0; j < src.n; ++j) {
-    if (drop[j]) continue;
-    dst.var[newIndex[j]] = src.var[j];
-    dst.in[newIndex[j]] = src.in[j];
+  for (int c = 0; c < dst.n; ++c) {
+    dst.var[c] = src.var[keep[c]];
+    dst.in[c] = src.in[keep[c]];
   }
   if (k < 0) {
-    for (int j = 0; j < n1; ++j) {
-      if (drop[j]) continue;
-      const double* from = src.a + j * L;
-      double* to = dst.a + newIndex[j] * L;
-      for (int i = 0; i < n1; ++i)
-        if (!drop[i]) to[newIndex[i]] = from[i];
+    for (int cj = 0; cj < count; ++cj) {
+      const double* from = src.a + keep[cj] * L;
+      double* to = dst.a + cj * L;
+      for (int ci = 0; ci < count; ++ci) to[ci] = from[keep[ci]];
     }
     return;
   }
   const double d = src.at(k, k);
   const double* colK = src.a + k * L;
-  for (int j = 0; j < n1; ++j) {
-    if (drop[j] || j == k) continue;
+  for (int cj = 0; cj < count; ++cj) {
+    const int j = keep[cj];
+    if (j == k) continue;
     const double factor = src.at(k, j) / d;
     const double* from = src.a + j * L;
-    double* to = dst.a + newIndex[j] * L;
-    for (int i = 0; i < n1; ++i)
-      if (!drop[i]) to[newIndex[i]] = from[i] - colK[i] * factor;
+    double* to = dst.a + cj * L;
+    for (int ci = 0; ci < count; ++ci) to[ci] = from[keep[ci]] - colK[keep[ci]] * factor;
   }
   if (drop[k]) return;  // leaving and dropped: its row and column are gone
   const int nk = newIndex[k];
   const bool entering = !src.in[k];
   const double sign = entering ? 1.0 : -1.0;
   double* toK = dst.a + nk * L;
-  for (int i = 0; i < n1; ++i) {
-    if (drop[i] || i == k) continue;
-    toK[newIndex[i]] = sign * colK[i] / d;
-    dst.a[nk + newIndex[i] * L] = toK[newIndex[i]];
+  for (int ci = 0; ci < count; ++ci) {
+    if (ci == nk) continue;
+    toK[ci] = sign * colK[keep[ci]] / d;
+    dst.a[nk + ci * L] = toK[ci];
   }
   toK[nk] = -1.0 / d;
   dst.in[nk] = entering;
