@@ -43,7 +43,7 @@ const Data data;
 void BM_FitModelFullDiagnostics(benchmark::State& state) {
   const char* other = std::getenv("KORVANA_QUENLIB");
   static const platform::LibraryLoader library(
-      other != nullptr ? std::filesystem::path(other)
+      other != nullptr && *other != '\0' ? std::filesystem::path(other)
                        : std::filesystem::path(KORVANA_BIN_DIR) / quenlib::kLibraryFileName);
   const auto fitmodel = library.Bind<quenlib::TFitModelProc>("FITMODEL");
   const std::int32_t q = static_cast<std::int32_t>(state.range(0));

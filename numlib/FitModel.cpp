@@ -389,8 +389,12 @@ int Check(int n, const double* y, const double* years, const double* x, int ldOb
   const int m = n - 1;
   if (kit::AnyMissing(m, y, miss) || kit::AnyMissing(m, years, miss) || IsMissing(years[m], miss))
     return 10;
-  for (int j = 0; j < numInd; ++j)
-    if (kit::AnyMissing(n, x + static_cast<long>(j) * ldObs, miss)) return 11;
+  if (ldObs == n) {  // the indicators' columns follow each other: one run of values
+    if (kit::AnyMissing(n * numInd, x, miss)) return 11;
+  } else {
+    for (int j = 0; j < numInd; ++j)
+      if (kit::AnyMissing(n, x + static_cast<long>(j) * ldObs, miss)) return 11;
+  }
   if (!kit::YearsIncrease(n, years)) return 12;
   return 0;
 }

@@ -96,8 +96,12 @@ int Check(const Call& c, bool bestSubset, Options& opt) {
   const int m = c.n - 1;
   if (kit::AnyMissing(m, c.y, miss) || kit::AnyMissing(m, c.years, miss) || c.years[m] == miss)
     return 14;
-  for (int j = 0; j < c.numInd; ++j)
-    if (kit::AnyMissing(c.n, c.x + static_cast<long>(j) * c.ldObs, miss)) return 15;
+  if (c.ldObs == c.n) {  // the indicators' columns follow each other: one run of values
+    if (kit::AnyMissing(c.n * c.numInd, c.x, miss)) return 15;
+  } else {
+    for (int j = 0; j < c.numInd; ++j)
+      if (kit::AnyMissing(c.n, c.x + static_cast<long>(j) * c.ldObs, miss)) return 15;
+  }
   if (!kit::YearsIncrease(c.n, c.years)) return 16;
   return 0;
 }

@@ -56,9 +56,9 @@ void InsertionSortWithPermutation(int n, T* values, std::int32_t* perm) {
 // ---- Missing-code rules and checks ----------------------------------------------------------
 
 bool AnyMissing(int count, const double* values, double code) {
-  bool any = false;  // without an early exit the loop vectorises
-  for (int i = 0; i < count; ++i) any |= IsMissing(values[i], code);
-  return any;
+  long long hits = 0;  // counted without an early exit, so that the loop vectorises
+  for (int i = 0; i < count; ++i) hits += IsMissing(values[i], code) ? 1 : 0;
+  return hits != 0;
 }
 
 bool AnyUnusable(int count, const double* values, double code) {
@@ -335,16 +335,22 @@ void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquar
       for (int i = 0; i < rows; ++i) w[i] += z[i] * ri;
     }
   }
-  // G = WᵀW and its Cholesky factor R1 (upper, q × q).
+  // G = WᵀW and its Cholesky factor R1 (upper, q × q). G is summed a row of W at a time: each
+  // entry still takes its terms over the rows in order, while the entries of a column of G are
+  // independent and vectorise.
   double r1[kMaxCoef * kMaxCoef];
   auto R1 = [&](int i, int j) -> double& { return r1[i + j * kMaxCoef]; };
-  for (int j = 0; j < q; ++j) {
-    const double* wj = wcol + static_cast<long>(j) * kMaxObs;
-    for (int i = 0; i <= j; ++i) {
-      const double* wi = wcol + static_cast<long>(i) * kMaxObs;
-      double v = 0.0;
-      for (int r = 0; r < rows; ++r) v += wi[r] * wj[r];
-      R1(i, j) = v;
+  double wrow[kMaxObs * kMaxCoef];  // W by rows, leading dimension kMaxCoef
+  for (int l = 0; l < q; ++l)
+    for (int r = 0; r < rows; ++r) wrow[l + r * kMaxCoef] = wcol[r + static_cast<long>(l) * kMaxObs];
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i <= j; ++i) R1(i, j) = 0.0;
+  for (int r = 0; r < rows; ++r) {
+    const double* w = wrow + r * kMaxCoef;
+    for (int j = 0; j < q; ++j) {
+      const double wj = w[j];
+      double* g = r1 + j * kMaxCoef;
+      for (int i = 0; i <= j; ++i) g[i] += w[i] * wj;
     }
   }
   for (int j = 0; j < q; ++j) {
