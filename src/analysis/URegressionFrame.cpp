@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "analysis/UFormSynchronise.h"
@@ -391,13 +392,16 @@ void TRegressionFrame::RetrieveSettings(TSettings& ASettings) {
     settings->SetDisplayFilterSignificance(o->cbLimitBySignificance->currentText().toStdString());
     settings->SetTermSignificanceLevel(FormatGeneral6(o->Significance()));
     settings->SetStatsToDisplay(o->GetStatsToDisplay());
+    // A model holds no more free indicators than the list offers; a larger number reads back
+    // as a bad value.
+    const int freeCount = settings->FreeIndicatorList().Count();
     if (o->GetMethod() == rmBestSubset) {
       settings->SetMaxVifMeasure(FormatGeneral6(o->MaxVif()));
-      settings->SetMaxNumFreeIndicators(std::to_string(o->MaxNumFreeIndicators()));
+      settings->SetMaxNumFreeIndicators(std::to_string(std::min(o->MaxNumFreeIndicators(), freeCount)));
       settings->SetMaxNumModelsInSubset(std::to_string(o->NumOfBestModels()));
     } else {
       settings->SetMaxVifMeasure("0");
-      settings->SetMaxNumFreeIndicators("1");
+      settings->SetMaxNumFreeIndicators(std::to_string(std::min(1, freeCount)));
       settings->SetMaxNumModelsInSubset("1");
     }
     settings->SetSignsOfIndicators(o->GetSigns());

@@ -6,22 +6,25 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/UIniDatabase.h"
 #include "framework/USettings.h"
 #include "platform/PlatformFolders.h"
-#include "ui/UClock.h"
 #include "ui/UDialogs.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/ULogLines.h"
 
 namespace {
 
 ISavedModelsHost* gHost = nullptr;
 
 constexpr TAnalysisType kGridTypes[3] = {atRegression, atScenario, atMovingAverage};
+// The rename dialog shows a description of this length whole.
+constexpr int kDescriptionChars = 128;
 
 struct TWaitCursor {
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -120,16 +123,15 @@ void TSavedModelsFrame::FillGrid(TAnalysisType aAT, const std::vector<TSavedMode
   grid.setColumnHidden(13, true);
   grid.SetColWidth(0, 24);
   grid.resizeColumnsToContents();
-  grid.SetColWidth(smcDescription, 264);
-  grid.SetColWidth(smcExtraInfo, 264);
+  // 264 pixels as the original has them, wider where the font needs more for a whole text.
+  for (int c : {smcDescription, smcExtraInfo}) grid.SetColWidth(c, std::max(264, grid.columnWidth(c)));
 }
 
 void TSavedModelsFrame::ShowSavedModels(TAnalysisType aAT) {
   const TWaitCursor busy;
-  if (aAT != atNone) {
+  if (aAT != atNone)
     FillGrid(aAT, LoadSavedModels(IniDatabaseBroker(), aAT, NutsCode, StatCropNo, Decade, ModellingMethodOf));
-    return;
-  }
+  // Every fill ends on the own grid's first run, also a refill after a save, rename or delete.
   if (FOwnType != atNone && !FRows[FOwnType].empty()) RadioClick(FOwnType, 1);
 }
 
@@ -173,11 +175,9 @@ void TSavedModelsFrame::BitBtnViewClick() {
   if (gHost == nullptr) return;
   const std::unique_ptr<TSettings> settings = gHost->RetrieveSettingsFromDb(runId);
   if (!settings) return;
-  GetUserMessage().setText(ClockNow().toString("dd/MM/yyyy hh:mm:ss").toStdString() + ": new selection for " +
-                               std::to_string(settings->GetNUTS_CODE()) + ", " + " crop " +
-                               std::to_string(settings->GetSTAT_CROP_NO()) + ", " + " dekad " +
-                               std::to_string(settings->GetDECADE()),
-                           umtInfo);
+  GetUserMessage().setText(
+      SelectionLineFor(settings->GetNUTS_CODE(), settings->GetSTAT_CROP_NO(), settings->GetDECADE()).toStdString(),
+      umtInfo);
   GetUserMessage().setText("Results may differ from those stored, as a result of updates to the yield and indicator data.",
                            umtInfo);
   const std::string anchor = SavedModelAnchor(IniDatabaseBroker(), type, runId);
@@ -199,6 +199,7 @@ void TSavedModelsFrame::BitBtnRenameClick() {
   request.Caption = "Change description";
   request.Prompt = "Please enter a new description";
   request.Default = Q(SingleBlanks(settings->GetDescription()));
+  request.FieldChars = kDescriptionChars;
   std::optional<QString> answer;
   do {
     answer = Dialogs().InputText(request);

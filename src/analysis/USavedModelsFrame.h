@@ -51,7 +51,7 @@ class TSavedModelsFrame : public QWidget {
   int StatCropNo = 0;
   int Decade = 0;
 
-  // Fills the grid of aAT from the database; atNone only selects the first row of the own grid.
+  // Fills the grid of aAT from the database (atNone: none), then selects the own grid's first run.
   void ShowSavedModels(TAnalysisType aAT);
   // Clears the grid of aAT and writes its headers.
   void ResetAdvStringGrid(TAnalysisType aAT);

@@ -1,5 +1,6 @@
 #pragma once
-// The About box: caption "About Ferrow Statistical Tool", the version line of the splash window.
+// The About box: caption "About Ferrow Statistical Tool", white, the version line of the splash
+// window.
 
 #include <QDialog>
 
@@ -13,6 +14,7 @@ class TfrmAbout : public QDialog {
 
  protected:
   void showEvent(QShowEvent* aEvent) override;
+  void paintEvent(QPaintEvent* aEvent) override;
 
  private:
   QLabel* FLabel = nullptr;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QThread>
 
+#include "ui/ULogLines.h"
 
 TFormBatch::TFormBatch(QWidget* aParent) : QDialog(aParent) {
   setWindowTitle("Ferrow Statistical Tool - Batch mode");
@@ -65,6 +66,12 @@ void TFormBatch::closeEvent(QCloseEvent* aEvent) {
 
 void TFormBatch::reject() {
   if (!FRunning) QDialog::reject();
+}
+
+std::string TFormBatch::MomentText(TDateTime aMoment) const {
+  const TSQLTimeStamp t = DateTimeToSQLTimeStamp(aMoment);
+  const QDateTime moment(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second));
+  return LogMomentText(moment).toStdString();
 }
 
 void TFormBatch::ShowLine(const std::string& aText) { FPendingLines.append(QString::fromStdString(aText)); }

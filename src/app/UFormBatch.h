@@ -43,6 +43,7 @@ class TFormBatch : public QDialog, public IBatchLogSink {
   void ProcessMessages() override;
   void WaitSeconds(double aSeconds) override;
   void RunStarted() override;
+  std::string MomentText(TDateTime aMoment) const override;
   void RunBatch();
   void MiPopupCopyClick();
   void MiPopupClearClick();

@@ -39,6 +39,7 @@
 #include "ui/UClock.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/ULogLines.h"
 #include "ui/ULogWindow.h"
 #include "ui/UWebBrowser.h"
 
@@ -431,7 +432,19 @@ void TFormMain::AnalysisSubChange(IAnalysisPage& aFrame, bool aRegression) {
   (void)aRegression;
   const int s = aFrame.ActivePageIndex();
   if (aFrame.PageReachedByUser() >= s) return;
-  if (s == 2) TSettingsManager::Instance().Settings().SetNUTS_CODE(FLeftFrame->NutsCode());
+  if (s == 2) {
+    TSettings& settings = TSettingsManager::Instance().Settings();
+    settings.SetNUTS_CODE(FLeftFrame->NutsCode());
+    // The output runs on the time-trend page's years less its exclusions; the settings saved or
+    // exported with it name the same exclusions and count the years left, however the selection
+    // was made (a dekad click clears the settings' exclusions, a region click copies the page
+    // before it adapts).
+    if (FTimetrendFrame) {
+      settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
+      settings.SetNumInclYears(
+          std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
+    }
+  }
   if (s == 3) QApplication::processEvents();
   aFrame.PrepareSubPage(s, PageContext());
   aFrame.PageControlChange();
@@ -570,6 +583,10 @@ void TFormMain::FormShow() {
   int nutsCode = 0, statCropNo = 1, dekad = FLeftFrame->CalendarStartDekad();
   FLeftFrame->RetrieveState(nutsCode, statCropNo, dekad);
   if (nutsCode != 0) SelectInPanel(nutsCode, statCropNo, dekad);
+  ActivatePages();
+}
+
+void TFormMain::ActivatePages() {
   if (FDataDefinitionFrame) {
     FDataDefinitionFrame->Activate();
     FDataDefinitionFrame->SetDirty(true);
@@ -654,24 +671,39 @@ void TFormMain::ShowLogWindow(bool aShow) {
 }
 
 void TFormMain::HandleException(const QString& aSenderClass, const QString& aMessage) {
-  AddToLogMemo(aMessage);
+  const bool added = FLogMemo->AddLine(aMessage);
   FProgramLog.Output(0, (aSenderClass + ": " + aMessage).toStdString());
+  // An error of a command or a page would otherwise end unseen behind the hidden log window; the
+  // abort that closes an error message follows a question already asked.
+  if (added && aMessage != kAborted) AskToReadLog(umtError);
 }
 
 void TFormMain::UMLogMessage(TUserMessage& aSink) {
-  AddToLogMemo(QString::fromStdString(aSink.text()));
+  const bool added = FLogMemo->AddLine(QString::fromStdString(aSink.text()));
   FLogMemo->verticalScrollBar()->setValue(FLogMemo->verticalScrollBar()->maximum());
-  if (aSink.MessageType() == umtWarning && !LogWindowShown()) {
-    if (AskYesNo("There are warnings. Do you want to read them?", TDialogKind::Warning)) ShowLogWindow(true);
-  } else if (aSink.MessageType() == umtError) {
-    if (!LogWindowShown()) {
-      TMessageBoxRequest request;
-      request.Kind = TDialogKind::Error;
-      request.Text = "There are errors. Do you want to read them?";
-      if (Dialogs().MessageBox(request) == dbOk) ShowLogWindow(true);
-    }
-    throw std::runtime_error(kAborted);
+  // A repeated line was asked about when it first came.
+  if (aSink.MessageType() != umtInfo && added) AskToReadLog(aSink.MessageType());
+  if (aSink.MessageType() == umtError) throw std::runtime_error(kAborted);
+}
+
+void TFormMain::AskToReadLog(TUserMessageType aKind) {
+  // Messages that arrive while the question is open (its box runs its own event loop) ask nothing more.
+  if (LogWindowShown() || FAskingToReadLog) return;
+  FAskingToReadLog = true;
+  const struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FAskingToReadLog};
+  bool show = false;
+  if (aKind == umtWarning) {
+    show = AskYesNo("There are warnings. Do you want to read them?", TDialogKind::Warning);
+  } else {
+    TMessageBoxRequest request;
+    request.Kind = TDialogKind::Error;
+    request.Text = "There are errors. Do you want to read them?";
+    show = Dialogs().MessageBox(request) == dbOk;
   }
+  if (show) ShowLogWindow(true);
 }
 
 // --- window messages ----------------------------------------------------------------------------
@@ -769,8 +801,7 @@ void TFormMain::ResetAnalysisFrames() {
 // --- handlers of the selection panel --------------------------------------------------------------
 
 QString TFormMain::SelectionLine() const {
-  return QLocale().toString(ClockNow(), QLocale::ShortFormat) + ": new selection for " + FLeftFrame->NutsName() +
-         ", " + FLeftFrame->StatCropName() + ", dekad " + QString::number(FLeftFrame->Decade());
+  return ::SelectionLine(FLeftFrame->NutsName(), FLeftFrame->StatCropName(), FLeftFrame->Decade());
 }
 
 void TFormMain::HandlePanelError(const std::exception& aError, bool aResetTrend) {

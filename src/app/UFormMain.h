@@ -73,7 +73,8 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void ShowLogWindow(bool aShow);
   TLogComponent& ProgramLog() { return FProgramLog; }
   // The handler of unhandled exceptions: the message into the log memo, "<class>: <message>" into
-  // the program log; no dialog.
+  // the program log; with the log memo hidden the analyst is asked to read it, as for an error
+  // message.
   void HandleException(const QString& aSenderClass, const QString& aMessage);
 
   // --- the window's public operations
@@ -88,6 +89,9 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   // and aDekad, as the window does when it is first shown, and the current settings at what the
   // panel then shows.
   void SelectInPanel(int aNutsCode, int aStatCropNo, int aDekad);
+  // The pages' step of the first showing: each page takes up the connected database and puts its
+  // options into the current settings (also after a database change made new settings).
+  void ActivatePages();
   // Asks "Exit Korvana?"; on OK saves what the exit saves and asks the application to end.
   // aFromMenu: File > Exit, which also saves the scenario options.
   bool ConfirmExit(bool aFromMenu);
@@ -165,6 +169,10 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void LeftFrameNavigationMapBrowserTitleChange(const QString& aTitle);
   void HandlePanelError(const std::exception& aError, bool aResetTrend);
   QString SelectionLine() const;
+  // With the log memo hidden: "There are warnings. Do you want to read them?" (aKind umtWarning)
+  // or "There are errors. Do you want to read them?"; the answer to read shows the memo.
+  void AskToReadLog(TUserMessageType aKind);
+  bool FAskingToReadLog = false;
 
   TMainActions* FActions = nullptr;
   TLeftFrame* FLeftFrame = nullptr;

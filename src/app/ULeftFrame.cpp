@@ -24,6 +24,7 @@
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/ULogLines.h"
 #include "ui/UWebBrowser.h"
 #include "ui/UWindowMessages.h"
 
@@ -463,9 +464,7 @@ void TLeftFrame::AdaptNavigationMap(int aListIndex) {
 }
 
 void TLeftFrame::SendSelectionLine(const QString& aAreaName) {
-  const QString line = QLocale().toString(ClockNow(), QLocale::ShortFormat) + ": new selection for " + aAreaName + ", " +
-                       StatCropName() + ", dekad " + QString::number(Decade());
-  GetUserMessage().setText(line.toStdString(), umtInfo);
+  GetUserMessage().setText(SelectionLine(aAreaName, StatCropName(), Decade()).toStdString(), umtInfo);
 }
 
 void TLeftFrame::NutsareaListboxClick() {
@@ -476,8 +475,9 @@ void TLeftFrame::NutsareaListboxClick() {
     if (item != nullptr) {
       const int code = item->data(Qt::UserRole).toInt();
       AdaptNutsareaListBox(code);
-      AdaptNavigationMap(FNutsareaListbox->currentRow());
+      // The line names the crop, so it follows the refill of the crop list.
       AdaptCropCombobox(code);
+      AdaptNavigationMap(FNutsareaListbox->currentRow());
       ShowCropCalendar(code, StatCropNo());
       QApplication::processEvents();
       TSettingsManager& manager = TSettingsManager::Instance();

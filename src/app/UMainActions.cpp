@@ -1,7 +1,8 @@
 #include "app/UMainActions.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "platform/DocumentOpener.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
@@ -43,8 +45,10 @@ constexpr const char* kFolderKey = "FolderWithSettingsFiles";
 constexpr const char* kMhtFolderKey = "SaveMhtReportToFolder";
 constexpr const char* kNotCompleted = "You have not yet completed your analysis; cannot save any results ";
 
+bool OpenWithDesktop(const QUrl& aUrl) { return platform::OpenDocument(aUrl.toLocalFile().toStdString()); }
+
 TMainActions::TDocumentOpener& Opener() {
-  static TMainActions::TDocumentOpener opener = [](const QUrl& aUrl) { return QDesktopServices::openUrl(aUrl); };
+  static TMainActions::TDocumentOpener opener = OpenWithDesktop;
   return opener;
 }
 
@@ -72,7 +76,7 @@ std::string NowText() {
 }  // namespace
 
 void TMainActions::SetDocumentOpener(TDocumentOpener aOpener) {
-  Opener() = aOpener ? std::move(aOpener) : [](const QUrl& aUrl) { return QDesktopServices::openUrl(aUrl); };
+  Opener() = aOpener ? std::move(aOpener) : OpenWithDesktop;
 }
 
 TMainActions::TMainActions(TFormMain& aForm) : QObject(&aForm), FForm(aForm), FTimer(new QTimer(this)) {
@@ -304,7 +308,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
       }
       store->UpdateMemTable(settings.get());
     }
-    store->Save();
+    if (!store->Save()) return;  // the store has said why
     Info("Saved to file " + store->GetCurrentLocation() + store->GetFilename());
     return;
   }
@@ -377,9 +381,10 @@ bool TMainActions::OpenSettings() {
     }
     switch (check.Verdict) {
       case TSettingsFileVerdict::WrongExtension:
-        // Refused: the store keeps the file it has.
+        // Not taken; the command goes on with the store's own file (name and folder), which is what
+        // the warning names.
         Warn(SettingsFileRefusalText(check.Verdict, path, currentName));
-        return false;
+        return true;
       case TSettingsFileVerdict::Empty:
       case TSettingsFileVerdict::BadHeader:
       case TSettingsFileVerdict::BadQuoting: {
@@ -491,8 +496,7 @@ void TMainActions::ActSaveSettingsAsExecute() {
   const fs::path file(chosen->toStdString());
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
-  store->Save();
-  Info("Saved to file " + file.string());
+  if (store->Save()) Info("Saved to file " + file.string());
 }
 
 // --- run and help --------------------------------------------------------------------------------
@@ -554,7 +558,12 @@ void TMainActions::OpenDocument(const QString& aRelativePath, const std::string&
     Warn(aMissingText);
     return;
   }
-  Opener()(QUrl::fromLocalFile(QString::fromStdString(fs::absolute(file).string())));
+  const QString path = QString::fromStdString(fs::absolute(file).lexically_normal().string());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool opened = Opener()(QUrl::fromLocalFile(path));
+  QApplication::restoreOverrideCursor();
+  // Without a viewer the desktop says nothing; the analyst learns which file to open otherwise.
+  if (!opened) ShowWarning("No PDF viewer could open the file " + QDir::toNativeSeparators(path) + ".");
 }
 
 void TMainActions::MiUserManualClick() {

@@ -55,7 +55,8 @@ class TMainActions : public QObject {
   // A new settings object of the page's analysis from the current settings and the frame's choices.
   std::unique_ptr<TSettings> CreatePageSettings();
 
-  // How a document is opened (the desktop's viewer); tests replace it.
+  // How a document is opened (the desktop's viewer, through the platform's opener); false when no
+  // viewer took it. Tests replace it; an empty one restores the desktop's.
   using TDocumentOpener = std::function<bool(const QUrl& aUrl)>;
   static void SetDocumentOpener(TDocumentOpener aOpener);
 

@@ -3,7 +3,6 @@
 // written to the model test's file, duplicated in the settings view, then run and exported by the
 // model-test dialog). They are TMainActions's.
 
-#include <QDateTime>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "framework/UTextUtilities.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UDialogs.h"
+#include "ui/ULogLines.h"
 #include "ui/ULogWindow.h"
 
 namespace fs = std::filesystem;
@@ -120,11 +120,7 @@ void TMainActions::ActRetrieveSettingsExecute() {
       view.RUN_ID != 0 ? FForm.RetrieveSettingsFromDb(view.RUN_ID)
                        : store->RetrieveFromFile(AnalysisNo(view.Analysis), view.NutsCode, view.StatCropNo, view.Decade);
   if (!settings) return;
-  FForm.AddToLogMemo(QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss") +
-                     QString(": new selection for %1, crop %2, dekad %3")
-                         .arg(settings->GetNUTS_CODE())
-                         .arg(settings->GetSTAT_CROP_NO())
-                         .arg(settings->GetDECADE()));
+  FForm.AddToLogMemo(SelectionLineFor(settings->GetNUTS_CODE(), settings->GetSTAT_CROP_NO(), settings->GetDECADE()));
   if (!settings->IsComplete) return;
   panel->AdaptDecadePanel(settings->GetDECADE(), &FForm);
   FForm.ShowMainPage(mpTimetrend);

@@ -183,7 +183,14 @@ void TTimetrendState::Adapt(int aNutsCode, int aStatCropNo) {
   AdaptTimetrendInfo(aNutsCode, aStatCropNo);
 }
 
+// The page no longer shows a region: the next selection adapts it, also to the region it showed.
 void TTimetrendState::Reset() {
+  FNutsCode = 0;
+  FStatCropNo = 0;
+  ClearPage();
+}
+
+void TTimetrendState::ClearPage() {
   FStartYearBox.Clear();
   FEndYearBox.Clear();
   FTargetYearBox.Clear();
@@ -272,7 +279,7 @@ std::vector<std::string> TTimetrendState::ProcessMessages(const std::string& aMs
 
 void TTimetrendState::AdaptComboBoxes(int aNutsCode, int aStatCropNo) {
   if (aNutsCode == 0 || !FActive) {
-    Reset();
+    ClearPage();
     return;
   }
   const auto span = FSource->CropStatsAvailability(aNutsCode, aStatCropNo, ExcludedYearsForQueries());

@@ -119,6 +119,7 @@ class TTimetrendState {
   // The recomputation; raises ETimetrendError or the query's error, leaving table and fitted
   // trend of the last success in place.
   void AdaptTimetrendInfo(int aNutsCode, int aStatCropNo);
+  // The page as after its creation, showing no region (NutsCode and StatCropNo 0).
   void Reset();
   void ResetOptions();
   void ResetTimetrendInfo();
@@ -206,6 +207,8 @@ class TTimetrendState {
   int MinimumWindowSize() const { return FMinimumWindowSize; }
 
  private:
+  // Empty boxes, counts 0, no table or chart, "1900" excluded, the INI's options.
+  void ClearPage();
   TTimetrendOptions FitOptions() const;
   // Runs aBody; an error goes to the user-message sink as an error and the handler raises
   // "Operation initiated by the user was aborted.".

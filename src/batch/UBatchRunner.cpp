@@ -40,14 +40,6 @@ std::string WithSlashes(std::string aPath) {
 
 bool StartsWith(const std::string& aText, const char* aPrefix) { return aText.rfind(aPrefix, 0) == 0; }
 
-std::string DateTimeText(TDateTime aMoment) {
-  const TSQLTimeStamp t = DateTimeToSQLTimeStamp(aMoment);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
-                t.Minute, t.Second);
-  return buf;
-}
-
 // "hh:nn:ss", modulo 24 hours.
 std::string DurationText(std::chrono::milliseconds aElapsed) {
   const long long seconds = (aElapsed.count() / 1000) % 86400;
@@ -65,6 +57,14 @@ const char* KindName(TAnalysisType aKind) {
 }
 
 }  // namespace
+
+std::string IBatchLogSink::MomentText(TDateTime aMoment) const {
+  const TSQLTimeStamp t = DateTimeToSQLTimeStamp(aMoment);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
+                t.Minute, t.Second);
+  return buf;
+}
 
 void IBatchLogSink::WaitSeconds(double aSeconds) {
   if (aSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(aSeconds));
@@ -348,7 +348,7 @@ void TBatchRunner::StartLog() {
   }
   FLogOpen = true;
   FStart = Now();
-  AddLogLine("Started at: " + DateTimeText(FStart));
+  AddLogLine("Started at: " + FSink.MomentText(FStart));
   AddLogLine("");
 }
 
@@ -356,7 +356,7 @@ void TBatchRunner::FinishLog() {
   if (!FLogOpen) return;
   const TDateTime end = Now();
   AddLogLine("");
-  AddLogLine("Finished at: " + DateTimeText(end));
+  AddLogLine("Finished at: " + FSink.MomentText(end));
   AddLogLine("Duration   : " + DurationText(end - FStart));
   AddLogLine("");
   AddLogLine("Please wait ...");

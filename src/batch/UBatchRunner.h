@@ -43,6 +43,9 @@ class IBatchLogSink {
   virtual void WaitSeconds(double aSeconds);
   // The run has begun: the window leaves its maximised state.
   virtual void RunStarted() {}
+  // aMoment as the log lines "Started at: " and "Finished at: " write it; the window program
+  // gives the system's format, the same as its own log lines; the default is "yyyy-mm-dd hh:mm:ss".
+  virtual std::string MomentText(TDateTime aMoment) const;
 };
 
 class TBatchRunner : public TUserMessageReceiver, public IBatchItemContext {

@@ -494,6 +494,7 @@ bool TFormDatabaseSwitcher::ConnectTo(TConnectionValues& aTarget, const TConnect
     ShowInformation("The database is suitable for use with this application.");
     FHost.ActivatePanel();
     TArrayManager::Instance();
+    FHost.ActivatePages();
     FConnectedPreconfigured = aTarget.UseDps;
     FConnectedFile = aTarget.UseDps ? std::string() : aTarget.Provider;
     FConnectedKind = KindOfDbmsName(aTarget.Dbms);
@@ -507,6 +508,7 @@ bool TFormDatabaseSwitcher::ConnectTo(TConnectionValues& aTarget, const TConnect
       TDatabaseBroker::Instance();
       FHost.ActivatePanel();
       TArrayManager::Instance();
+      FHost.ActivatePages();
     } catch (const std::exception&) {
     }
     return false;

@@ -33,6 +33,10 @@ class IDatabaseSwitcherHost {
   virtual void ApplyLogWindowSetting() = 0;
   // The selection panel on the connected database (regions, calendar start, dekad grid).
   virtual void ActivatePanel() = 0;
+  // The pages on the connected database as at the program's start, now that the settings and
+  // array managers are new: the selection the panel held is chosen again when the database is
+  // the one it came from, and every page puts its options into the new current settings.
+  virtual void ActivatePages() = 0;
   // The database is unsuitable: the settings table and the panel's choice are saved and the pages
   // are told that the program ends.
   virtual void PrepareProgramEnd() = 0;

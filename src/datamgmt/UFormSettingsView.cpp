@@ -34,6 +34,9 @@
 
 namespace {
 
+// OK without a chosen set would otherwise do nothing the analyst can see.
+void AskForARow() { ShowInformation("Please select a row first."); }
+
 // The choice remembered across windows of this kind (reset when one is created) and the store.
 struct TRemembered {
   int RunId = -1;
@@ -448,7 +451,10 @@ void TFormSettingsView::BitBtnOkClick() {
   QWidget* page = PageControlSettings->currentWidget();
   if (page == TabSheetFilebased) {
     const int row = SelectedRow(*GridF);
-    if (row == 0) return;
+    if (row == 0) {
+      AskForARow();
+      return;
+    }
     const std::string analysis = GridF->Text(3, row).toStdString();
     Analysis = KindOfLetter(analysis.empty() ? 'N' : analysis[0]);
     Decade = GridF->Text(2, row).toInt();
@@ -456,7 +462,10 @@ void TFormSettingsView::BitBtnOkClick() {
     accept();
   } else if (page == TabSheetDatabase) {
     const int row = SelectedRow(*GridD);
-    if (row == 0) return;
+    if (row == 0) {
+      AskForARow();
+      return;
+    }
     RUN_ID = GridD->Text(8, row).toInt();
     accept();
   } else {

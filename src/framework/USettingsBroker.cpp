@@ -210,19 +210,21 @@ void TSettingsBroker::ConvertOldSettingNames() {
   }
 }
 
-void TSettingsBroker::Save() {
-  if (!FMemTable) return;
+bool TSettingsBroker::Save() {
+  if (!FMemTable) return false;
   const std::string path = SettingsFilePath();
   // A file that did not load completely is not replaced by the part that did.
   if (!FFailedFile.empty() && fs::path(FFailedFile).lexically_normal() == fs::path(path).lexically_normal()) {
     ErrorMessage("The settings file " + path +
                  " could not be loaded completely; it is not saved, so that none of its settings are lost.");
-    return;
+    return false;
   }
   try {
     FMemTable->SaveToCSVFile(path);
+    return true;
   } catch (const std::exception& e) {
     ErrorMessage(e.what());
+    return false;
   }
 }
 

@@ -91,8 +91,8 @@ class TSettingsBroker : public TObject {
   bool LoadSettings(const std::string& aFileName);
   bool LoadSettings();
   // Writes the memory table to the current location and file name. Failures, and a file whose
-  // load failed, are reported as error messages.
-  void Save();
+  // load failed, are reported as error messages; false then.
+  bool Save();
   // Writes the rows of one object as a settings file of its own (current location and name).
   void ExportSettings(const TSettings* aSettings);
   void AddToMemTable(const TSettings* aSettings);

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include "framework/UUserMessage.h"
 
@@ -125,11 +126,23 @@ class TQtDialogs : public IDialogs {
   }
 
   std::optional<QString> InputText(const TInputRequest& aRequest) override {
-    bool ok = false;
-    const QString text = QInputDialog::getText(DialogParent(), CaptionOf(aRequest.Caption), aRequest.Prompt,
-                                               QLineEdit::Normal, aRequest.Default, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog dialog(DialogParent());
+    dialog.setWindowTitle(CaptionOf(aRequest.Caption));
+    dialog.setLabelText(aRequest.Prompt);
+    dialog.setTextValue(aRequest.Default);
+    if (aRequest.FieldChars > 0) {
+      if (auto* field = dialog.findChild<QLineEdit*>()) {
+        const QFontMetrics metrics(field->font());
+        // A letter as wide as 'x' is a fair average for typed text with its capitals and digits.
+        const int text = std::max(metrics.horizontalAdvance(QString(aRequest.FieldChars, QLatin1Char('x'))),
+                                  metrics.horizontalAdvance(aRequest.Default));
+        field->setMinimumWidth(text + 16);  // with the frame and the line edit's own margins
+      }
+    }
+    // The title bar holds the caption beside the window's icon and buttons.
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
   }
 };
 

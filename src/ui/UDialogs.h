@@ -55,6 +55,7 @@ struct TInputRequest {
   QString Caption;
   QString Prompt;
   QString Default;  // the text the field starts with
+  int FieldChars = 0;  // the field shows this many characters whole (0: the platform's width)
 };
 
 class IDialogs {

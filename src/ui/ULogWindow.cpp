@@ -29,14 +29,15 @@ TLogWindow::TLogWindow(QWidget* aParent) : QPlainTextEdit(aParent) {
 
 void TLogWindow::ShowPopup(const QPoint& aPos) { LogMemoPopupMenu->popup(mapToGlobal(aPos)); }
 
-void TLogWindow::AddLine(const QString& aLine) {
+bool TLogWindow::AddLine(const QString& aLine) {
   if (FLogMemoBusy) QApplication::processEvents();
-  if (document()->blockCount() > 0 && !document()->isEmpty() && document()->lastBlock().text() == aLine) return;
+  if (document()->blockCount() > 0 && !document()->isEmpty() && document()->lastBlock().text() == aLine) return false;
   FLogMemoBusy = true;
   appendPlainText(aLine);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   repaint();
   FLogMemoBusy = false;
+  return true;
 }
 
 QStringList TLogWindow::Lines() const {

@@ -12,9 +12,9 @@ class TLogWindow : public QPlainTextEdit {
  public:
   explicit TLogWindow(QWidget* aParent = nullptr);
 
-  // Appends aLine unless it equals the last line; a line added while another is being added
-  // first lets pending window messages through.
-  void AddLine(const QString& aLine);
+  // Appends aLine unless it equals the last line (false then); a line added while another is
+  // being added first lets pending window messages through.
+  bool AddLine(const QString& aLine);
   QStringList Lines() const;
   QMenu* PopupMenu() const { return LogMemoPopupMenu; }
 

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "AnalysisTestSupport.h"
 #include "framework/UPersistentObject.h"
@@ -266,6 +271,66 @@ TEST_F(SavedModelsPage, GridsShowTheRunsAndOneSelectionAtMost) {
   EXPECT_EQ(Dialogs.MessageTexts().back(), "Model not found!");
 }
 
+// A refill of one grid (after a save, a rename or a delete, here or on another analysis's page)
+// ends on the own grid's first run again, so that View, Rename and Delete have a model.
+TEST_F(SavedModelsPage, EveryRefillSelectsTheOwnGridsFirstRun) {
+  for (TAnalysisType refilled : {atScenario, atRegression, atMovingAverage}) {
+    SCOPED_TRACE(refilled);
+    Select(atMovingAverage);
+    Frame->ShowSavedModels(refilled);
+    TAnalysisType type = atNone;
+    EXPECT_EQ(std::to_string(Frame->SelectedRunId(type)), RunOf("S"));
+    EXPECT_EQ(type, atScenario);
+  }
+}
+
+// In a larger font the description and the extra information still show whole: their columns
+// are 264 pixels wide at least, wider where the text needs it.
+TEST_F(SavedModelsPage, TextColumnsHoldTheirWholeTextInALargerFont) {
+  QFont font = Frame->font();
+  font.setPointSize(16);
+  Frame->setFont(font);
+  Show(15);
+  for (TAnalysisType type : {atRegression, atScenario, atMovingAverage}) {
+    SCOPED_TRACE(type);
+    const TGridView* grid = Frame->Grid(type);
+    for (int c : {smcDescription, smcExtraInfo}) {
+      EXPECT_GE(grid->columnWidth(c), 264);
+      for (int r = 0; r < 2; ++r)
+        EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(Cell(type, c, r)) + 6)
+            << Cell(type, c, r).toStdString();
+    }
+  }
+}
+
+// The platform's rename dialog as the analyst meets it: its title and a description of 128
+// characters show whole; OK stores what was typed.
+TEST_F(SavedModelsPage, TheRenameDialogShowsItsTitleAndALongDescriptionWhole) {
+  const QString description =
+      "Regression of soft wheat in Aalvik Coast, dekad 15, on rainfall, mean temperature and NDVI; checked against the 2019 yield data.";
+  ASSERT_EQ(description.size(), 128);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    QLineEdit* field = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setText(description);
+    EXPECT_EQ(dialog->windowTitle(), "Change description");
+    EXPECT_GE(dialog->width(), dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 100)
+        << "the title beside the window's buttons";
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(description) + 8) << "the whole description";
+    dialog->accept();
+  });
+  SetDialogs(nullptr);  // the platform's dialogs
+  Frame->BitBtnRenameClick();
+  SetDialogs(&Dialogs);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE DESCRIPTION = 'Description' AND RUN_ID = " + RunOf("S")),
+            std::vector<std::string>{description.toStdString()});
+}
+
 TEST_F(SavedModelsPage, ViewHandsTheRunAndItsLinkToTheMainWindow) {
   analysistest::TMessages messages;
   Select(atMovingAverage);
@@ -276,6 +341,10 @@ TEST_F(SavedModelsPage, ViewHandsTheRunAndItsLinkToTheMainWindow) {
   EXPECT_EQ(Host.Viewed[0].Anchor, SavedModelAnchor(Broker(), atMovingAverage, Host.Viewed[0].RunId));
   EXPECT_TRUE(messages.Holds("Results may differ from those stored, as a result of updates to the yield and indicator data.",
                              umtInfo));
+  const std::string line = ": new selection for Aalvik Coast, Soft wheat, dekad 15";
+  EXPECT_TRUE(std::any_of(messages.Lines.begin(), messages.Lines.end(), [&](const auto& aLine) {
+    return aLine.first.size() > line.size() && aLine.first.compare(aLine.first.size() - line.size(), line.size(), line) == 0;
+  })) << "the run's region and crop by name";
 }
 
 TEST_F(SavedModelsPage, RenameAsksUntilADescriptionIsGivenAndCancelChangesNothing) {

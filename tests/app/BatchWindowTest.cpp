@@ -11,6 +11,8 @@
 
 #include "TestFolders.h"
 #include "app/UFormBatch.h"
+#include "framework/USqlTimeStamp.h"
+#include "ui/ULogLines.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,16 @@ TEST(BatchWindow, CaptionMemoAndPopup) {
   EXPECT_NE(ActionNamed(form, "&Copy"), nullptr);
   // Without an INI file the creation is logged, not asked.
   EXPECT_NE(form.Memo()->toPlainText().indexOf("Started at: "), -1);
+}
+
+TEST(BatchWindow, StartedAtWritesItsMomentAsTheWindowProgramsLogLinesDo) {
+  TDateTime start{};
+  ASSERT_TRUE(TryEncodeDateTime(2020, 7, 15, 10, 30, 5, 0, start));
+  SetClockForTesting([start] { return start; });
+  TFormBatch form;
+  SetClockForTesting(std::function<TDateTime()>{});
+  const QString expected = "Started at: " + LogMomentText(QDateTime(QDate(2020, 7, 15), QTime(10, 30, 5)));
+  EXPECT_EQ(QString::fromStdString(form.Runner().LogLines().at(0)), expected);
 }
 
 TEST(BatchWindow, ClearEmptiesTheMemoButNotTheLog) {

@@ -582,6 +582,9 @@ TEST_F(TimetrendStateTest, ExcludedYearsAndCounts) {
   EXPECT_TRUE(page.StartYearBox().Empty());
   EXPECT_TRUE(page.WindowRows().empty());
   EXPECT_EQ(page.NumYears(), 0);
+  // A reset page shows no region, so that the main window adapts it again to the one it had.
+  EXPECT_EQ(page.NutsCode(), 0);
+  EXPECT_EQ(page.StatCropNo(), 0);
 }
 
 }  // namespace

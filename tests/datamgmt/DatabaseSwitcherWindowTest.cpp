@@ -37,8 +37,9 @@ class TFakeHost : public IDatabaseSwitcherHost {
   void DisconnectPages() override { ++Disconnects; }
   void ApplyLogWindowSetting() override {}
   void ActivatePanel() override { ++Activations; }
+  void ActivatePages() override { ++PageActivations; }
   void PrepareProgramEnd() override { ++Ends; }
-  int Disconnects = 0, Activations = 0, Ends = 0;
+  int Disconnects = 0, Activations = 0, PageActivations = 0, Ends = 0;
 };
 
 // The INI file's keys and values (the rewrite keeps them, not the line ends).
@@ -141,6 +142,7 @@ TEST_F(DatabaseSwitcherWindow, SwitchesToFirebirdAndBackWithTheIniBeforeAndAfter
   EXPECT_EQ(TDatabaseBroker::Instance().DatabaseMgmtSystem(), "Firebird");
   EXPECT_EQ(Host.Disconnects, 1);
   EXPECT_EQ(Host.Activations, 1);
+  EXPECT_EQ(Host.PageActivations, 1);
   ASSERT_TRUE(form.ChkSaveToInifile->isEnabled());
   form.ChkSaveToInifile->setChecked(true);
   form.BitBtnOk->click();
@@ -258,6 +260,8 @@ TEST_F(DatabaseSwitcherWindow, RefusalsAndFailedConnectionsChangeNothing) {
     }
     EXPECT_EQ(Host.Disconnects, c.disconnects);
     EXPECT_EQ(Host.Activations, c.disconnects);
+    // Also back on the former database the pages take up the new settings manager.
+    EXPECT_EQ(Host.PageActivations, c.disconnects);
     EXPECT_FALSE(Form->ChkSaveToInifile->isEnabled());
     EXPECT_FALSE(Form->DatabaseChanged());
     EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), sqlite.Provider);

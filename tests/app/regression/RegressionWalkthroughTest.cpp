@@ -275,8 +275,8 @@ TEST_F(RegressionWalkthrough, SettingsFilesHelpAndRun) {
   const std::string currentFolder = store->GetCurrentLocation();
   const std::string before = testfiles::ReadFile(fs::path(currentFolder) / currentName);
 
-  // Another extension, a bad header, a file that does not load: refused, the store keeps its file.
-  // 31 data lines: more than one model's settings.
+  // Another extension (the command goes on with the store's file), a bad header, a file that does
+  // not load: none is taken, the store keeps its file. 31 data lines: more than one model's settings.
   std::string good = "\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"\r\n";
   for (int i = 0; i < 31; ++i)
     good += "\"8\",\"1\",\"" + std::to_string(10 + i % 2) + "\",\"R\",\"Description\",\"line " + std::to_string(i) + "\"\r\n";
@@ -284,21 +284,23 @@ TEST_F(RegressionWalkthrough, SettingsFilesHelpAndRun) {
     const char* name;
     std::string content;
     const char* message;
+    bool goesOn;
   } cases[] = {
-      {"upper.CSV", good, "Warning: only files with extension \"csv\" can be opened; continuing with file "},
+      {"upper.CSV", good, "Warning: only files with extension \"csv\" can be opened; continuing with file ", true},
       {"semicolons.csv", "REG_MAP_ID;STAT_CROP_NO;DECADE;ANALYSIS;SETTING_NAME;VALUE\r\n\"8\",\"1\",\"15\",\"R\",\"a\",\"b\"\r\n",
-       "Invalid header detected! Rejecting file semicolons.csv ..."},
+       "Invalid header detected! Rejecting file semicolons.csv ...", false},
       {"broken.csv", good.substr(0, good.find('\n') + 1) + std::string("\"8\",\"1\",\"15\",\"R\",\"a\",\"b\x01\xff\"\r\n") +
                          "\"x\",\"1\",\"15\",\"R\",\"StartYear\",\"1990\"\r\n" + good.substr(good.find('\n') + 1),
-       "could not be opened; continuing with file "},
+       "could not be opened; continuing with file ", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = Root / c.name;
     testfiles::WriteFile(file, c.content);
     Dialogs->AnswerFile(QString::fromStdString(file.string()));
-    EXPECT_FALSE(form->Actions()->OpenSettings());
+    EXPECT_EQ(form->Actions()->OpenSettings(), c.goesOn);
     EXPECT_EQ(store->GetFilename(), currentName);
+    EXPECT_EQ(store->GetCurrentLocation(), currentFolder);
     bool reported = false;
     for (const QString& line : LogLines(*form)) reported = reported || line.contains(c.message);
     EXPECT_TRUE(reported) << LogLines(*form).join(" / ").toStdString();

@@ -66,26 +66,8 @@ void Picture(QWidget& aWidget, const char* aName) {
   EXPECT_TRUE(aWidget.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
 }
 
-// Runs aBody on the modal window of class T once it is shown (database queries let events
-// through, so a window may be awaited while the command is still preparing it).
-template <class T>
-void WhenModal(std::function<void(T&)> aBody) {
-  auto* timer = new QTimer;
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, waited, aBody] {
-    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      aBody(*modal);
-    } else if (++*waited > 600) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no " << T::staticMetaObject.className() << " was shown";
-      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-    }
-  });
-  timer->start(50);
-}
+using windowtest::AddIndicator;
+using windowtest::WhenModal;
 
 class SettingsToolsWalkthrough : public windowtest::TWindowTest {
  protected:
@@ -97,14 +79,6 @@ class SettingsToolsWalkthrough : public windowtest::TWindowTest {
     const auto items = aList->findItems(aText, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << aText.toStdString();
     QTest::mouseClick(aList->viewport(), Qt::LeftButton, {}, aList->visualItemRect(items[0]).center());
-    uitest::ProcessEvents();
-  }
-  static void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
-    QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
-    available->clearSelection();
-    for (int i = 0; i < available->topLevelItemCount(); ++i)
-      if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
-    aButton->click();
     uitest::ProcessEvents();
   }
   // Aalvik Coast (8), Soft wheat (1), the third dekad of May (15); a best-subset model saved.
@@ -280,7 +254,7 @@ TEST_F(SettingsToolsWalkthrough, AnalystTestsASavedModelForTwoRegionsAndThreeDek
   form.LeftFrame()->BtnRetrieveUserDefaults()->click();
   uitest::ProcessEvents();
   ASSERT_TRUE(retrieved);
-  EXPECT_TRUE(form.LogMemo()->Lines().join(" / ").contains("new selection for 8, crop 1, dekad 15"))
+  EXPECT_TRUE(form.LogMemo()->Lines().join(" / ").contains("new selection for Aalvik Coast, Soft wheat, dekad 15"))
       << form.LogMemo()->Lines().join(" / ").toStdString();
   EXPECT_EQ(form.PageControlMain()->currentIndex(), mpRegression);
   EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");

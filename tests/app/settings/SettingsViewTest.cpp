@@ -87,6 +87,36 @@ TEST_F(SettingsView, FileFiltersKeepTheChosenRowWhileItIsListed) {
   EXPECT_EQ(view->Analysis, atRegression);
 }
 
+// OK without a chosen row says so and keeps the window open: on a page with no row listed, and
+// on one whose rows were all unchosen.
+TEST_F(SettingsView, OkWithoutAChosenRowAsksForOne) {
+  struct TCase {
+    const char* Why;
+    bool Database;
+    bool Unchoose;
+  };
+  for (const TCase& c : {TCase{"the file holds no set of dekad 15", false, false},
+                         TCase{"the copy of the demo database holds no saved run", true, false},
+                         TCase{"the listed set is no longer chosen", false, true}}) {
+    SCOPED_TRACE(c.Why);
+    auto view = Show(batchtest::SettingsFile({{8, 1, c.Unchoose ? 15 : 16, {}}}));
+    view->PageControlSettings->setCurrentWidget(c.Database ? view->TabSheetDatabase : view->TabSheetFilebased);
+    TGridModel& grid = c.Database ? *view->GridD : *view->GridF;
+    if (c.Unchoose) {
+      ASSERT_EQ(TFormSettingsView::SelectedRow(grid), 1);
+      grid.ClearRadioButtons();
+    }
+    ASSERT_EQ(TFormSettingsView::SelectedRow(grid), 0);
+    const std::size_t boxes = Dialogs->Messages.size();
+    view->BitBtnOkClick();
+    ASSERT_EQ(Dialogs->Messages.size(), boxes + 1);
+    EXPECT_EQ(Dialogs->Messages.back().Text, "Please select a row first.");
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->RUN_ID, 0);
+    EXPECT_EQ(view->Decade, 15);
+  }
+}
+
 TEST_F(SettingsView, DuplicatingOutsideTheModelTestClosesWithCancel) {
   auto view = Show(batchtest::SettingsFile({{8, 1, 15, {}}}));
   view->PageControlSettings->setCurrentWidget(view->TabsheetsDuplicate);

@@ -1,10 +1,18 @@
 // The main window offscreen on a copy of the demo database: start-up checks, the log window and
 // the program log, unhandled exceptions, user messages, the window messages of the pages (with
 // recording pages), page changes and the exit question.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
+#include <QUrl>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <functional>
 
@@ -12,8 +20,12 @@
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
+#include "analysis/UMovingAverageFrame.h"
+#include "analysis/UOutputFrameMavg.h"
 #include "app/ULeftFrame.h"
 #include "app/UFormMain.h"
+#include "app/UMainActions.h"
+#include "app/UTimetrendFrame.h"
 #include "app/UProgramEntry.h"
 #include "app/UAboutForm.h"
 #include "app/USplashForm.h"
@@ -23,6 +35,8 @@
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UClock.h"
+#include "ui/ULogLines.h"
 #include "ui/ULogWindow.h"
 #include "ui/UWebBrowser.h"
 
@@ -34,6 +48,8 @@ class MainWindow : public windowtest::TWindowTest {
  public:
   void TearDown() override {
     Form.reset();
+    TMainActions::SetDocumentOpener({});
+    TOutputFrame::SetDialogRunner({});
     TWindowTest::TearDown();
   }
   TFormMain& NewForm() {
@@ -116,6 +132,7 @@ TEST_F(MainWindow, LogWindowShownOnlyWhenTheIniSaysTrue) {
 }
 
 TEST_F(MainWindow, AnExceptionInASlotReachesTheLogWindowAndTheProgramLog) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
   NewForm();
   QPushButton button;
   ConnectGuarded(&button, &QPushButton::clicked, Form.get(), [] { throw std::runtime_error("Calendar start undefined!"); });
@@ -170,6 +187,176 @@ TEST_F(MainWindow, UserMessagesInTheLogWindow) {
   EXPECT_TRUE(Form->LogWindowShown());
   EXPECT_EQ(Memo().mid(Memo().size() - 2), (QStringList{"Connection to the database was lost!",
                                                           "Operation initiated by the user was aborted."}));
+}
+
+// With the log window hidden (the INI without ShowLogWindow) a warning or an error is not lost
+// behind it: the analyst is asked, and the answer to read shows the log window with the line.
+// Information messages (such as "Please determine time trend first! ") stay in the log alone.
+TEST_F(MainWindow, WithTheLogWindowHiddenWarningsAndErrorsAskToBeRead) {
+  FormWithPages();
+  ASSERT_FALSE(Form->LogWindowShown());
+  const QString warnings = "There are warnings. Do you want to read them?";
+  const QString errors = "There are errors. Do you want to read them?";
+
+  // Information: no question.
+  ClickTab(mpRegression);
+  EXPECT_EQ(Memo().back(), "Please determine time trend first! ");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  // A warning answered No keeps the window hidden; the same line once more asks nothing again
+  // (it is not repeated in the log either); another warning asks again, and Yes shows it.
+  Dialogs->AnswerMessage(dbNo);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  GetUserMessage().setText("Maximum offset exceeded", umtWarning);
+  ASSERT_EQ(Dialogs->MessageTexts(), std::vector<QString>{warnings});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+  EXPECT_FALSE(Form->LogWindowShown());
+  Dialogs->AnswerMessage(dbYes);
+  GetUserMessage().setText("Attempt to fit a model with less than 4 years of data was aborted", umtWarning);
+  EXPECT_EQ(Dialogs->MessageTexts(), (std::vector<QString>{warnings, warnings}));
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "Attempt to fit a model with less than 4 years of data was aborted");
+
+  // An error message: one question (the abort that ends it asks nothing more); OK shows the line.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  GetUserMessage().setText("Connection to the database was lost!", umtError);
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Error);
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"Connection to the database was lost!", "Operation initiated by the user was aborted."}));
+
+  // An error raised by a command (Tools > Run on the data-analysis page) is asked about as well.
+  Form->ShowLogWindow(false);
+  Dialogs->Messages.clear();
+  ClickTab(mpDataAnalysis);
+  Form->findChild<QAction*>("MiRun")->setEnabled(true);
+  Form->findChild<QAction*>("MiRun")->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{errors});
+  EXPECT_TRUE(Form->LogWindowShown());
+  EXPECT_EQ(Memo().back(), "No runnable analysis selected!");
+  EXPECT_EQ(Form->ProgramLog().Lines().back(), "TFormMain: No runnable analysis selected!");
+}
+
+// Help > User manual and License agreement: the document of doc/ goes to the desktop's opener;
+// when no viewer takes it a box says so and names the file; a missing document is a warning.
+TEST_F(MainWindow, HelpDocumentsOpenOrSayWhyNot) {
+  NewForm();
+  const struct {
+    const char* Item;
+    const char* File;
+    const char* Missing;
+  } commands[] = {{"MiUserManual", "doc/Ferrow-Statistical-Tool_V_3_5_1.pdf", "User manual not found!"},
+                  {"MiLicense", "doc/Korvana EULA.pdf", "End-User License Agreement not found!"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.Item);
+    QAction* item = Form->findChild<QAction*>(c.Item);
+    ASSERT_NE(item, nullptr);
+    std::vector<QUrl> opened;
+    bool viewer = false;
+    TMainActions::SetDocumentOpener([&](const QUrl& aUrl) {
+      opened.push_back(aUrl);
+      return viewer;
+    });
+    const fs::path document = ProgramDir / c.File;
+    fs::remove(document);
+    // Missing: the warning, seen although the log window is hidden.
+    Form->ShowLogWindow(false);
+    Dialogs->Messages.clear();
+    Dialogs->AnswerMessage(dbYes);
+    item->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Dialogs->MessageTexts(), std::vector<QString>{"There are warnings. Do you want to read them?"});
+    EXPECT_EQ(Memo().back(), c.Missing);
+    // No viewer takes it: a box names the file.
+    testfiles::WriteFile(document, "%PDF-1.4\n");
+    Dialogs->Messages.clear();
+    item->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(document.string())));
+    ASSERT_EQ(Dialogs->Messages.size(), 1u);
+    EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Warning);
+    EXPECT_EQ(Dialogs->Messages[0].Text,
+              QString::fromStdString("No PDF viewer could open the file " + document.string() + "."));
+    // A viewer takes it: nothing to say.
+    viewer = true;
+    Dialogs->Messages.clear();
+    item->trigger();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Dialogs->Messages.empty());
+  }
+}
+
+// Export, appended to the settings file, while the store is flagged as without a loaded file: the
+// command opens a settings file first. A file of another extension is not taken; the command goes
+// on with the store's own file, which gains the rows, unless that file failed to load: then it is
+// not saved over, and the analyst is told so instead of "Saved to file".
+TEST_F(MainWindow, ExportAppendedAfterAFileOfAnotherExtensionWasChosen) {
+  const fs::path settings = Root / "documents" / "Korvana.csv";
+  const fs::path other = Root / "settings.txt";
+  testfiles::WriteFile(other, "not a settings file\n");
+  const std::string broken = std::string("\"REG_MAP_ID\",\"STAT_CROP_NO\"\r\n\"1\",\0\"2\"\r\n", 34);
+  const struct {
+    bool LoadFails;
+    const char* Why;
+  } cases[] = {{false, "the store's file takes the rows"}, {true, "a file that failed to load is not saved over"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    WriteIni("\n[window]\nShowLogWindow=true\n");
+    if (c.LoadFails) testfiles::WriteFile(settings, broken);
+    NewForm();
+    Form->show();
+    uitest::ProcessEvents();
+    // A moving average of the demo selection on the linear trend of 1990 - 2019.
+    windowtest::PickDemoSelection(*Form);
+    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+    uitest::ProcessEvents();
+    auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+    ASSERT_NE(trend, nullptr);
+    windowtest::Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+    windowtest::Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+    windowtest::Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+    Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
+    uitest::ProcessEvents();
+    Form->Actions()->ActRunAnalysisExecute();
+    uitest::ProcessEvents();
+    auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+    ASSERT_TRUE(frame && frame->OutputFrameMavg->Result().Computed) << Memo().join(" / ").toStdString();
+
+    TSettingsBroker& store = *Form->SettingsBroker();
+    if (!c.LoadFails) store.SetDirty(true);
+    ASSERT_TRUE(store.GetDirty());
+    const std::string before = testfiles::ReadFile(settings);
+    TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+      aDialog.findChild<QCheckBox*>()->setChecked(true);  // append to the settings file
+      return static_cast<int>(QDialog::Accepted);
+    });
+    Dialogs->AnswerFile(QString::fromStdString(other.string()));
+    Form->Actions()->UpdateActions();
+    Form->ActExportSettings->trigger();
+    uitest::ProcessEvents();
+
+    EXPECT_TRUE(Memo().contains(
+        "Warning: only files with extension \"csv\" can be opened; continuing with file Korvana.csv"))
+        << Memo().join(" / ").toStdString();
+    EXPECT_EQ(store.GetFilename(), "Korvana.csv");
+    EXPECT_EQ(store.GetCurrentLocation(), (Root / "documents").string() + "/");
+    EXPECT_EQ(testfiles::ReadFile(other), "not a settings file\n");
+    const std::string after = testfiles::ReadFile(settings);
+    const bool saidSaved = Memo().contains(QString::fromStdString("Saved to file " + settings.string()));
+    if (c.LoadFails) {
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(saidSaved);
+      EXPECT_TRUE(Memo().contains(QString::fromStdString(
+          "The settings file " + settings.string() +
+          " could not be loaded completely; it is not saved, so that none of its settings are lost.")));
+    } else {
+      EXPECT_NE(after.find("\"8\",\"1\",\"15\",\"M\",\"WindowSize\",\"5\""), std::string::npos) << after;
+      EXPECT_TRUE(saidSaved) << Memo().join(" / ").toStdString();
+    }
+    EXPECT_FALSE(Memo().contains("Settings were not saved to file."));
+  }
 }
 
 TEST_F(MainWindow, WindowMessagesOfThePages) {
@@ -426,7 +613,76 @@ TEST_F(MainWindow, MapTitlesAndARegionWithoutCropStatistics) {
   EXPECT_TRUE(Data->IsDirty);
   EXPECT_TRUE(Trend->Called("Reset"));
   EXPECT_TRUE(Scen->Called("Reset"));
-  EXPECT_EQ(Memo().back(), "No crop statistics available for this area");
+  EXPECT_EQ(Memo().mid(Memo().size() - 2),
+            (QStringList{"No crop statistics available for this area",
+                         QString::fromStdString(windowtest::FixedMomentText()) +
+                             ": new selection for Westmark, Unknown crop, dekad 19"}));
+}
+
+TEST_F(MainWindow, LogLinesWriteTheirMomentAlikeAndNameRegionAndCrop) {
+  // The short date and the time to the second: clicks a second apart leave lines of their own.
+  const QDateTime moment(QDate(2020, 7, 15), QTime(10, 30, 5));
+  const QString text = LogMomentText(moment);
+  EXPECT_TRUE(text.startsWith(QLocale::system().toString(moment.date(), QLocale::ShortFormat) + " ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("05")) << text.toStdString();
+  EXPECT_NE(LogMomentText(moment.addSecs(1)), text);
+  // Lines for codes name their region and crop; codes that name nothing read as the panel has them.
+  const QString now = LogMomentText(windowtest::FixedMoment());
+  EXPECT_EQ(SelectionLineFor(8, 1, 15), now + ": new selection for Aalvik Coast, Soft wheat, dekad 15");
+  EXPECT_EQ(SelectionLineFor(777, 9, 3), now + ": new selection for Unknown, Unknown crop, dekad 3");
+}
+
+// The links of the page a browser shows, each with a point of the viewport on its text.
+std::vector<std::pair<QString, QPoint>> Links(TWebBrowser& aBrowser) {
+  std::vector<std::pair<QString, QPoint>> links;
+  for (QTextBlock block = aBrowser.document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor()) continue;
+      QTextCursor cursor(aBrowser.document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      links.emplace_back(fragment.charFormat().anchorHref(), aBrowser.cursorRect(cursor).center());
+    }
+  return links;
+}
+
+TEST_F(MainWindow, EveryLinkOfTheMapPageShowsTheCurrentChoiceAgain) {
+  FormWithPages();
+  Form->show();
+  uitest::ProcessEvents();
+  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+  list->setCurrentRow(0);
+  emit list->itemClicked(list->item(0));
+  ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
+  TWebBrowser* map = Form->LeftFrame()->NavigationMapBrowser();
+  const auto links = Links(*map);
+  std::vector<QString> targets;
+  for (const auto& link : links) targets.push_back(link.first);
+  ASSERT_EQ(targets, (std::vector<QString>{"KV1.htm", "KV11.htm", "KV12.htm", "KV2.htm", "KV21.htm", "KV22.htm"}));
+  int seconds = 0;
+  for (const auto& [target, point] : links)
+    for (int click = 1; click <= 2; ++click) {
+      SCOPED_TRACE(target.toStdString() + " click " + std::to_string(click));
+      const QDateTime now = windowtest::FixedMoment().addSecs(++seconds);
+      SetClockForTesting(now);
+      Form->ShowMainPage(mpTimetrend);
+      Data->Reached = 2;
+      Trend->Start = 1980 + seconds, Trend->End = 2019;
+      for (TCallLog* page : std::initializer_list<TCallLog*>{Regr, Scen, Mavg}) page->Calls.clear();
+      const int lines = Memo().size();
+      QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, point);
+      uitest::ProcessEvents();
+      EXPECT_EQ(Form->MainPage(), mpDataAnalysis);
+      EXPECT_EQ(Data->Reached, 0);
+      EXPECT_TRUE(Regr->Called("Reset") && Scen->Called("Reset") && Mavg->Called("Reset"));
+      EXPECT_EQ(TSettingsManager::Instance().Settings().GetStartYear(), std::to_string(1980 + seconds));
+      // The title names no region: the link shows the panel's choice, which stays, as the page does.
+      EXPECT_EQ(Form->LeftFrame()->NutsCode(), 1);
+      ASSERT_EQ(Memo().size(), lines + 1);
+      EXPECT_EQ(Memo().back(), LogMomentText(now) + ": new selection for Korvana, Soft wheat, dekad 19");
+      EXPECT_TRUE(map->LocationURL().toString().endsWith("/maps/plugincheck.htm"));
+      EXPECT_EQ(map->documentTitle(), "Navigation map");
+    }
 }
 
 TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
@@ -440,6 +696,31 @@ TEST_F(MainWindow, SplashAndAboutShowTheVersionLine) {
   about.show();
   EXPECT_EQ(about.windowTitle(), "About Ferrow Statistical Tool");
   EXPECT_EQ(about.Label()->text(), "Ferrow Statistical Tool 3.5.3, 11-10-2019");
+}
+
+// The About box is white with dark texts whatever the desktop's colours: here a dark scheme with
+// light texts on grey, as a dark desktop gives the application.
+TEST_F(MainWindow, TheAboutBoxIsWhite) {
+  QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  QApplication::setPalette(dark);
+  {
+    TfrmAbout about;
+    about.show();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(about.autoFillBackground());
+    EXPECT_EQ(about.palette().color(about.backgroundRole()), QColor(Qt::white));
+    EXPECT_LT(about.Label()->palette().color(about.Label()->foregroundRole()).lightness(), 80)
+        << "the texts read on white";
+    const QImage picture = about.grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString((windowtest::ArtifactsFolder() / "about.png").string())));
+    for (const QPoint corner : {QPoint(2, 2), QPoint(picture.width() - 3, picture.height() - 3)})
+      EXPECT_EQ(picture.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace

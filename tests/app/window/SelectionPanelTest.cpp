@@ -157,6 +157,28 @@ TEST_F(SelectionPanel, AnAreaWithoutCropStatistics) {
   EXPECT_FALSE(Panel->CropCalendarShown());
 }
 
+TEST_F(SelectionPanel, TheLineOfARegionClickNamesTheCropItsListHolds) {
+  windowtest::Exec(Database, "INSERT INTO REGION VALUES (30, 'KV3', 'Westmark', 1, 'KV')");
+  Panel->Activate();
+  const struct {
+    const char* Item;
+    const char* Line;
+  } clicks[] = {
+      {"Korvana", "Korvana, Soft wheat"},       // the crop list was empty before
+      {"   Westmark", "Westmark, Unknown crop"},  // no crops: not those of the area before
+      {"   Nordmark", "Nordmark, Soft wheat"},
+  };
+  for (const auto& c : clicks) {
+    Messages.Texts.clear();
+    Click(c.Item);
+    std::vector<std::string> lines;
+    for (const std::string& text : Messages.Texts)
+      if (text.find(": new selection for ") != std::string::npos) lines.push_back(text);
+    ASSERT_EQ(lines.size(), 1u) << c.Item;
+    EXPECT_EQ(lines[0], windowtest::FixedMomentText() + ": new selection for " + c.Line + ", dekad 19") << c.Item;
+  }
+}
+
 TEST_F(SelectionPanel, CropCalendarShadesTheGrid) {
   Panel->Activate();
   Click("Korvana");  // soft wheat: sowing 29, flowering 15, maturity 20

@@ -3,11 +3,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +21,8 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
 #include "framework/UApplication.h"
@@ -28,6 +35,7 @@
 #include "framework/UUserMessage.h"
 #include "models/UResultsManager.h"
 #include "models/UScenarioModel.h"
+#include "ui/ULogLines.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
@@ -107,7 +115,7 @@ void TWindowTest::SetUp() {
   WriteIni();
   Dialogs = std::make_unique<TFakeDialogs>();
   // Wednesday 15 July 2020, 10:30: the default dekad is the first of July (19).
-  SetClockForTesting(QDateTime(QDate(2020, 7, 15), QTime(10, 30)));
+  SetClockForTesting(FixedMoment());
   FreeSingletons();
 }
 
@@ -150,6 +158,10 @@ fs::path TWindowTest::CookieFile() const {
   const std::string app = platform::ProgramFile().filename().string();
   return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
 }
+
+QDateTime FixedMoment() { return QDateTime(QDate(2020, 7, 15), QTime(10, 30)); }
+
+std::string FixedMomentText() { return LogMomentText(FixedMoment()).toStdString(); }
 
 std::pair<int, int> BmpSize(const fs::path& aFile) {
   QFile file(QString::fromStdString(aFile.string()));
@@ -194,6 +206,34 @@ void PickDemoSelection(TFormMain& aForm) {
   Choose(panel.CropComboBox(), "Soft wheat");
   QTest::mouseClick(panel.AdvStringGrid()->viewport(), Qt::LeftButton, {},
                     panel.AdvStringGrid()->CellRect(8, 3).center());
+  uitest::ProcessEvents();
+}
+
+void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody) {
+  auto* timer = new QTimer;
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, &aClass, aBody] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && aClass.cast(modal) != nullptr) {
+      timer->stop();
+      timer->deleteLater();
+      aBody(*modal);
+    } else if (++*waited > 600) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no " << aClass.className() << " was shown";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+    }
+  });
+  timer->start(50);
+}
+
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+  QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
+  available->clearSelection();
+  for (int i = 0; i < available->topLevelItemCount(); ++i)
+    if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
+  aButton->click();
   uitest::ProcessEvents();
 }
 

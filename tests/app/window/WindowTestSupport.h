@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,8 +17,12 @@
 #include "FakeDialogs.h"
 
 class QComboBox;
+class QDateTime;
+class QPushButton;
 class QString;
+class QWidget;
 class TFormMain;
+class TRegressionFrame;
 
 namespace windowtest {
 
@@ -44,6 +50,10 @@ class TWindowTest : public ::testing::Test {
   std::unique_ptr<TFakeDialogs> Dialogs;
 };
 
+// The moment of the tests' fixed clock, and that moment as the log lines write it.
+QDateTime FixedMoment();
+std::string FixedMomentText();
+
 // Where the walkthroughs save their pictures (build/test-artifacts), created.
 std::filesystem::path ArtifactsFolder();
 
@@ -56,5 +66,17 @@ void Choose(QComboBox* aBox, const QString& aText);
 // The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
 // selection panel of aForm.
 void PickDemoSelection(TFormMain& aForm);
+// The analyst selects the indicator aCode among the available ones of the regression page and
+// moves it with aButton (to the free or the forced indicators).
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
+
+// Runs aBody on the modal window of class aClass once it is shown (database queries let events
+// through, so a window may be awaited while the command is still preparing it); a test failure,
+// and the modal window shown rejected, when none comes within 30 seconds.
+void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody);
+template <class T>
+void WhenModal(std::function<void(T&)> aBody) {
+  WhenModal(T::staticMetaObject, [aBody](QWidget& aWindow) { aBody(static_cast<T&>(aWindow)); });
+}
 
 }  // namespace windowtest
