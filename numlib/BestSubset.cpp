@@ -6,6 +6,7 @@
 // by a chosen statistic.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <type_traits>
 
@@ -41,6 +42,8 @@ struct Work {
   double dwork[kSearchDoubleWork];
   std::int32_t iwork[kSearchIntWork];
   double keysByRow[kMaxModelRows];
+  std::uint32_t members[kMaxModelRows];  // per row, a bit per kept free indicator
+  std::int32_t refitOrder[kMaxModelRows];
   SearchWork search;
 };
 
@@ -140,6 +143,21 @@ void Refit(Work& w, const rows::Call& c, const Matrices& m, int r, int F, int N,
   for (int j = 1; j <= F; ++j) m.T(r, N + T + j) = w.fit.TValue(1 + T + numFreeIn + j);
 }
 
+// Refits rows 1..count, those whose models begin with the same free indicators one after the
+// other, so that each fit takes the columns it shares with the one before from it.
+void RefitAll(Work& w, const rows::Call& c, const Matrices& m, int count, int F, int N, double rms) {
+  for (int r = 1; r <= count; ++r) {
+    std::uint32_t bits = 0;  // the first free indicator the highest bit
+    for (int j = 1; j <= N && r > 1; ++j)
+      if (m.T(r, j) != c.miss) bits |= 1u << (N - j);
+    w.members[r - 1] = bits;
+    w.refitOrder[r - 1] = r;
+  }
+  std::sort(w.refitOrder, w.refitOrder + count,
+            [&](std::int32_t a, std::int32_t b) { return w.members[a - 1] < w.members[b - 1]; });
+  for (int i = 0; i < count; ++i) Refit(w, c, m, w.refitOrder[i], F, N, rms);
+}
+
 bool SizesAscend(const Matrices& m, int count) {
   for (int r = 2; r <= count; ++r)
     if (m.S(r, 2) < m.S(r - 1, 2)) return false;
@@ -227,7 +245,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
     else if (status != 0) *aErrNum = -10 - status;
   }
 
-  for (int r = 1; r <= count; ++r) Refit(w, c, m, r, F, N, rms);
+  RefitAll(w, c, m, count, F, N, rms);
   rows::SetTCodes(m, count, numTValues, opt, miss, [&](int, int col) -> int {
     if (col <= N) return c.signs[w.keptFree[col - 1] - 1];
     if (col <= N + T) return 0;
