@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Boost.Math 1.74 with C++14 constexpr keeps its factorial table as a local constexpr array,
 // which g++ copies onto the stack on every call: the incomplete beta function, and so every t and
@@ -56,9 +59,22 @@ void InsertionSortWithPermutation(int n, T* values, std::int32_t* perm) {
 // ---- Missing-code rules and checks ----------------------------------------------------------
 
 bool AnyMissing(int count, const double* values, double code) {
-  long long hits = 0;  // counted without an early exit, so that the loop vectorises
-  for (int i = 0; i < count; ++i) hits += IsMissing(values[i], code) ? 1 : 0;
-  return hits != 0;
+  int i = 0;
+#ifdef __SSE2__
+  // Eight values a step, compared in pairs: the scalar comparison's flag handling for NaN keeps
+  // the compiler from vectorising the plain loop, and this check runs over every indicator column.
+  const __m128d c = _mm_set1_pd(code);
+  for (; i + 8 <= count; i += 8) {
+    const __m128d a = _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(values + i), c),
+                                _mm_cmpeq_pd(_mm_loadu_pd(values + i + 2), c));
+    const __m128d b = _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(values + i + 4), c),
+                                _mm_cmpeq_pd(_mm_loadu_pd(values + i + 6), c));
+    if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0) return true;
+  }
+#endif
+  for (; i < count; ++i)
+    if (IsMissing(values[i], code)) return true;
+  return false;
 }
 
 bool AnyUnusable(int count, const double* values, double code) {
