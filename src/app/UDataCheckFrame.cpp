@@ -45,7 +45,8 @@ TDataCheckFrame::TDataCheckFrame(QWidget* aParent) : TDataDefSubFrame(aParent) {
   RChart = new TChart(this);
   RChart->setObjectName("RChart");
   RChart->SetAxisCaptions("Year", "Indicator value");
-  RChart->EnableSaveToFile("DataCheckFrame", "datachk.bmp");
+  // Proposed in the home folder each time; unlike the time-trend and analysis charts, no folder is remembered.
+  RChart->EnableSaveToFile("", "datachk.bmp");
   ApplyYearAxis(*RChart, 1975 - kOffset, ClockToday().year() - kOffset, kOffset);
   RChart->AddLabel("Label 1", 0.8, 0.85);
   RChart->AddLabel("Label 2", 0.8, 0.90);

@@ -432,18 +432,16 @@ void TFormMain::AnalysisSubChange(IAnalysisPage& aFrame, bool aRegression) {
   (void)aRegression;
   const int s = aFrame.ActivePageIndex();
   if (aFrame.PageReachedByUser() >= s) return;
-  if (s == 2) {
-    TSettings& settings = TSettingsManager::Instance().Settings();
-    settings.SetNUTS_CODE(FLeftFrame->NutsCode());
-    // The output runs on the time-trend page's years less its exclusions; the settings saved or
-    // exported with it name the same exclusions and count the years left, however the selection
-    // was made (a dekad click clears the settings' exclusions, a region click copies the page
-    // before it adapts).
-    if (FTimetrendFrame) {
-      settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
-      settings.SetNumInclYears(
-          std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
-    }
+  TSettings& settings = TSettingsManager::Instance().Settings();
+  if (s == 2) settings.SetNUTS_CODE(FLeftFrame->NutsCode());
+  // Every sub-page runs on the time-trend page's years less its exclusions; the settings that the
+  // correlation window reads on the indicators page and that a saved or exported model, its model
+  // test and the duplicator write take the same exclusions and count the years left, however the
+  // selection was made (a dekad click clears the settings' exclusions).
+  if (FTimetrendFrame) {
+    settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
+    settings.SetNumInclYears(
+        std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
   }
   if (s == 3) QApplication::processEvents();
   aFrame.PrepareSubPage(s, PageContext());

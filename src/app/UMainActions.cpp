@@ -246,6 +246,13 @@ void TMainActions::ActSaveSettingsExecute() {
 }
 
 void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
+  // Without a model there is nothing to describe: the save ends before the description is asked.
+  double prediction = 0;
+  std::string anchor;
+  if (!aFrame.IsResultAvailable(prediction, anchor)) {
+    GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
+    return;
+  }
   const std::string description = AskDescription(&aFrame, "S");
   TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   const TModelSaveResult result = SaveCurrentModel(source, description, [] {
@@ -328,8 +335,6 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   const std::optional<QString> chosen = Dialogs().SaveFileName(request);
   if (!chosen) return;
   const fs::path file(chosen->toStdString());
-  const std::string previousName = store->GetFilename();
-  const std::string previousFolder = store->GetCurrentLocation();
   if (file.extension() != ".csv") {
     Warn("Warning: nothing was saved because saving is only allowed to files with extension \"csv\"");
     store->SetCurrentLocation(request.Folder.toStdString());
@@ -342,14 +347,17 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   {
     std::ofstream created(file, std::ios::app);
   }
+  // The exported file holds one model's settings only: afterwards, also after a failure, the store
+  // takes the default name again, so that no later save of the whole table writes over it.
+  struct TDefaultNameAfterwards {
+    TSettingsBroker& Store;
+    ~TDefaultNameAfterwards() { Store.SetFilename(""); }
+  } defaultName{*store};
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
   store->ExportSettings(settings.get());
   Info("Saved to file " + file.string());
   RememberFolder(file.parent_path().string(), kFolderKey);
-  // The store goes back to the file it had.
-  store->SetFilename(previousName);
-  store->SetCurrentLocation(previousFolder);
 }
 
 // --- settings files ------------------------------------------------------------------------------

@@ -45,7 +45,8 @@ TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
   RChart = new TChart(this);
   RChart->setObjectName("RChart");
   RChart->SetAxisCaptions("Year", "Yield");
-  RChart->EnableSaveToFile("YieldCheckFrame", "yieldchk.bmp");
+  // Proposed in the home folder each time; unlike the time-trend and analysis charts, no folder is remembered.
+  RChart->EnableSaveToFile("", "yieldchk.bmp");
   ApplyYearAxis(*RChart, 1975 - kOffset, ClockToday().year() - kOffset, kOffset);
 
   CheckBoxUseTimeTrend = new QCheckBox("&Use time trend if significant", PanelForButtons);

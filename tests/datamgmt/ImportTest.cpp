@@ -219,11 +219,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite,
                          [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
 
 TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
-  struct TCase { const char* Ini; double Zelta, Vosk; bool Reported; };
+  struct TCase { std::string Ini; double Zelta, Vosk; bool Reported; };
   const TCase cases[] = {
       {"", -999.999, -99999.999, true},                              // no key
       {"[Import]\r\nMissingVoskValue=none\r\n", -999.999, -99999.999, true},  // no number
       {"[Import]\r\nMissingVoskValue=-5.5\r\n", -5.5, -5.5, false},
+      // The demo's INI names the Vosk files' code, so imports on the demo database say nothing.
+      {testfiles::ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini"), -99999.999, -99999.999, false},
   };
   for (const auto& c : cases) {
     dmtest::UseFixture(TDbmsType::Sqlite, c.Ini);
