@@ -1,10 +1,12 @@
 // BESTSUBSET: the trend terms and the forced indicators in every model; indicators linearly
 // dependent on those ranked before them are dropped; the subset search engine finds the best
-// subsets of the free indicators of every size; the forced model and every subset found are
+// subsets of the free indicators of every size (up to the cap of free indicators when the rows
+// are ordered, since larger ones would be cut); the forced model and every subset found are
 // refitted, one row of statistics, t-values and t-codes each, by size and within a size ordered
 // by a chosen statistic.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <type_traits>
 
@@ -40,15 +42,25 @@ struct Work {
   double dwork[kSearchDoubleWork];
   std::int32_t iwork[kSearchIntWork];
   double keysByRow[kMaxModelRows];
+  std::uint32_t members[kMaxModelRows];  // per row, a bit per kept free indicator
+  std::int32_t refitOrder[kMaxModelRows];
+  SearchWork search;
 };
-thread_local Work w;
 
-double* Column(int j) { return w.design + static_cast<long>(j) * kMaxObs; }
+// The calling thread's work memory. Reached through a call of its own, once per routine call:
+// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
+// its address up at every access.
+__attribute__((noinline)) Work& ThreadWork() {
+  thread_local Work work;
+  return work;
+}
+
+double* Column(Work& w, int j) { return w.design + static_cast<long>(j) * kMaxObs; }
 
 // Drops the indicators that depend linearly on those ranked before them; on a fit that leaves
 // nothing to estimate, that indicator and every later one. Returns -4 in that case, else 0.
 // The dropped ones go to `excluded` in the order of dropping.
-int DependenceCheck(const rows::Call& c, std::int32_t* excluded, int& numExcluded) {
+int DependenceCheck(Work& w, const rows::Call& c, std::int32_t* excluded, int& numExcluded) {
   // Ranking order: the forced indicators by ascending order value, then the free ones (each
   // group sorted on its own, so that no order value can move a free indicator before a forced
   // one or overflow a combined key).
@@ -86,7 +98,7 @@ int DependenceCheck(const rows::Call& c, std::int32_t* excluded, int& numExclude
 // The design of the search in the layout of the t-value columns (kept free indicators, trend
 // terms, kept forced indicators), then the yields, each standardised over the fitting years,
 // and its cross products in the engine's store.
-void BuildCrossProducts(const rows::Call& c, int F, int N) {
+void BuildCrossProducts(Work& w, const rows::Call& c, int F, int N) {
   const int n = c.n, m = n - 1, T = c.trend;
   if (T > 0) {
     for (int i = 0; i < n; ++i) w.points[i] = c.years[i] - c.offset;
@@ -98,13 +110,13 @@ void BuildCrossProducts(const rows::Call& c, int F, int N) {
     if (j < N) source = c.x + static_cast<long>(w.keptFree[j] - 1) * c.ldObs;
     else if (j < N + T) source = w.trend[j - N];
     else source = c.x + static_cast<long>(w.keptForced[j - N - T] - 1) * c.ldObs;
-    double* column = Column(j);
+    double* column = Column(w, j);
     std::copy(source, source + n, column);
     double mean = 0.0, sd = 0.0;
     STANDCOL(m, column, mean, sd, column);
     STANDOBS(column[m], mean, sd, column[m]);
   }
-  double* yields = Column(p);
+  double* yields = Column(w, p);
   std::copy(c.y, c.y + m, yields);
   double mean = 0.0, sd = 0.0;
   STANDCOL(m, yields, mean, sd, yields);
@@ -113,7 +125,7 @@ void BuildCrossProducts(const rows::Call& c, int F, int N) {
 
 // Fits the model of row r (the kept free indicators whose t-value column is set, none in row 1)
 // and writes its statistics and t-values.
-void Refit(const rows::Call& c, const Matrices& m, int r, int F, int N, double rms) {
+void Refit(Work& w, const rows::Call& c, const Matrices& m, int r, int F, int N, double rms) {
   const int T = c.trend;
   int numFreeIn = 0;
   int freeColumn[kMaxIndicators];
@@ -129,6 +141,21 @@ void Refit(const rows::Call& c, const Matrices& m, int r, int F, int N, double r
   for (int k = 0; k < numFreeIn; ++k) m.T(r, freeColumn[k]) = w.fit.TValue(2 + T + k);
   for (int t = 1; t <= T; ++t) m.T(r, N + t) = w.fit.TValue(1 + t);
   for (int j = 1; j <= F; ++j) m.T(r, N + T + j) = w.fit.TValue(1 + T + numFreeIn + j);
+}
+
+// Refits rows 1..count, those whose models begin with the same free indicators one after the
+// other, so that each fit takes the columns it shares with the one before from it.
+void RefitAll(Work& w, const rows::Call& c, const Matrices& m, int count, int F, int N, double rms) {
+  for (int r = 1; r <= count; ++r) {
+    std::uint32_t bits = 0;  // the first free indicator the highest bit
+    for (int j = 1; j <= N && r > 1; ++j)
+      if (m.T(r, j) != c.miss) bits |= 1u << (N - j);
+    w.members[r - 1] = bits;
+    w.refitOrder[r - 1] = r;
+  }
+  std::sort(w.refitOrder, w.refitOrder + count,
+            [&](std::int32_t a, std::int32_t b) { return w.members[a - 1] < w.members[b - 1]; });
+  for (int i = 0; i < count; ++i) Refit(w, c, m, w.refitOrder[i], F, N, rms);
 }
 
 bool SizesAscend(const Matrices& m, int count) {
@@ -160,6 +187,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   rows::Options opt;
   *aErrNum = rows::Check(c, true, opt);
   if (*aErrNum != 0) return;
+  Work& w = ThreadWork();
 
   const double miss = c.miss;
   const int T = c.trend;
@@ -169,7 +197,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
 
   // Dependence check and the kept indicators, each list in the caller's order.
   int numExcluded = 0;
-  *aErrNum = DependenceCheck(c, aExcludedIndicators, numExcluded);
+  *aErrNum = DependenceCheck(w, c, aExcludedIndicators, numExcluded);
   std::fill(aExcludedIndicators + numExcluded, aExcludedIndicators + kMaxCoef, 0);
   int F = 0, N = 0;
   for (int j = 0; j < c.numForced; ++j)
@@ -199,7 +227,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   // The search writes rows 2 onwards.
   std::int32_t count = 1;
   if (N >= 1) {
-    BuildCrossProducts(c, F, N);
+    BuildCrossProducts(w, c, F, N);
     const int p = N + T + F;
     int k = 0;
     for (int t = 1; t <= T; ++t) w.iwork[k++] = N + t;
@@ -211,12 +239,13 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
     const int ld = kSearchLd, intWork = kSearchIntWork, doubleWork = kSearchDoubleWork;
     std::int32_t status = 0;
     SCREEN(numVars, w.store, intercept, p, forced, obs, criterion, opt.numModels, w.iwork, ld,
-           intWork, w.dwork, doubleWork, tol, count, aTValues, c.ldStats, status);
+           intWork, w.dwork, doubleWork, tol, count, aTValues, c.ldStats, status,
+           opt.ordering != 0 ? opt.maxNumFree : -1, true, w.search);
     if (status == kSearchForcedVif) *aErrNum = -5;
     else if (status != 0) *aErrNum = -10 - status;
   }
 
-  for (int r = 1; r <= count; ++r) Refit(c, m, r, F, N, rms);
+  RefitAll(w, c, m, count, F, N, rms);
   rows::SetTCodes(m, count, numTValues, opt, miss, [&](int, int col) -> int {
     if (col <= N) return c.signs[w.keptFree[col - 1] - 1];
     if (col <= N + T) return 0;
@@ -224,7 +253,8 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   });
 
   // By size, then within each size by the chosen statistic; sizes above the limit of free
-  // indicators are cut once the rows are ordered.
+  // indicators are cut once the rows are ordered (the search leaves them out unless it had to
+  // search every size).
   if (!SizesAscend(m, count)) {
     for (int r = 1; r <= count; ++r) w.keysByRow[r - 1] = m.S(r, 2);
     kit::SortDoublesWithPermutation(count, w.keysByRow, w.perm);

@@ -65,9 +65,9 @@ QUENLIB_EXPORT void CORRELATION(const std::int32_t* aNumObs, const double* aYiel
   }
 
   // The v variables over the fitting years, each standardised.
-  thread_local double data[kMaxObs * kMaxCoef];
-  thread_local double r[kMaxCoef * kMaxCoef];
-  thread_local double partial[kMaxCoef * kMaxCoef];
+  double data[kMaxObs * kMaxCoef];
+  double r[kMaxCoef * kMaxCoef];
+  double partial[kMaxCoef * kMaxCoef];
   double sd[kMaxCoef], mean = 0.0;
   auto column = [&](int j) { return data + j * kMaxObs; };
   std::copy(aYieldArray, aYieldArray + m, column(0));

@@ -327,24 +327,48 @@ struct Work {
   fitmodel::Core core;
   double cov[kMaxCoef * kMaxCoef];  // reported units
 };
-thread_local Work w;
+// The calling thread's work memory. Reached through a call of its own, once per routine call:
+// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
+// its address up at every access.
+__attribute__((noinline)) Work& ThreadWork() {
+  thread_local Work work;
+  return work;
+}
 
-double& Cov(int i, int j) { return w.cov[i + j * kMaxCoef]; }
+// The normal scores of ranks 1..m (for the normal plot) per number of fitting years m, and the
+// quantile of t for the limits per degrees of freedom: they depend on those counts alone, so each
+// is computed once per process.
+struct Quantiles {
+  double normal[kMaxObs + 1][kMaxObs];
+  double t[kMaxObs + 1];
+  Quantiles() {
+    for (int m = 1; m <= kMaxObs; ++m)
+      for (int i = 0; i < m; ++i) normal[m][i] = kit::NormalInverse((i + 1 - 0.375) / (m + 0.25));
+    for (int df = 1; df <= kMaxObs; ++df) t[df] = kit::StudentTInverse(kLimitQuantile, df);
+  }
+};
+const Quantiles& TableOfQuantiles() {
+  static const Quantiles table;
+  return table;
+}
 
 // Sets every output to the missing code, never writing past the callers' capacities.
 void FillMissing(double miss, int p, int ldCoef, int ldVarCov, int ldObs, double* stats,
                  double* coef, double* varcov, double* cases, double* limits) {
   std::fill(stats, stats + kNumSummaryStats, miss);
   std::fill(limits, limits + kNumLimits, miss);
-  for (int c = 0; c < kNumCoefColumns; ++c)
-    for (int r = 0; r < std::min(ldCoef, kCoefCapacity); ++r)
-      kit::PutCapped(coef, kCoefCapacity, ldCoef, r, c, miss);
-  for (int c = 0; c < std::min(p, kMaxCoef * kMaxCoef); ++c)
-    for (int r = 0; r < std::min(ldVarCov, kVarCovCapacity); ++r)
-      kit::PutCapped(varcov, kVarCovCapacity, ldVarCov, r, c, miss);
-  for (int c = 0; c < kNumCaseColumns; ++c)
-    for (int r = 0; r < std::min(ldObs, kCaseCapacity); ++r)
-      kit::PutCapped(cases, kCaseCapacity, ldObs, r, c, miss);
+  // Rows 0..ld-1 of columns 0..columns-1, each column a run of elements, cut at the capacity.
+  auto fill = [miss](double* a, int capacity, int ld, int columns) {
+    if (ld <= 0) return;
+    for (long c = 0; c < columns; ++c) {
+      const long first = c * ld, end = std::min<long>(first + ld, capacity);
+      if (first >= end) return;
+      std::fill(a + first, a + end, miss);
+    }
+  };
+  fill(coef, kCoefCapacity, ldCoef, kNumCoefColumns);
+  fill(varcov, kVarCovCapacity, ldVarCov, std::min(p, kMaxCoef * kMaxCoef));
+  fill(cases, kCaseCapacity, ldObs, kNumCaseColumns);
 }
 
 // Checks in the order of the status numbers; 0 when the call is valid.
@@ -365,8 +389,12 @@ int Check(int n, const double* y, const double* years, const double* x, int ldOb
   const int m = n - 1;
   if (kit::AnyMissing(m, y, miss) || kit::AnyMissing(m, years, miss) || IsMissing(years[m], miss))
     return 10;
-  for (int j = 0; j < numInd; ++j)
-    if (kit::AnyMissing(n, x + static_cast<long>(j) * ldObs, miss)) return 11;
+  if (ldObs == n) {  // the indicators' columns follow each other: one run of values
+    if (kit::AnyMissing(n * numInd, x, miss)) return 11;
+  } else {
+    for (int j = 0; j < numInd; ++j)
+      if (kit::AnyMissing(n, x + static_cast<long>(j) * ldObs, miss)) return 11;
+  }
   if (!kit::YearsIncrease(n, years)) return 12;
   return 0;
 }
@@ -412,6 +440,8 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   const int m = n - 1, k = p - 1;
+  Work& w = ThreadWork();
+  auto Cov = [&w](int i, int j) -> double& { return w.cov[i + j * kMaxCoef]; };
   fitmodel::Design& d = w.design;
   fitmodel::Core& core = w.core;
   fitmodel::BuildDesign(n, aYieldArray, aCropYears, aIndicatorData, ldObs, T, *aUseOrthPol,
@@ -424,6 +454,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   // Case statistics.
+  const Quantiles& quantiles = TableOfQuantiles();
   const double sy = d.sy, sy2 = sy * sy, ybar = d.ybar;
   const double s2 = core.s2, sse = core.sse;
   const int dfE = core.dfE, rank = core.rank;
@@ -450,7 +481,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
         cs(i + 1, 5, e / std::sqrt(s2i * (1.0 - h)));
       }
     }
-    cs(i + 1, 7, kit::NormalInverse((i + 1 - 0.375) / (m + 0.25)));
+    cs(i + 1, 7, quantiles.normal[m][i]);
     sortedStd[i] = aCaseStats[i + 3 * ldObs];
   }
   kit::SortDoubles(m, sortedStd, sortedStd);
@@ -482,12 +513,12 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   stat(10, kit::FUpperTail(f, core.dfR, dfE));
 
   // Limits for the case statistics.
-  const double tq = kit::StudentTInverse(kLimitQuantile, dfE);
+  const double tq = quantiles.t[dfE];
   const double s8 = slot(8);
   limit(2, tq * std::sqrt(s8));
   limit(3, kLeverageFactor * rank / m);
   limit(4, tq);
-  if (dfE > 1) limit(5, kit::StudentTInverse(kLimitQuantile, dfE - 1));
+  if (dfE > 1) limit(5, quantiles.t[dfE - 1]);
   const double hn = core.hn;
   limit(6, IsMissing(s8, miss) ? 0.0
                                : kLeverageFactor * std::sqrt(static_cast<double>(rank) / m) *

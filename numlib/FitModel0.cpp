@@ -18,8 +18,8 @@ void FITMODEL0(const std::int32_t& N, const double* Y, const std::int32_t& NESTI
                double* VCOV, const std::int32_t& /*LDVCOV*/, double* CASES,
                const std::int32_t& LDOBS, double* LIMITS, const double& MISSING) {
   using kit::OrMissing;
-  thread_local double z[kMaxObs];
-  thread_local double col4[kMaxObs];
+  double z[kMaxObs];
+  double col4[kMaxObs];
   const int n = N;
   const int m = n - 1;
   auto stat = [&](int slot, double v) { STATS[slot - 1] = OrMissing(v, MISSING); };

@@ -96,8 +96,12 @@ int Check(const Call& c, bool bestSubset, Options& opt) {
   const int m = c.n - 1;
   if (kit::AnyMissing(m, c.y, miss) || kit::AnyMissing(m, c.years, miss) || c.years[m] == miss)
     return 14;
-  for (int j = 0; j < c.numInd; ++j)
-    if (kit::AnyMissing(c.n, c.x + static_cast<long>(j) * c.ldObs, miss)) return 15;
+  if (c.ldObs == c.n) {  // the indicators' columns follow each other: one run of values
+    if (kit::AnyMissing(c.n * c.numInd, c.x, miss)) return 15;
+  } else {
+    for (int j = 0; j < c.numInd; ++j)
+      if (kit::AnyMissing(c.n, c.x + static_cast<long>(j) * c.ldObs, miss)) return 15;
+  }
   if (!kit::YearsIncrease(c.n, c.years)) return 16;
   return 0;
 }
@@ -108,6 +112,7 @@ void Prepare(const Call& c, Prepared& p) {
   std::copy(c.forced, c.forced + c.numForced, listed);
   std::copy(c.free, c.free + c.numFree, listed + c.numForced);
   std::fill(std::begin(p.columnOf), std::end(p.columnOf), -1);
+  ++p.stamp;
   for (int j = 0; j < count; ++j) p.columnOf[listed[j]] = c.trend + j;
   fitmodel::BuildDesign(c.n, c.y, c.years, c.x, c.ldObs, c.trend, c.orthPol, c.offset, count,
                         listed, p.all);
@@ -118,8 +123,8 @@ namespace {
 // FITMODEL itself, for the model without any regressor (the mean-only fit).
 void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* included, double rms,
                         FitWork& w) {
-  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   const std::int32_t numEstimates = 1 + c.trend + numIncluded, ld = kMaxCoef;
   const std::int32_t n = c.n, ldObs = c.ldObs, numInd = c.numInd, trend = c.trend,
                      orthPol = c.orthPol, q = numIncluded;
@@ -128,12 +133,6 @@ void FitThroughFitModel(const Call& c, int numIncluded, const std::int32_t* incl
            &w.status);
   for (int j = 0; j < numEstimates; ++j) w.tvalues[j] = coef[j + 2 * kMaxCoef];
 }
-
-struct LeanWork {
-  fitmodel::Design design;
-  fitmodel::Core core;
-};
-thread_local LeanWork lean;
 
 }  // namespace
 
@@ -152,8 +151,8 @@ void Fit(const Call& c, const Prepared& p, int numIncluded, const std::int32_t* 
   int columns[kMaxCoef];
   for (int j = 0; j < c.trend; ++j) columns[j] = j;
   for (int j = 0; j < numIncluded; ++j) columns[c.trend + j] = p.columnOf[included[j]];
-  fitmodel::Design& d = lean.design;
-  fitmodel::Core& core = lean.core;
+  fitmodel::Design& d = w.design;
+  fitmodel::Core& core = w.core;
   fitmodel::SelectColumns(p.all, k, columns, d);
   const int solved = fitmodel::Solve(d, core, false);
   if (solved != 0) {
@@ -199,51 +198,75 @@ bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_
   auto S = [&](int i, int j) { return sscp[col[i] + col[j] * kMaxCoef]; };
 
   // Cholesky factor of the block, the response last (its column: Qᵀy, its pivot: the residual
-  // sum of squares), by rank-one updates of the trailing block: every entry takes its terms in
-  // the order of the sweep. A column that the sweep's test would not keep leaves the fit to Fit.
-  constexpr int ld = kMaxCoef + 1;
-  double r[ld * ld];
-  auto R = [&](int i, int j) -> double& { return r[i + j * ld]; };
-  for (int j = 0; j <= k; ++j)
-    for (int i = 0; i <= j; ++i) R(i, j) = S(i, j);
-  double rdiag[kMaxCoef + 1];  // 1 / R(j, j)
-  for (int j = 0; j <= k; ++j) {
-    const double own = S(j, j), d = R(j, j);
-    if (!std::isfinite(d) || !(own > 0.0) || !(d > kFitTolerance * own)) return false;
-    R(j, j) = std::sqrt(d);
-    rdiag[j] = 1.0 / R(j, j);
-    for (int l = j + 1; l <= k; ++l) R(j, l) *= rdiag[j];
-    for (int l = j + 1; l <= k; ++l) {
-      const double f = R(j, l);
-      double* target = r + l * ld;
-      for (int i = j + 1; i <= l; ++i) target[i] -= R(j, i) * f;
-    }
+  // sum of squares), a column at a time: every entry takes its terms in the order of the
+  // sequential sweep. A column that the sweep's test would not keep leaves the fit to Fit. With
+  // each column of the factor come the same column of R⁻¹ (back substitution from its diagonal
+  // up) and of Zc·R⁻¹, whose squares sum to the leverages. Columns that this model shares, in
+  // order, with the one before are taken as they were.
+  FitWork::LeadingColumns& h = w.leading;
+  if (h.design != &p || h.stamp != p.stamp) {
+    h.design = &p;
+    h.stamp = p.stamp;
+    h.count = 0;
   }
-  // Coefficients by back substitution; R⁻¹ for the leverages and the variances (whose diagonal
-  // factor is the row sums of squares of R⁻¹), by back substitution on every column at once,
-  // row by row: X := I; for l from the last row up, row l *= 1 / R(l, l), then every row i above
-  // it -= R(i, l) · row l. The rows of X are stored contiguously (leading dimension kMaxCoef).
-  double beta[kMaxCoef], x[kMaxCoef * kMaxCoef], csDiag[kMaxCoef];
-  for (int j = k - 1; j >= 0; --j) {
-    double v = R(j, k);
-    for (int l = j + 1; l < k; ++l) v -= R(j, l) * beta[l];
-    beta[j] = v * rdiag[j];
-  }
-  auto X = [&](int i) { return x + i * kMaxCoef; };  // row i
-  for (int i = 0; i < k; ++i) {
-    double* row = X(i);
-    for (int j = 0; j < k; ++j) row[j] = 0.0;
-    row[i] = 1.0;
-  }
-  for (int l = k - 1; l >= 0; --l) {
-    double* rowL = X(l);
-    const double d = rdiag[l];
-    for (int j = l; j < k; ++j) rowL[j] *= d;
+  int shared = 0;
+  while (shared < h.count && shared < k && h.col[shared] == col[shared]) ++shared;
+  h.count = shared;
+  auto R = [&](int i, int j) { return h.r[i + j * kMaxCoef]; };
+  auto X = [&](int i) { return h.x + i * kMaxCoef; };  // row i of R⁻¹
+  for (int l = shared; l < k; ++l) {
+    double* rl = h.r + l * kMaxCoef;
     for (int i = 0; i < l; ++i) {
-      const double f = R(i, l);
-      double* rowI = X(i);
-      for (int j = l; j < k; ++j) rowI[j] -= f * rowL[j];
+      double v = S(i, l);
+      const double* ri = h.r + i * kMaxCoef;
+      for (int j = 0; j < i; ++j) v -= ri[j] * rl[j];
+      rl[i] = v * h.rdiag[i];
     }
+    double d = S(l, l);
+    for (int j = 0; j < l; ++j) d -= rl[j] * rl[j];
+    const double own = S(l, l);
+    if (!std::isfinite(d) || !(own > 0.0) || !(d > kFitTolerance * own)) return false;
+    rl[l] = std::sqrt(d);
+    h.rdiag[l] = 1.0 / rl[l];
+    h.col[l] = col[l];
+    for (int i = 0; i < l; ++i) X(i)[l] = 0.0;
+    X(l)[l] = 1.0;
+    for (int t = l; t >= 0; --t) {
+      X(t)[l] *= h.rdiag[t];
+      const double xt = X(t)[l];
+      for (int i = 0; i < t; ++i) X(i)[l] -= R(i, t) * xt;
+    }
+    double wl[kMaxObs];
+    const double* zc0 = all.zc + static_cast<long>(col[0]) * kMaxObs;
+    const double r0 = X(0)[l];
+    for (int i = 0; i < n; ++i) wl[i] = zc0[i] * r0;
+    for (int a = 1; a <= l; ++a) {
+      const double* zc = all.zc + static_cast<long>(col[a]) * kMaxObs;
+      const double ra = X(a)[l];
+      for (int i = 0; i < n; ++i) wl[i] += zc[i] * ra;
+    }
+    const double* before = l > 0 ? h.lev[l - 1] : nullptr;
+    double* lev = h.lev[l];
+    for (int i = 0; i < n; ++i) lev[i] = (l > 0 ? before[i] : 1.0 / m) + wl[i] * wl[i];
+    // The response's entry of this row of the factor.
+    double v = S(l, k);
+    for (int j = 0; j < l; ++j) v -= rl[j] * h.ry[j];
+    h.ry[l] = v * h.rdiag[l];
+    h.count = l + 1;
+  }
+  {
+    const double own = S(k, k);
+    double d = own;
+    for (int j = 0; j < k; ++j) d -= h.ry[j] * h.ry[j];
+    if (!std::isfinite(d) || !(own > 0.0) || !(d > kFitTolerance * own)) return false;
+  }
+  // Coefficients by back substitution; the variances' diagonal factor is the row sums of squares
+  // of R⁻¹.
+  double beta[kMaxCoef], csDiag[kMaxCoef];
+  for (int j = k - 1; j >= 0; --j) {
+    double v = h.ry[j];
+    for (int l = j + 1; l < k; ++l) v -= R(j, l) * beta[l];
+    beta[j] = v * h.rdiag[j];
   }
   for (int i = 0; i < k; ++i) {
     const double* row = X(i);
@@ -259,11 +282,10 @@ bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_
     if (j >= c.trend) largestVif = std::max(largestVif, vif);
   }
 
-  // Fitted values (the target year's too), residuals, and the leverages |row of Zc·R⁻¹|², a
-  // column of Zc·R⁻¹ at a time.
+  // Fitted values (the target year's too) and residuals.
   const double* response = all.z + static_cast<long>(all.k) * kMaxObs;
-  double fitted[kMaxObs], lev[kMaxObs], e[kMaxObs];
-  for (int i = 0; i < n; ++i) fitted[i] = all.zmean[all.k], lev[i] = 1.0 / m;
+  double fitted[kMaxObs], e[kMaxObs];
+  for (int i = 0; i < n; ++i) fitted[i] = all.zmean[all.k];
   for (int a = 0; a < k; ++a) {
     const double* zc = all.zc + static_cast<long>(col[a]) * kMaxObs;
     const double b = beta[a];
@@ -272,18 +294,7 @@ bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_
   for (int i = 0; i < m; ++i) e[i] = response[i] - fitted[i];
   const double sse = SumOfSquares(m, e), sst = S(k, k);
   if (!(sse > 1e-8 * sst)) return false;  // near a perfect fit: Fit's refined residuals decide
-  for (int l = 0; l < k; ++l) {
-    double wl[kMaxObs];
-    const double* zc0 = all.zc + static_cast<long>(col[0]) * kMaxObs;
-    const double r0 = X(0)[l];
-    for (int i = 0; i < n; ++i) wl[i] = zc0[i] * r0;
-    for (int a = 1; a <= l; ++a) {
-      const double* zc = all.zc + static_cast<long>(col[a]) * kMaxObs;
-      const double ra = X(a)[l];
-      for (int i = 0; i < n; ++i) wl[i] += zc[i] * ra;
-    }
-    for (int i = 0; i < n; ++i) lev[i] += wl[i] * wl[i];
-  }
+  const double* lev = h.lev[k - 1];
   for (int i = 0; i < m; ++i) e[i] /= 1.0 - std::min(lev[i], 1.0);
   const double press = SumOfSquares(m, e);
 
@@ -329,8 +340,8 @@ bool FitRow(const Call& c, const Prepared& p, int numIncluded, const std::int32_
 }
 
 void FitMeanOnly(const Call& c, FitWork& w) {
-  thread_local double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
-  thread_local double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
+  double coef[kMaxCoef * kNumCoefColumns], varcov[kMaxCoef * kMaxCoef];
+  double cases[kMaxObs * kNumCaseColumns], limits[kNumLimits];
   std::fill(std::begin(w.stats), std::end(w.stats), c.miss);
   std::fill(std::begin(coef), std::end(coef), c.miss);
   std::fill(std::begin(varcov), std::end(varcov), c.miss);
@@ -384,7 +395,7 @@ void BestModels(const Matrices& m, int numRows, bool withCp, double miss, std::i
 
 void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCols, double miss,
                std::int32_t* perm) {
-  thread_local double keys[kMaxModelRows];
+  double keys[kMaxModelRows];
   const int count = last - first + 1;
   const int col = std::abs(ordering);
   const bool fromLargest = col == 3 || col == 4;
@@ -416,8 +427,8 @@ void OrderRows(const Matrices& m, int first, int last, int ordering, int numTCol
 }
 
 void PermuteRows(const Matrices& m, int first, int last, int numTCols, const std::int32_t* perm) {
-  thread_local double dtmp[kMaxModelRows];
-  thread_local std::int32_t itmp[kMaxModelRows];
+  double dtmp[kMaxModelRows];
+  std::int32_t itmp[kMaxModelRows];
   const int count = last - first + 1;
   for (int col = 1; col <= kNumStatsColumns; ++col) {
     for (int i = 0; i < count; ++i) dtmp[i] = m.S(perm[i], col);

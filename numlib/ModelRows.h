@@ -44,6 +44,7 @@ int Check(const Call& c, bool bestSubset, Options& opt);
 struct Prepared {
   fitmodel::Design all;
   int columnOf[kMaxIndicators + 1];  // design column of each listed indicator number
+  unsigned stamp = 0;                // new with every Prepare: what FitRow kept is then stale
 };
 // The checks of Check passed.
 void Prepare(const Call& c, Prepared& p);
@@ -54,6 +55,23 @@ struct FitWork {
   double stats[kNumSummaryStats];
   double tvalues[kMaxCoef];
   std::int32_t status = 0;
+  // Scratch of the fits that FitRow leaves to Fit.
+  fitmodel::Design design;
+  fitmodel::Core core;
+  // What FitRow worked out for the leading columns of its last model. Column l of the factor, of
+  // its inverse and of Zc·R⁻¹ depends on the model's columns 0..l alone, so a model that begins
+  // with the same columns takes them from here, bit for bit as it would compute them.
+  struct LeadingColumns {
+    const Prepared* design = nullptr;
+    unsigned stamp = 0;
+    int count = 0;                        // columns held
+    int col[kMaxCoef];                    // their design columns
+    double r[kMaxCoef * kMaxCoef];        // R, column l at r + l * kMaxCoef
+    double rdiag[kMaxCoef];               // 1 / R(l, l)
+    double ry[kMaxCoef];                  // R(l, response)
+    double x[kMaxCoef * kMaxCoef];        // R⁻¹ by rows: R⁻¹(i, l) at x[i * kMaxCoef + l]
+    double lev[kMaxCoef][kMaxObs];        // 1 / m + Σ over columns 0..l of (Zc·R⁻¹)²
+  } leading;
   // t-value of coefficient `row` (1: the constant, then trend terms and indicators).
   double TValue(int row) const { return tvalues[row - 1]; }
 };

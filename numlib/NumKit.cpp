@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Boost.Math 1.74 with C++14 constexpr keeps its factorial table as a local constexpr array,
 // which g++ copies onto the stack on every call: the incomplete beta function, and so every t and
@@ -56,7 +59,20 @@ void InsertionSortWithPermutation(int n, T* values, std::int32_t* perm) {
 // ---- Missing-code rules and checks ----------------------------------------------------------
 
 bool AnyMissing(int count, const double* values, double code) {
-  for (int i = 0; i < count; ++i)
+  int i = 0;
+#ifdef __SSE2__
+  // Eight values a step, compared in pairs: the scalar comparison's flag handling for NaN keeps
+  // the compiler from vectorising the plain loop, and this check runs over every indicator column.
+  const __m128d c = _mm_set1_pd(code);
+  for (; i + 8 <= count; i += 8) {
+    const __m128d a = _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(values + i), c),
+                                _mm_cmpeq_pd(_mm_loadu_pd(values + i + 2), c));
+    const __m128d b = _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(values + i + 4), c),
+                                _mm_cmpeq_pd(_mm_loadu_pd(values + i + 6), c));
+    if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0) return true;
+  }
+#endif
+  for (; i < count; ++i)
     if (IsMissing(values[i], code)) return true;
   return false;
 }
@@ -143,10 +159,10 @@ void CrossProducts(int rows, int cols, const double* x, int ldx, double* means, 
   // Row by row over the centred values: every entry is still summed over the rows in order,
   // while the entries of one row of the triangle are independent and vectorise.
   constexpr int la = kMaxCoef + 1;
-  thread_local double centred[la];
-  thread_local double acc[la * la];
+  double centred[la];
+  double acc[la * la];
   if (cols > la) return;
-  std::fill(acc, acc + la * la, 0.0);
+  for (int j = 0; j < cols; ++j) std::fill(acc + j * la, acc + j * la + j + 1, 0.0);
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < cols; ++j) centred[j] = x[i + static_cast<long>(j) * ldx] - means[j];
     for (int j = 0; j < cols; ++j) {
@@ -325,7 +341,7 @@ void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquar
     if (fit.kept[j]) idx[q++] = j;
   if (q == 0) return;
   // W = Zc·R⁻¹ over the kept columns, a column at a time (R⁻¹ is upper triangular).
-  thread_local double wcol[kMaxCoef * kMaxObs];
+  double wcol[kMaxCoef * kMaxObs];
   for (int l = 0; l < q; ++l) {
     double* w = wcol + static_cast<long>(l) * kMaxObs;
     for (int i = 0; i < rows; ++i) w[i] = 0.0;
@@ -335,16 +351,22 @@ void RefineFactorWithCentredData(int rows, const double* zc, int ldz, LeastSquar
       for (int i = 0; i < rows; ++i) w[i] += z[i] * ri;
     }
   }
-  // G = WᵀW and its Cholesky factor R1 (upper, q × q).
+  // G = WᵀW and its Cholesky factor R1 (upper, q × q). G is summed a row of W at a time: each
+  // entry still takes its terms over the rows in order, while the entries of a column of G are
+  // independent and vectorise.
   double r1[kMaxCoef * kMaxCoef];
   auto R1 = [&](int i, int j) -> double& { return r1[i + j * kMaxCoef]; };
-  for (int j = 0; j < q; ++j) {
-    const double* wj = wcol + static_cast<long>(j) * kMaxObs;
-    for (int i = 0; i <= j; ++i) {
-      const double* wi = wcol + static_cast<long>(i) * kMaxObs;
-      double v = 0.0;
-      for (int r = 0; r < rows; ++r) v += wi[r] * wj[r];
-      R1(i, j) = v;
+  double wrow[kMaxObs * kMaxCoef];  // W by rows, leading dimension kMaxCoef
+  for (int l = 0; l < q; ++l)
+    for (int r = 0; r < rows; ++r) wrow[l + r * kMaxCoef] = wcol[r + static_cast<long>(l) * kMaxObs];
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i <= j; ++i) R1(i, j) = 0.0;
+  for (int r = 0; r < rows; ++r) {
+    const double* w = wrow + r * kMaxCoef;
+    for (int j = 0; j < q; ++j) {
+      const double wj = w[j];
+      double* g = r1 + j * kMaxCoef;
+      for (int i = 0; i <= j; ++i) g[i] += w[i] * wj;
     }
   }
   for (int j = 0; j < q; ++j) {
@@ -460,7 +482,7 @@ double PolynomialFit(int n, const double* x, const double* y, int degree, double
 
 void PearsonCorrelations(int rows, int v, const double* x, int ldx, double* r, int ldR) {
   double means[kMaxCoef];
-  thread_local double sscp[kMaxCoef * kMaxCoef];
+  double sscp[kMaxCoef * kMaxCoef];
   CrossProducts(rows, v, x, ldx, means, sscp, kMaxCoef);
   for (int j = 0; j < v; ++j)
     for (int i = 0; i < v; ++i) {
@@ -485,7 +507,7 @@ void PartialCorrelations(int a, int c, const double* r, int ldR, double* p, int 
     inv[0][1] = -rr(a, a + 1) / det;
     inv[1][0] = -rr(a + 1, a) / det;
   }
-  thread_local double s[kMaxCoef * kMaxCoef];
+  double s[kMaxCoef * kMaxCoef];
   for (int j = 0; j < a; ++j)
     for (int i = 0; i < a; ++i) {
       double v = rr(i, j);

@@ -2,7 +2,7 @@
 // permutations, orthogonal polynomials, cross products, the sequential Cholesky sweep and the
 // least-squares core built on it, polynomial fits, correlations and distribution functions.
 //
-// Nothing here allocates or throws: work storage is the caller's (static in the routines), and
+// Nothing here allocates or throws: work storage is the caller's or on the stack, and
 // the distribution functions return NaN for arguments outside their domain. Arrays are
 // column-major with 0-based C++ indexing; leading dimensions are given explicitly.
 #pragma once
@@ -36,12 +36,6 @@ bool YearsIncrease(int n, const double* years);
 // True when list[0..count-1] holds indicator numbers in 1..maxNumber, none twice (tested on an
 // ascending sorted copy). count must not exceed kMaxCoef.
 bool ValidIndicatorList(int count, const std::int32_t* list, int maxNumber);
-// Writes value at column-major (row, col) of an array of `capacity` elements with leading
-// dimension ld, only when that element lies inside the array.
-inline void PutCapped(double* a, int capacity, int ld, int row, int col, double value) {
-  const long index = static_cast<long>(col) * ld + row;
-  if (row >= 0 && col >= 0 && ld > 0 && index < capacity) a[index] = value;
-}
 
 // ---- Sorts and permutations (1-based permutations, as the routines pass them) -------------
 // out := in sorted ascending (in and out may be the same).

@@ -7,8 +7,9 @@
 // computed, negative a warning with results). They are exported under their plain names only; the
 // decorated stdcall names of other platforms do not exist in ELF.
 //
-// The routines keep their work memory in fixed storage of every calling thread (nothing is
-// allocated per call), so threads may call them at the same time.
+// The routines keep their work memory in fixed storage of every calling thread, reached once per
+// call and handed down (nothing is allocated per call), so threads may call them at the same
+// time.
 //
 // The program binds these routines at run time through the typed table of platform/QuenlibApi.h;
 // the library checks at compile time that both agree.

@@ -24,10 +24,16 @@ struct Work {
   std::int32_t included[kMaxCoef];
   double moved[kMaxCoef];
 };
-thread_local Work w;
 
+// The calling thread's work memory. Reached through a call of its own, once per routine call:
+// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
+// its address up at every access.
+__attribute__((noinline)) Work& ThreadWork() {
+  thread_local Work work;
+  return work;
+}
 // The forced t-value columns of row r from fitting order back to the caller's order.
-void ForcedColumnsToCallerOrder(const Matrices& m, int r, int trend, int numForced) {
+void ForcedColumnsToCallerOrder(Work& w, const Matrices& m, int r, int trend, int numForced) {
   for (int j = 1; j <= numForced; ++j) w.moved[j] = m.T(r, 1 + trend + j);
   for (int j = 1; j <= numForced; ++j) m.T(r, 1 + trend + w.perm[j - 1]) = w.moved[j];
 }
@@ -54,6 +60,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   rows::Options opt;
   *aErrNum = rows::Check(c, false, opt);
   if (*aErrNum != 0) return;
+  Work& w = ThreadWork();
 
   const double miss = c.miss;
   const int T = c.trend, F = c.numForced, N = c.numFree;
@@ -92,7 +99,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
     m.T(1 + k, 1) = fit.TValue(2 + T + F);
     for (int col = 2; col <= numTCols; ++col) m.T(1 + k, col) = fit.TValue(col);
   }
-  for (int r = 1; r <= numRows; ++r) ForcedColumnsToCallerOrder(m, r, T, F);
+  for (int r = 1; r <= numRows; ++r) ForcedColumnsToCallerOrder(w, m, r, T, F);
 
   rows::SetTCodes(m, numRows, numTCols, opt, miss, [&](int r, int col) -> int {
     if (col == 1) return r == 1 ? 0 : c.signs[static_cast<int>(m.S(r, 2)) - 1];

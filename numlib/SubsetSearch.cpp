@@ -6,8 +6,13 @@
 // d from a model raises that sum by b_d^2 / c_d (b_d its coefficient, c_d its diagonal element of
 // the inverse), so one swept matrix gives the sums of every model one variable smaller.
 //
-// The search is a tree of nodes (fixed variables, candidates): every model holding the fixed
-// variables and some of the candidates. A forward pass enters the candidates one by one, and the
+// Two trees search the subsets. The forward tree (TreeNode, below) fixes one more candidate per
+// level and so never visits a size above the cap; the bound of a branch is the residual sum of
+// squares of the largest model it holds, swept out of the node's model of every candidate. It
+// runs whenever every candidate can be swept beside all the others, unless a tolerance limit
+// applies to a search without a cap. The deletion tree handles those: it is a tree of nodes
+// (fixed variables, candidates): every model holding the fixed variables and some of the
+// candidates. A forward pass enters the candidates one by one, and the
 // deletion tree below the node's full model (LANDB) enumerates its subsets, skipping every branch
 // whose bound, the residual sum of squares of its largest model, cannot improve the best list of
 // any size the branch holds. Admissibility is monotone: a variable's tolerance can only grow when
@@ -27,48 +32,20 @@ namespace quenlib {
 namespace {
 
 constexpr int L = kSearchLd;
-// Open frames at most: two per node of the forward tree (one per candidate at most) plus two per
-// level of the deletion tree below one of them (one level per candidate at most).
-constexpr int kMaxFrames = 4 * L + 8;
+using search_detail::Frame;
+using search_detail::kMaxFrames;
+using search_detail::Search;
 
-// A swept cross-products matrix over local variables 0..n-1 and the dependent variable at n.
-struct Frame {
-  int n = 0;
-  int numIn = 0;
-  int var[L];           // internal index (position in the variable list, 0-based)
-  bool in[L];           // swept into the model
-  std::uint64_t id = 0; // identifier of the swept variables
-  double a[L * L];      // leading dimension L
-  double& at(int i, int j) { return a[i + j * L]; }
-  double at(int i, int j) const { return a[i + j * L]; }
-};
-
-struct Search {
-  int p = 0, f = 0, B = 0;
-  double tol = 0.0, pivotFloor = 0.0, residualFloor = 0.0;
-  double* scale = nullptr;  // per internal index, the power of 16 of the variable
-  double* sdiag = nullptr;  // per internal index, its scaled sum of squares
-  double* crit = nullptr;   // best lists: criterion per slot (0-based slot (s-1)*B + k)
-  double* ident = nullptr;  // identifier per slot (0: empty)
-  std::uint64_t bit[L];     // per internal index
-  int engineVar[L + 1];     // engine variable number (1-based) per internal index
-  double worst[L + 1];      // criterion of the worst model kept, per size
-  int status = 0;
-  long long visits = 0;
-  int top = 0;
-  Frame frames[kMaxFrames];
-};
-thread_local Search g;
 thread_local long long gLastVisits = 0;
 
-Frame* Push() {
+Frame* Push(Search& g) {
   if (g.top >= kMaxFrames) {
     g.status = kSearchInternal;
     return nullptr;
   }
   return &g.frames[g.top++];
 }
-void Pop() { --g.top; }
+void Pop(Search& g) { --g.top; }
 
 // Sweep of an (n1 x n1) matrix with leading dimension ld on variable k: entering when the
 // variable is outside the model (pivot its remaining sum of squares), leaving when inside.
@@ -91,7 +68,7 @@ void PIVOT(double* a, int ld, int n1, int k, bool entering) {
   colK[k] = -1.0 / d;
 }
 
-void Enter(Frame& F, int k) {
+void Enter(Search& g, Frame& F, int k) {
   PIVOT(F.a, L, F.n + 1, k, true);
   F.in[k] = true;
   ++F.numIn;
@@ -115,7 +92,7 @@ void COPY(const double* src, int lds, const int* list, int count, double* dst, i
 // Smallest tolerance of the model of F once local variable k enters (k's own tolerance in
 // tolK): k's remaining sum of squares over its own, and for every variable j already in the
 // model 1 / (sum of squares of j x j's diagonal element of the inverse after k's entry).
-double TEST(const Frame& F, int k, double& tolK) {
+double TEST(const Search& g, const Frame& F, int k, double& tolK) {
   const double dk = F.at(k, k);
   tolK = dk / g.sdiag[F.var[k]];
   if (!(dk > 0.0)) return tolK;
@@ -131,7 +108,7 @@ double TEST(const Frame& F, int k, double& tolK) {
 
 // Criterion of a model with residual sum of squares rss and `size` variables, and the 0-based
 // slot of the worst model kept for that size.
-bool TRANS(double rss, int size, double& criterion, int& worstSlot) {
+bool TRANS(Search& g, double rss, int size, double& criterion, int& worstSlot) {
   if (size <= g.f || size > g.p) {
     g.status = kSearchInternal;
     return false;
@@ -143,7 +120,7 @@ bool TRANS(double rss, int size, double& criterion, int& worstSlot) {
 
 // Inserts (criterion, identifier) into the best list that ends at worstSlot when it beats the
 // worst kept model; a model equal to a kept one goes after it.
-void STORE(double criterion, std::uint64_t id, int worstSlot) {
+void STORE(Search& g, double criterion, std::uint64_t id, int worstSlot) {
   if (!(criterion < g.crit[worstSlot])) return;
   const int first = worstSlot - (g.B - 1);
   int k = worstSlot;
@@ -157,22 +134,22 @@ void STORE(double criterion, std::uint64_t id, int worstSlot) {
   g.worst[(worstSlot + 1) / g.B] = g.crit[worstSlot];
 }
 
-void Offer(int size, double rss, std::uint64_t id) {
+void Offer(Search& g, int size, double rss, std::uint64_t id) {
   double criterion;
   int slot;
-  if (TRANS(rss, size, criterion, slot)) STORE(criterion, id, slot);
+  if (TRANS(g, rss, size, criterion, slot)) STORE(g, criterion, id, slot);
 }
 
 // True when a bound on every model of sizes lo..hi cannot enter any of their lists.
-bool Leap(double bound, int lo, int hi) {
+bool Leap(const Search& g, double bound, int lo, int hi) {
   for (int s = lo; s <= hi; ++s)
     if (bound < g.worst[s]) return false;
   return true;
 }
 
 // Copies W into a new frame, leaving out the unswept local variable `drop` (or none when -1).
-Frame* CopyFrame(const Frame& W, int drop) {
-  Frame* C = Push();
+Frame* CopyFrame(Search& g, const Frame& W, int drop) {
+  Frame* C = Push(g);
   if (C == nullptr) return nullptr;
   const int n1 = W.n + 1;
   C->n = drop >= 0 ? W.n - 1 : W.n;
@@ -197,7 +174,7 @@ Frame* CopyFrame(const Frame& W, int drop) {
   return C;
 }
 
-void Leave(Frame& F, int k) {
+void Leave(Search& g, Frame& F, int k) {
   PIVOT(F.a, L, F.n + 1, k, false);
   F.in[k] = false;
   --F.numIn;
@@ -206,7 +183,7 @@ void Leave(Frame& F, int k) {
 
 // True when every variable of the model of P (all swept) but d keeps a tolerance of at least
 // tol once d leaves.
-bool AdmissibleWithout(const Frame& P, int d) {
+bool AdmissibleWithout(const Search& g, const Frame& P, int d) {
   const double pivot = P.at(d, d);
   for (int j = 0; j < P.n; ++j) {
     if (j == d) continue;
@@ -222,7 +199,7 @@ bool AdmissibleWithout(const Frame& P, int d) {
 // offered (they are the node's fixed model, offered before). G is null when the model of P is
 // admissible, and so every model below it; otherwise G holds the node's fixed variables swept,
 // over the locals of P, and is the node's to change.
-void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
+void LANDB(Search& g, Frame& P, int* D, int nD, int fixedBase, Frame* G) {
   const int m = P.n, y = P.n;
   double r[L];
   bool admissible[L];
@@ -230,9 +207,9 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
     const int d = D[t];
     const double b = P.at(d, y);
     r[t] = P.at(y, y) + b * b / -P.at(d, d);
-    admissible[t] = G == nullptr || AdmissibleWithout(P, d);
+    admissible[t] = G == nullptr || AdmissibleWithout(g, P, d);
     ++g.visits;
-    if (m - 1 > fixedBase && admissible[t]) Offer(m - 1, r[t], P.id - g.bit[P.var[d]]);
+    if (m - 1 > fixedBase && admissible[t]) Offer(g, m - 1, r[t], P.id - g.bit[P.var[d]]);
   }
   if (g.status != 0) return;
   // Deletable variables by descending rise of the residual sum of squares; the branch of the
@@ -263,13 +240,13 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
     for (int t = nD - 2; t >= 0 && need < 0; --t) {
       const int rest = nD - 1 - t;
       const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
-      if (!admissible[t] && lo <= hi && !Leap(r[t], lo, hi)) need = t;
+      if (!admissible[t] && lo <= hi && !Leap(g, r[t], lo, hi)) need = t;
     }
     while (entered < need) {
       double tolK;
-      const double smallest = TEST(*G, D[entered], tolK);
+      const double smallest = TEST(g, *G, D[entered], tolK);
       if (!(tolK >= g.pivotFloor) || !(smallest >= g.tol)) break;
-      Enter(*G, D[entered]);
+      Enter(g, *G, D[entered]);
       ++entered;
     }
   }
@@ -279,9 +256,9 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
     const int rest = nD - 1 - t;
     const int lo = std::max(m - 1 - rest, fixedBase + 1), hi = m - 2;
     if (!admissible[t] && t > entered) continue;  // its fixed variables break the limit
-    if (lo <= hi && !Leap(r[t], lo, hi)) {
+    if (lo <= hi && !Leap(g, r[t], lo, hi)) {
       if (!admissible[t]) {
-        for (; entered > t; --entered) Leave(*G, D[entered - 1]);
+        for (; entered > t; --entered) Leave(g, *G, D[entered - 1]);
         // A deletable variable that breaks the limit with the branch's fixed variables alone is
         // in none of its admissible models: each such one lowers the largest admissible size.
         // Worth counting only when the bound would leap the sizes below the first it cannot.
@@ -292,13 +269,13 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
           int clash = 0;
           for (int u = t + 1; u < nD && clash < needed; ++u) {
             double tolK;
-            const double smallest = TEST(*G, D[u], tolK);
+            const double smallest = TEST(g, *G, D[u], tolK);
             if (!(tolK >= g.pivotFloor) || !(smallest >= g.tol)) ++clash;
           }
           if (clash >= needed) continue;
         }
       }
-      Frame* C = Push();
+      Frame* C = Push(g);
       if (C == nullptr) return;
       const int d = D[t];
       // C := P with d swept out and dropped.
@@ -319,13 +296,13 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
         }
         ++cj;
       }
-      Frame* childG = admissible[t] ? nullptr : CopyFrame(*G, d);
+      Frame* childG = admissible[t] ? nullptr : CopyFrame(g, *G, d);
       if (!admissible[t] && childG == nullptr) return;
       int D2[L];
       for (int u = 0; u < rest; ++u) D2[u] = D[t + 1 + u] > d ? D[t + 1 + u] - 1 : D[t + 1 + u];
-      LANDB(*C, D2, rest, fixedBase, childG);
-      if (childG != nullptr) Pop();
-      Pop();
+      LANDB(g, *C, D2, rest, fixedBase, childG);
+      if (childG != nullptr) Pop(g);
+      Pop(g);
       if (g.status != 0) return;
     }
   }
@@ -333,10 +310,10 @@ void LANDB(Frame& P, int* D, int nD, int fixedBase, Frame* G) {
 
 // The node of W: its swept variables are fixed, its unswept ones are the candidates. W's own
 // model has been offered (or is the forced model).
-void ForwardPass(const Frame& W) {
+void ForwardPass(Search& g, const Frame& W) {
   const int numCand = W.n - W.numIn;
   if (numCand == 0) return;
-  Frame* T = CopyFrame(W, -1);
+  Frame* T = CopyFrame(g, W, -1);
   if (T == nullptr) return;
   const int y = T->n;
   bool done[L] = {};
@@ -359,18 +336,18 @@ void ForwardPass(const Frame& W) {
     }
     done[best] = true;
     double tolK;
-    const double smallest = TEST(*T, best, tolK);
+    const double smallest = TEST(g, *T, best, tolK);
     if (!(tolK >= g.pivotFloor)) {
       skipped = true;
       if (broken < 0) broken = best;
       continue;
     }
     if (!(smallest >= g.tol) && broken < 0) broken = best;
-    Enter(*T, best);
+    Enter(g, *T, best);
     ++g.visits;
     if (T->at(y, y) < g.residualFloor) {
       g.status = kSearchPerfectFit;
-      Pop();
+      Pop(g);
       return;
     }
   }
@@ -383,42 +360,43 @@ void ForwardPass(const Frame& W) {
       if (!W.in[c]) D[k++] = c;
     Frame* G = nullptr;
     if (broken < 0) {
-      Offer(T->n, T->at(y, y), T->id);
+      Offer(g, T->n, T->at(y, y), T->id);
     } else {
-      G = CopyFrame(W, -1);
+      G = CopyFrame(g, W, -1);
       if (G == nullptr) return;
     }
-    if (g.status == 0) LANDB(*T, D, numCand, W.numIn, G);
-    if (G != nullptr) Pop();
-    Pop();
+    if (g.status == 0) LANDB(g, *T, D, numCand, W.numIn, G);
+    if (G != nullptr) Pop(g);
+    Pop(g);
     return;
   }
   const double bound = T->at(y, y);
-  Pop();
-  if (!skipped && Leap(bound, lo, hi)) return;
+  Pop(g);
+  if (!skipped && Leap(g, bound, lo, hi)) return;
 
   // Models with the breaking candidate, when the fixed variables and it are admissible.
   double tolK;
-  const double smallest = TEST(W, broken, tolK);
+  const double smallest = TEST(g, W, broken, tolK);
   if (tolK >= g.pivotFloor && smallest >= g.tol) {
-    Frame* W2 = CopyFrame(W, -1);
+    Frame* W2 = CopyFrame(g, W, -1);
     if (W2 == nullptr) return;
-    Enter(*W2, broken);
+    Enter(g, *W2, broken);
     ++g.visits;
-    Offer(W2->numIn, W2->at(W2->n, W2->n), W2->id);
-    if (g.status == 0) ForwardPass(*W2);
-    Pop();
+    Offer(g, W2->numIn, W2->at(W2->n, W2->n), W2->id);
+    if (g.status == 0) ForwardPass(g, *W2);
+    Pop(g);
     if (g.status != 0) return;
   }
   // Models without it.
-  Frame* W3 = CopyFrame(W, broken);
+  Frame* W3 = CopyFrame(g, W, broken);
   if (W3 == nullptr) return;
-  ForwardPass(*W3);
-  Pop();
+  ForwardPass(g, *W3);
+  Pop(g);
 }
 
 // Writes the t-values of every kept model to TVALUES, rows NMODELS + 1 onwards.
-void Output(double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVALUES, int LDT) {
+void Output(Search& g, double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVALUES,
+            int LDT, bool markOnly) {
   const int S = g.p * g.B;
   int count = 0;
   for (int s = 0; s < S; ++s)
@@ -446,6 +424,11 @@ void Output(double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVA
       }
     }
     list[k] = g.p;
+    if (markOnly) {
+      ++NMODELS;
+      for (int t = 0; t < k; ++t) TVALUES[(NMODELS - 1) + static_cast<long>(vars[t] - 1) * LDT] = 1.0;
+      continue;
+    }
     COPY(grow, LD, list, k + 1, refit, LD, nullptr);
     for (int t = 0; t < k; ++t) PIVOT(refit, LD, k + 1, t, true);
     const double rms = refit[k + k * LD] / (dfObs - k);
@@ -457,9 +440,194 @@ void Output(double* store, int LD, int dfObs, std::int32_t& NMODELS, double* TVA
   }
 }
 
+// ---- The bounded forward tree (every candidate sweepable beside the others) -------------------
+//
+// A node holds its fixed model S (swept) and its candidates c1..cm (unswept) in F, and the model
+// U of S and every candidate (all swept) in J. Child i fixes ci and keeps c(i+1)..cm as its
+// candidates, so that every model of its branch is a subset of U minus c1..c(i-1), whose residual
+// sum of squares bounds them all; those bounds come from J by sweeping c1, c2, ... out in turn,
+// one sweep per child. The candidates are taken by descending importance (the rise of the
+// residual sum of squares when each leaves U), so that the first child holds the best models and
+// the bounds of the later ones rise quickly; a child whose bound cannot enter any list of the
+// sizes below the cap ends the node, since every later child has a higher bound and fewer sizes.
+// Each model is offered once, by the node whose child it is; a model whose variables break the
+// tolerance limit is neither offered nor expanded, as no model holding it can keep to the limit.
+
+// Bounds are cut only with this margin, so that rounding in a sweep never cuts a model that
+// would enter a list.
+constexpr double kBoundMargin = 1.0 - 1e-10;
+
+// dst := src without the locals flagged in `drop` (all unswept in src, or `drop` holding only
+// k) and with local k swept (entering when unswept in src, leaving otherwise), or without any
+// sweep when k < 0. newIndex receives the local of dst of each local of src (-1 when dropped).
+void SweepCompact(const Search& g, const Frame& src, const bool* drop, int k, Frame& dst,
+                  int* newIndex) {
+  const int n1 = src.n + 1;
+  int keep[L + 1], count = 0;  // the locals of src that stay, in order
+  for (int j = 0; j < n1; ++j) {
+    newIndex[j] = drop[j] ? -1 : count;
+    if (!drop[j]) keep[count++] = j;
+  }
+  dst.n = count - 1;
+  dst.numIn = src.numIn;
+  dst.id = src.id;
+  for (int c = 0; c < dst.n; ++c) {
+    dst.var[c] = src.var[keep[c]];
+    dst.in[c] = src.in[keep[c]];
+  }
+  if (k < 0) {
+    for (int cj = 0; cj < count; ++cj) {
+      const double* from = src.a + keep[cj] * L;
+      double* to = dst.a + cj * L;
+      for (int ci = 0; ci < count; ++ci) to[ci] = from[keep[ci]];
+    }
+    return;
+  }
+  const double d = src.at(k, k);
+  const double* colK = src.a + k * L;
+  for (int cj = 0; cj < count; ++cj) {
+    const int j = keep[cj];
+    if (j == k) continue;
+    const double factor = src.at(k, j) / d;
+    const double* from = src.a + j * L;
+    double* to = dst.a + cj * L;
+    for (int ci = 0; ci < count; ++ci) to[ci] = from[keep[ci]] - colK[keep[ci]] * factor;
+  }
+  if (drop[k]) return;  // leaving and dropped: its row and column are gone
+  const int nk = newIndex[k];
+  const bool entering = !src.in[k];
+  const double sign = entering ? 1.0 : -1.0;
+  double* toK = dst.a + nk * L;
+  for (int ci = 0; ci < count; ++ci) {
+    if (ci == nk) continue;
+    toK[ci] = sign * colK[keep[ci]] / d;
+    dst.a[nk + ci * L] = toK[ci];
+  }
+  toK[nk] = -1.0 / d;
+  dst.in[nk] = entering;
+  dst.numIn += entering ? 1 : -1;
+  dst.id += entering ? g.bit[src.var[k]] : -g.bit[src.var[k]];
+}
+
+// F with its swept local k swept out and dropped, in place: every element moves to a lower or
+// the same position, after the one it is computed from has been read.
+void SweepOutInPlace(Frame& F, int k) {
+  const int n1 = F.n + 1;
+  double colK[L + 1], rowK[L + 1];
+  for (int i = 0; i < n1; ++i) {
+    colK[i] = F.at(i, k);
+    rowK[i] = F.at(k, i);
+  }
+  const double d = colK[k];
+  for (int j = 0, cj = 0; j < n1; ++j) {
+    if (j == k) continue;
+    const double factor = rowK[j] / d;
+    const double* from = F.a + j * L;
+    double* to = F.a + cj * L;
+    for (int i = 0, ci = 0; i < n1; ++i) {
+      if (i == k) continue;
+      to[ci++] = from[i] - colK[i] * factor;
+    }
+    ++cj;
+  }
+  for (int j = k; j < F.n; ++j) {
+    F.var[j] = F.var[j + 1];
+    F.in[j] = F.in[j + 1];
+  }
+  --F.n;
+  --F.numIn;
+}
+
+// The node of F (S swept, candidates cand[0..m-1] unswept) and J (the same locals, all swept);
+// size: the number of variables of S. J is only read.
+void TreeNode(Search& g, const Frame& F, const Frame& J, const int* candIn, int m, int size) {
+  const int y = F.n;
+  int cand[L];
+  double rise[L];
+  bool admissible[L];
+  // Candidates by descending importance in U.
+  for (int t = 0; t < m; ++t) {
+    const int c = candIn[t];
+    const double b = J.at(c, y);
+    const double v = b * b / -J.at(c, c);
+    int u = t;
+    while (u > 0 && rise[u - 1] < v) {
+      rise[u] = rise[u - 1];
+      cand[u] = cand[u - 1];
+      --u;
+    }
+    rise[u] = v;
+    cand[u] = c;
+  }
+  // The children's own models.
+  const double rssS = F.at(y, y);
+  for (int t = 0; t < m; ++t) {
+    const int c = cand[t];
+    double tolK;
+    const double smallest = TEST(g, F, c, tolK);
+    admissible[t] = tolK >= g.pivotFloor && smallest >= g.tol;
+    if (!admissible[t]) continue;
+    const double b = F.at(c, y);
+    const double rss = rssS - b * b / F.at(c, c);
+    ++g.visits;
+    if (rss < g.residualFloor) {
+      g.status = kSearchPerfectFit;
+      return;
+    }
+    Offer(g, size + 1, rss, F.id + g.bit[F.var[c]]);
+  }
+  if (size + 2 > g.maxSize) return;  // the children's children would pass the cap
+  // A model of child t's branch keeps to the limit only when each of its candidates does beside
+  // S, so its size is at most size + 1 + the admissible candidates after t.
+  int admissibleAfter[L];
+  for (int t = m - 1, count = 0; t >= 0; --t) {
+    admissibleAfter[t] = count;
+    count += admissible[t] ? 1 : 0;
+  }
+
+  bool drop[L + 1] = {};
+  int newIndex[L + 1];
+  const Frame* chain = &J;  // U minus cand[0..t-1]
+  Frame* next = nullptr;
+  for (int t = 0; t + 1 < m; ++t) {
+    const int rest = m - 1 - t;
+    const int hi = std::min(g.maxSize, size + 1 + admissibleAfter[t]);
+    if (hi < size + 2 || Leap(g, chain->at(chain->n, chain->n) * kBoundMargin, size + 2, hi)) break;
+    if (admissible[t]) {
+      // The child: F without cand[0..t-1], cand[t] swept in; its candidates cand[t+1..].
+      Frame* child = Push(g);
+      if (child == nullptr) return;
+      SweepCompact(g, F, drop, cand[t], *child, newIndex);
+      int childCand[L];
+      for (int u = 0; u < rest; ++u) childCand[u] = newIndex[cand[t + 1 + u]];
+      // The child's J is the chain's current frame, whose locals are the child's.
+      TreeNode(g, *child, *chain, childCand, rest, size + 1);
+      Pop(g);
+      if (g.status != 0) return;
+    }
+    if (t + 2 >= m) break;  // no later child has models of its own to bound
+    // Next bound: cand[t] swept out of the chain and dropped.
+    int local = 0;  // cand[t]'s local in the chain, which has dropped cand[0..t-1]
+    for (int j = 0; j < cand[t]; ++j) local += drop[j] ? 0 : 1;
+    if (next == nullptr) {
+      next = Push(g);
+      if (next == nullptr) return;
+      bool dropOne[L + 1] = {};
+      dropOne[local] = true;
+      SweepCompact(g, J, dropOne, local, *next, newIndex);
+    } else {
+      SweepOutInPlace(*next, local);
+    }
+    chain = next;
+    drop[cand[t]] = true;
+  }
+  if (next != nullptr) Pop(g);
+}
+
 // The whole search: preparation, forced variables, the tree, the output.
-void FORWD(int NV, double* store, int intercept, int NOBS, const std::int32_t* list, int LD,
-           double* work, double TOL, std::int32_t& NMODELS, double* TVALUES, int LDT) {
+void FORWD(Search& g, int NV, double* store, int intercept, int NOBS, const std::int32_t* list,
+           int LD, double* work, double TOL, std::int32_t& NMODELS, double* TVALUES, int LDT,
+           bool markOnly) {
   const int p = g.p;
   g.top = 0;
   // Symmetric input, variable list and scale.
@@ -503,7 +671,7 @@ void FORWD(int NV, double* store, int intercept, int NOBS, const std::int32_t* l
   for (int s = 0; s <= p; ++s) g.worst[s] = 2.0 * tssY;
 
   g.top = 0;
-  Frame* R = Push();
+  Frame* R = Push(g);
   R->n = p;
   R->numIn = 0;
   R->id = 0;
@@ -515,17 +683,43 @@ void FORWD(int NV, double* store, int intercept, int NOBS, const std::int32_t* l
                                            sizeof(double) * (p + 1));
   for (int k = 0; k < g.f; ++k) {
     double tolK;
-    if (!(TEST(*R, k, tolK) >= g.tol)) {
+    if (!(TEST(g, *R, k, tolK) >= g.tol)) {
       g.status = kSearchForcedVif;
       return;
     }
-    Enter(*R, k);
+    Enter(g, *R, k);
   }
-  ForwardPass(*R);
-  Pop();
+  // The model of every variable: the bounds of the tree, and the perfect fit of the search.
+  // Without a cap, a tolerance limit leaves the lists of the large sizes short, which the
+  // deletion tree reaches first: it searches those.
+  Frame* J = CopyFrame(g, *R, -1);
+  if (J == nullptr) return;
+  bool sweepable = g.maxSize < p || !(g.tol > g.pivotFloor);
+  for (int k = g.f; k < p && sweepable; ++k) {
+    double tolK;
+    TEST(g, *J, k, tolK);
+    sweepable = tolK >= g.pivotFloor;
+    if (!sweepable) break;
+    Enter(g, *J, k);
+    if (J->at(p, p) < g.residualFloor) {
+      g.status = kSearchPerfectFit;
+      return;
+    }
+  }
+  if (sweepable) {
+    int cand[L];
+    for (int k = g.f; k < p; ++k) cand[k - g.f] = k;
+    TreeNode(g, *R, *J, cand, p - g.f, g.f);
+  } else {
+    // A candidate too collinear to be swept beside the others (the deletion tree splits on it),
+    // or the tolerance limit without a cap: the deletion tree, over every size.
+    Pop(g);
+    ForwardPass(g, *R);
+  }
+  g.top = 0;
   if (g.status != 0) return;
   const int dfObs = NOBS - std::min(intercept, 1);
-  Output(store, LD, dfObs, NMODELS, TVALUES, LDT);
+  Output(g, store, LD, dfObs, NMODELS, TVALUES, LDT, markOnly);
 }
 
 }  // namespace
@@ -534,7 +728,8 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
             const int& NOBS, const int& CRIT, const int& NBEST, std::int32_t* IWORK,
             const int& LD, const int& NIWORK, double* DWORK, const int& NDWORK,
             const double& TOL, std::int32_t& NMODELS, double* TVALUES, const int& LDT,
-            std::int32_t& STATUS) {
+            std::int32_t& STATUS, int MAXFREE, bool MARKONLY, SearchWork& WORK) {
+  Search& g = WORK;
   g.status = 0;
   g.visits = 0;
   const long slots = static_cast<long>(NP) * NBEST;
@@ -549,9 +744,20 @@ void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, c
   g.p = NP;
   g.f = NF;
   g.B = NBEST;
-  FORWD(NV, STORE, INTERCEPT, NOBS, IWORK, LD, DWORK, TOL, NMODELS, TVALUES, LDT);
+  g.maxSize = MAXFREE < 0 || MAXFREE >= NP - NF ? NP : NF + std::max(MAXFREE, 1);
+  FORWD(g, NV, STORE, INTERCEPT, NOBS, IWORK, LD, DWORK, TOL, NMODELS, TVALUES, LDT, MARKONLY);
   gLastVisits = g.visits;
   STATUS = g.status;
+}
+
+void SCREEN(const int& NV, double* STORE, const int& INTERCEPT, const int& NP, const int& NF,
+            const int& NOBS, const int& CRIT, const int& NBEST, std::int32_t* IWORK,
+            const int& LD, const int& NIWORK, double* DWORK, const int& NDWORK,
+            const double& TOL, std::int32_t& NMODELS, double* TVALUES, const int& LDT,
+            std::int32_t& STATUS) {
+  thread_local SearchWork work;
+  SCREEN(NV, STORE, INTERCEPT, NP, NF, NOBS, CRIT, NBEST, IWORK, LD, NIWORK, DWORK, NDWORK, TOL,
+         NMODELS, TVALUES, LDT, STATUS, -1, false, work);
 }
 
 long long LastSearchVisits() { return gLastVisits; }

@@ -109,7 +109,7 @@ QUENLIB_EXPORT void TIMETREND(const std::int32_t* aNumObs, const double* aYieldA
   }
 
   // One standardisation over all fitting years serves every window.
-  thread_local double s[kMaxObs], z[kMaxObs];
+  double s[kMaxObs], z[kMaxObs];
   double tbar = 0.0, st = 0.0, ybar = 0.0, sy = 0.0;
   STANDCOL(m, aCropYears, tbar, st, s);
   STANDOBS(aCropYears[m], tbar, st, s[m]);

@@ -1,5 +1,6 @@
 // FITMODEL on the NIST StRD linear-regression data sets Norris and Pontius: at least 12 correct
-// digits on the certified estimates, standard errors, residual SD and R-squared.
+// digits on the certified estimates, standard errors, residual SD and R-squared; on Wampler 3 to
+// 5 (a fifth-degree polynomial, the hardest of them with noise) 14 on the standard errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +84,61 @@ TEST(NistReference, Pontius) {
   ExpectCertified(c, {{0.673565789473684E-03, 0.732059160401003E-06, -0.316081871345029E-14},
                       {0.107938612033077E-03, 0.157817399981659E-09, 0.486652849992036E-16},
                       0.205177424076185E-03, 0.999999900178537});
+}
+
+// Wampler 3, 4 and 5: y = 1 + x + ... + x⁵ plus the same noise scaled by 1, 100 and 10000, for
+// x = 0..20; every certified estimate is 1. The certified values were checked in exact rational
+// arithmetic.
+TEST(NistReference, WamplerStandardErrorsToFourteenDigits) {
+  constexpr int kNoise[21] = {759,   -2048, 2048, -2048, 2523, -2048, 2048,  -2048, 1838, -2048, 2048,
+                              -2048, 1838,  -2048, 2048, -2048, 2523, -2048, 2048, -2048, 759};
+  struct Case {
+    const char* name;
+    double scale;
+    std::vector<double> se;
+    double residualSd;
+  };
+  const Case cases[] = {
+      {"Wampler3", 1.0,
+       {2152.32624678170, 2363.55173469681, 779.343524331583, 101.475507550350, 5.64566512170752,
+        0.112324854679312},
+       2360.14502379268},
+      {"Wampler4", 100.0,
+       {215232.624678170, 236355.173469681, 77934.3524331583, 10147.5507550350, 564.566512170752,
+        11.2324854679312},
+       236014.502379268},
+      {"Wampler5", 10000.0,
+       {21523262.4678170, 23635517.3469681, 7793435.24331583, 1014755.07550350, 56456.6512170752,
+        1123.24854679312},
+       23601450.2379268},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FitCall c;
+    c.n = 22;
+    c.numInd = 5;
+    for (int i = 0; i < c.n; ++i) {
+      const double x = i < 21 ? i : 0.0;
+      c.years[i] = i + 1;
+      double power = 1.0, y = 0.0;
+      for (int d = 0; d <= 5; ++d, power *= x) {
+        y += power;
+        if (d >= 1) c.X(i + 1, d) = power;
+      }
+      c.y[i] = i < 21 ? y + k.scale * kNoise[i] : kMiss;
+    }
+    c.Include({1, 2, 3, 4, 5});
+    const int status = c.Run();
+    ASSERT_TRUE(status == 0 || status == -3) << status;  // the powers are collinear
+    for (int row = 1; row <= 6; ++row) {
+      // An estimate of 1 beside a standard error of up to 2e7: its error is judged against that.
+      EXPECT_LE(std::fabs(c.Coef(row, 1) - 1.0), 1e-12 * k.se[row - 1])
+          << "estimate " << row << ": " << c.Coef(row, 1);
+      EXPECT_GE(Lre(c.Coef(row, 2), k.se[row - 1]), 14)
+          << "standard error " << row << ": " << c.Coef(row, 2);
+    }
+    EXPECT_GE(Lre(c.Stat(14), k.residualSd), 14) << c.Stat(14);
+  }
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ TEST(LeastSquaresCore, AResponseWithinToleranceOfAnExactFitHasZeroResidual) {
   EXPECT_NEAR(fit.beta[0], 2.0, 1e-14);
 }
 
+// The check takes the values eight at a time and the rest one by one: a missing code is found
+// at every position of either part, and NaN or a near value is no missing code.
+TEST(NumKit, AnyMissingFindsTheCodeAtEveryPosition) {
+  constexpr double code = -99999999999.0;
+  for (int count : {0, 1, 7, 8, 9, 21}) {
+    std::vector<double> v(count, 1.0);
+    if (count > 0) v[count - 1] = std::nan("");
+    if (count > 1) v[0] = std::nextafter(code, 0.0);
+    EXPECT_FALSE(AnyMissing(count, v.data(), code)) << count;
+    for (int at = 0; at < count; ++at) {
+      std::vector<double> w = v;
+      w[at] = code;
+      EXPECT_TRUE(AnyMissing(count, w.data(), code)) << count << " at " << at;
+    }
+  }
+}
+
 TEST(NumKit, IndicatorListsAreCheckedOnASortedCopy) {
   struct Case { const char* why; std::vector<std::int32_t> list; bool valid; };
   const Case cases[] = {

@@ -48,8 +48,9 @@ struct EngineRun {
   std::vector<double> t;  // kRows x (p + 1)
   double at(int row, int var) const { return t[static_cast<std::size_t>(row + var * kRows)]; }
 };
+// maxFree >= 0: the search with that cap of free predictors.
 EngineRun RunEngine(const Data& d, const std::vector<int>& order, int numForced, int best,
-              double tol) {
+              double tol, int maxFree = -1) {
   const int m = static_cast<int>(d.x.rows()), p = static_cast<int>(d.x.cols());
   std::vector<double> store(kSearchLd * 3 * kSearchLd, 0.0);
   Eigen::MatrixXd all(m, p + 1);
@@ -65,9 +66,16 @@ EngineRun RunEngine(const Data& d, const std::vector<int>& order, int numForced,
   EngineRun run;
   run.t.assign(static_cast<std::size_t>(kRows) * (p + 1), kUnset);
   std::int32_t counter = 0, status = -1;
-  SCREEN(p + 1, store.data(), 1, p, numForced, m, 1, best, iwork.data(), kSearchLd,
-         kSearchIntWork, dwork.data(), kSearchDoubleWork, tol, counter, run.t.data(), kRows,
-         status);
+  if (maxFree < 0) {
+    SCREEN(p + 1, store.data(), 1, p, numForced, m, 1, best, iwork.data(), kSearchLd,
+           kSearchIntWork, dwork.data(), kSearchDoubleWork, tol, counter, run.t.data(), kRows,
+           status);
+  } else {
+    static quenlib::SearchWork work;
+    SCREEN(p + 1, store.data(), 1, p, numForced, m, 1, best, iwork.data(), kSearchLd,
+           kSearchIntWork, dwork.data(), kSearchDoubleWork, tol, counter, run.t.data(), kRows,
+           status, maxFree, false, work);
+  }
   run.status = status;
   run.models = counter;
   return run;
@@ -81,6 +89,7 @@ struct Case {
   int best;      // B
   double tol;    // tolerance limit handed to the engine (0: none)
   double factor = 1.5;  // weight of the shared factors: the larger, the more collinear
+  int maxFree = -1;     // the cap of free predictors (-1: none)
 };
 
 class EngineAgainstOracle : public ::testing::TestWithParam<Case> {};
@@ -97,11 +106,14 @@ TEST_P(EngineAgainstOracle, SameSubsetsInTheSameOrder) {
   std::vector<int> order = forced;
   order.insert(order.end(), free.begin(), free.end());
 
-  const EngineRun run = RunEngine(d, order, c.numForced, c.best, c.tol);
+  const EngineRun run = RunEngine(d, order, c.numForced, c.best, c.tol, c.maxFree);
   ASSERT_EQ(run.status, 0);
   const double floor = p * p * std::ldexp(1.0, -26);
-  const auto expected =
-      oracle::BestSubsets(d.x, d.y, forced, free, c.best, std::max(c.tol, floor));
+  auto expected = oracle::BestSubsets(d.x, d.y, forced, free, c.best, std::max(c.tol, floor));
+  if (c.maxFree >= 0)  // a cap of 0 still searches the models of one free predictor
+    std::erase_if(expected, [&](const oracle::Model& model) {
+      return model.size > c.numForced + std::max(c.maxFree, 1);
+    });
   ASSERT_EQ(run.models, static_cast<int>(expected.size()));
   for (int r = 0; r < run.models; ++r) {
     std::vector<int> cols;
@@ -131,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{1, 44, 14, 0, 10, 0.4, 1.5}, Case{2, 44, 14, 0, 40, 0.2, 3.0},
         Case{3, 44, 14, 0, 10, 0.4, 3.0}, Case{4, 44, 13, 1, 40, 0.2, 3.0},
         // Few observations: p + 2 of them.
-        Case{11, 12, 10, 0, 2, 0.0}));
+        Case{11, 12, 10, 0, 2, 0.0},
+        // A cap of free predictors: the sizes up to it, as the full search gives them, without
+        // and with forced predictors and a tolerance limit; a cap of 0 keeps size 1.
+        Case{21, 44, 14, 0, 5, 0.0, 1.5, 3}, Case{22, 44, 12, 2, 10, 0.0, 1.5, 5},
+        Case{23, 40, 10, 1, 40, 0.4, 1.5, 4}, Case{24, 44, 13, 0, 8, 0.2, 3.0, 2},
+        Case{25, 30, 8, 0, 3, 0.0, 1.5, 0}));
 
 // Three free variables without forced ones, B = 2: two rows of size 1, two of size 2, one of 3.
 TEST(SubsetSearch, SmallListsComeBySize) {
