@@ -1,10 +1,13 @@
 // The Zelta import against SQLite's own CSV import, in one run. A generated Zelta file of one
-// million value lines (the demo database's regions, 36 dekads a year, distinct years) is imported
+// million value lines (the demo database's regions and as many more as the years 1800 to 2200
+// need, 36 dekads a year, distinct years) is imported
 // into a copy of the demo database as a new indicator, and then once more with overwrite (every
 // value deleted and written again); beside it the sqlite3 shell's ".import" loads the same file
-// into a plain table of another copy. Prints the times, the ratios and the peak memory.
+// into a plain table of another copy. Prints the times, the ratios and the peak memory. With
+// --one-key every line holds the same region, year and dekad: the time of the check for repeated
+// keys between the two passes is printed (one value is stored).
 //
-//   import_bench [value lines]   (default 1000000)
+//   import_bench [--one-key] [value lines]   (default 1000000)
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -43,6 +46,24 @@ std::vector<int> Regions(const fs::path& aDb) {
   return ids;
 }
 
+// Regions enough for aLines values of distinct keys in the years an import accepts (1800 to 2200):
+// the demo's fifteen hold 216,540.
+void AddRegions(const fs::path& aDb, long aLines) {
+  const long needed = aLines / (36 * 401) + 1;
+  sqlite3* db = nullptr;
+  if (sqlite3_open(aDb.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (long i = 0; i < needed; ++i) {
+      const std::string id = std::to_string(1000 + i);
+      sqlite3_exec(db, ("INSERT OR IGNORE INTO REGION VALUES (" + id + ", 'ZB" + id + "', 'Bench " + id +
+                        "', 1, 'KV')").c_str(),
+                   nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+}
+
 // Value lines of one sensor, variable and class; no two share region, year and dekad.
 void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
   std::ofstream out(aFile, std::ios::binary);
@@ -54,7 +75,7 @@ void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& 
     const int region = aRegions[i % aRegions.size()];
     const long rest = i / static_cast<long>(aRegions.size());
     const int dekad = static_cast<int>(rest % 36);
-    const int year = 1000 + static_cast<int>(rest / 36);
+    const int year = 1800 + static_cast<int>(rest / 36);
     const int n = std::snprintf(line, sizeof line,
                                 "1,Korvana,%d,\"Region %d, demo\",5,NDVI,7,Spot,9,Arable land,%04d%02d%s,%.4f\r\n",
                                 region, region, year, dekad / 3 + 1, kDays[dekad % 3],
@@ -63,10 +84,24 @@ void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& 
   }
 }
 
+// Value lines that all hold the same region, year and dekad.
+void WriteOneKeyFile(const fs::path& aFile, long aLines, int aRegion) {
+  std::ofstream out(aFile, std::ios::binary);
+  out << "country_id,country_name,region_id,region_name,variable_id,variable_name,sensor_id,"
+         "sensor_name,class_id,class_name,date,value\r\n";
+  char line[256];
+  for (long i = 0; i < aLines; ++i) {
+    const int n = std::snprintf(line, sizeof line, "1,Korvana,%d,Region,5,NDVI,7,Spot,9,Arable land,20190401,%ld\r\n",
+                                aRegion, i);
+    out.write(line, n);
+  }
+}
+
 class TQuiet : public TImportObserver {
  public:
   void Report(const std::string& aText, TUserMessageType aType) override {
-    if (aType != umtInfo) std::cerr << "  " << aText << "\n";
+    if (aType == umtWarning) ++Warnings;
+    if (aType == umtError) std::cerr << "  " << aText << "\n";
     Last = aText;
   }
   void Progress(const TImportProgress& aProgress) override {
@@ -74,19 +109,23 @@ class TQuiet : public TImportObserver {
     if (aProgress.Finished) Ends.push_back(Clock::now());
   }
   std::string Last;
+  long Warnings = 0;
   std::vector<Clock::time_point> Starts, Ends;
 };
 
-double ImportOnce(const fs::path& aFile, bool aOverwrite, std::string& aOutcome) {
+double ImportOnce(const fs::path& aFile, bool aOverwrite, std::string& aOutcome, long* aWarnings = nullptr) {
   TQuiet log;
   const auto start = Clock::now();
   TZeltaImport import(log, aFile.string(), 7, 5, 9);
   if (import.Prepare({0, "ZBENCH", aOverwrite}, [](const std::string&) { return true; })) import.Run();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   aOutcome = import.StoredFiles().empty() ? "not stored" : "stored";
+  if (aWarnings != nullptr) *aWarnings = log.Warnings;
   if (log.Starts.size() == 2 && log.Ends.size() == 2)
     aOutcome += ", check " + std::to_string(std::chrono::duration<double>(log.Ends[0] - log.Starts[0]).count()) +
-                " s, write " + std::to_string(std::chrono::duration<double>(log.Ends[1] - log.Starts[1]).count()) +
+                " s, repeat check " +
+                std::to_string(std::chrono::duration<double>(log.Starts[1] - log.Ends[0]).count()) + " s, write " +
+                std::to_string(std::chrono::duration<double>(log.Ends[1] - log.Starts[1]).count()) +
                 " s, commit " + std::to_string(std::chrono::duration<double>(Clock::now() - log.Ends[1]).count()) + " s";
   return seconds;
 }
@@ -127,7 +166,8 @@ long PeakKiB(int aWho) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const bool oneKey = argc > 1 && std::string(argv[1]) == "--one-key";
+  const long lines = argc > 1 + oneKey ? std::atol(argv[1 + oneKey]) : 1000000;
   const fs::path bin = KORVANA_BIN_DIR;
   const fs::path demo = bin / "demo" / "Korvana.db";
   if (!fs::exists(demo)) {
@@ -138,8 +178,12 @@ int main(int argc, char** argv) {
   fs::create_directories(work / "common");
   const fs::path ours = work / "ours.db", theirs = work / "theirs.db", file = work / "zelta.csv";
   fs::copy_file(demo, ours);
+  AddRegions(ours, lines);
   fs::copy_file(demo, theirs);
-  WriteZeltaFile(file, lines, Regions(demo));
+  if (oneKey)
+    WriteOneKeyFile(file, lines, Regions(ours).front());
+  else
+    WriteZeltaFile(file, lines, Regions(ours));
 
   // The program folder with the query files, and an INI file on the copy.
   platform::SetProgramFolderForTesting(bin);
@@ -150,6 +194,20 @@ int main(int argc, char** argv) {
   fs::create_directories(ini.parent_path());
   std::ofstream(ini) << "[Database]\nUseDps=N\nDbQualifier=" << ours.string()
                      << "\nTempDbms=Sqlite\n[Import]\nMissingVoskValue=-999.999\n";
+
+  if (oneKey) {
+    std::string outcome;
+    long warnings = 0;
+    const double took = ImportOnce(file, false, outcome, &warnings);
+    const long long stored = Count(ours, "SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZBENCH'");
+    std::printf("Zelta file: %ld value lines of one region, year and dekad, %.1f MB\n", lines,
+                fs::file_size(file) / 1e6);
+    std::printf("korvana import, new indicator: %7.2f s  (%s, %lld rows)\n", took, outcome.c_str(), stored);
+    std::printf("warnings of repeated lines: %ld (twenty lines named, then the count of the rest)\n", warnings);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return stored == 1 ? 0 : 1;
+  }
 
   std::string first, second;
   const long before = PeakKiB(RUSAGE_SELF);

@@ -46,8 +46,15 @@ function(korvana_test name)
     KORVANA_BIN_DIR="${KORVANA_BIN_DIR}"
     KORVANA_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KORVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The leak checker's options for every test and the programs it starts. intercept_tls_get_addr=0:
+  # this toolchain's runtime guesses where a module's dynamic TLS block begins from a header that
+  # glibc 2.19 placed before it; the blocks of glibc 2.36 are plain malloc chunks, so a small one
+  # that lies 16 bytes past a page boundary is taken for such a header and the leak check at exit
+  # scans a made-up range and dies (whether one lies there follows the heap's layout, which the
+  # locale changes). Without the interceptor the blocks are still scanned, as the heap chunks that
+  # the threads' TLS descriptors point at, so no leak goes unseen.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:intercept_tls_get_addr=0")
 endfunction()
 
 # Copies the run-time folders next to the program at every build.

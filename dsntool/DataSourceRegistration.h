@@ -19,8 +19,9 @@ class EDataSourceError : public std::runtime_error {
 };
 
 // The data-source name without surrounding blanks (every reader of odbc.ini drops them; a note
-// on `out` says so). Raises EDataSourceError for a name that is empty then, or that is a section
-// name of the ODBC configuration itself.
+// on `out` says so). Raises EDataSourceError, naming the rule, for a name that is empty then, that
+// is a section name of the ODBC configuration itself, or that the installer refuses: a control
+// character, more than 32 characters, or one of []{}(),;?*=!@\.
 std::string CheckedName(const std::string& name, std::ostream& out);
 
 // The entries "DSN", "DBQ" and "Description" of the data source. Raises EDataSourceError when the
@@ -36,7 +37,8 @@ std::string DescriptionOf(const std::string& name);
 bool IsAdministrator();
 
 // Finds the database file for `path` and registers the data source `name` for it with the Access
-// driver, writing every step to `out`. Answers whether the data source was registered; an error
+// driver, writing every step to `out`: also what a data source of that name that it replaced
+// pointed to, and, when the installer fails, what keeps its odbc.ini from being written. Answers whether the data source was registered; an error
 // raised on the way is written to `out` as its class name and message.
 bool RegisterDataSource(const std::string& name, const std::string& path, std::ostream& out);
 

@@ -2,10 +2,20 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include <odbcinst.h>
 #include <odbcinstext.h>
+
+// unixODBC exports the names of its two odbc.ini files (its own tools use them) but declares them
+// only for its own sources. Asking it, rather than repeating its rules, names the very file that
+// a failed write was meant for.
+extern "C" {
+BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
+BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
+}
 
 namespace brellin {
 
@@ -28,6 +38,32 @@ class TConfigModeRestorer {
   UWORD mode_ = ODBC_BOTH_DSN;
   bool saved_;
 };
+
+// Sets the installer's configuration mode for the life of the object, then restores it.
+class TConfigModeScope {
+ public:
+  explicit TConfigModeScope(TDsnScope scope)
+      : ok_(SQLSetConfigMode(scope == TDsnScope::System ? ODBC_SYSTEM_DSN : ODBC_USER_DSN) != 0) {}
+  bool Ok() const { return ok_; }
+
+ private:
+  TConfigModeRestorer restorer_;
+  bool ok_;
+};
+
+// A value of odbc.ini in the current configuration mode, however long; with `section` null, the
+// names of the sections, each ended by a NUL. The installer cuts a value to the buffer without
+// saying so, so a value that fills it is read again with a larger one.
+std::string ReadProfileString(const char* section, const char* key) {
+  std::vector<char> buffer(INI_MAX_LINE + 1);
+  for (;;) {
+    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(),
+                                                   static_cast<int>(buffer.size()), kOdbcIni);
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) + 1 < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
 
 TInstallerError FirstInstallerError() {
   TInstallerError error;
@@ -75,6 +111,29 @@ bool IsReservedSectionName(const std::string& aName) {
   for (const char* reserved : {"ODBC", "ODBC Data Sources", "Default"})
     if (strcasecmp(aName.c_str(), reserved) == 0) return true;
   return false;
+}
+
+std::string DataSourceFilePath(TDsnScope scope) {
+  // The installer writes at most FILENAME_MAX characters, with a folder and a file name joined.
+  std::vector<char> name(2 * FILENAME_MAX + 2, '\0');
+  const BOOL ok = scope == TDsnScope::System ? _odbcinst_SystemINI(name.data(), 0)
+                                             : _odbcinst_UserINI(name.data(), 0);
+  return ok ? std::string(name.data()) : std::string();
+}
+
+std::optional<TRegisteredDataSource> FindDataSource(TDsnScope scope, const std::string& name) {
+  const TConfigModeScope mode(scope);
+  if (!mode.Ok()) return std::nullopt;
+  // The installer finds sections without regard to case; the list tells how this one is spelled.
+  std::istringstream sections(ReadProfileString(nullptr, nullptr));
+  for (std::string section; std::getline(sections, section, '\0');) {
+    if (strcasecmp(section.c_str(), name.c_str()) != 0) continue;
+    TRegisteredDataSource source{section, ReadProfileString(section.c_str(), "Driver"),
+                                 ReadProfileString(section.c_str(), "DBQ")};
+    if (source.file.empty()) source.file = ReadProfileString(section.c_str(), "Database");
+    return source;
+  }
+  return std::nullopt;
 }
 
 bool AddDataSource(TDsnScope scope, const std::string& driver, const TAttributeList& attributes,

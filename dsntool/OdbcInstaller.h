@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,25 @@ std::size_t MaxValueLength(const std::string& aKey);
 // Section names of odbc.ini that belong to the ODBC configuration itself ("ODBC",
 // "ODBC Data Sources", "Default"; compared without regard to case): no data source may take them.
 bool IsReservedSectionName(const std::string& aName);
+
+// The longest data-source name the installer takes, and the characters it refuses in one.
+inline constexpr std::size_t kMaxDataSourceNameLength = 32;
+inline constexpr const char* kRefusedNameCharacters = "[]{}(),;?*=!@\\";
+
+// The odbc.ini that the installer reads and writes for `scope`, as this process's environment
+// (ODBCINI, ODBCSYSINI, the home folder) decides.
+std::string DataSourceFilePath(TDsnScope scope);
+
+// A data source as the odbc.ini of one scope holds it: its name as spelled there, its driver and its
+// database file ("DBQ", else "Database"; empty when it names none).
+struct TRegisteredDataSource {
+  std::string name;
+  std::string driver;
+  std::string file;
+};
+// The data source `name` in the odbc.ini of `scope` (names compared as the installer does), if
+// that file has one.
+std::optional<TRegisteredDataSource> FindDataSource(TDsnScope scope, const std::string& name);
 
 // The installer's first error after a failed call.
 struct TInstallerError {

@@ -46,6 +46,17 @@ int RunBatchMode(const std::string& aStartupFolder, const std::string& aArgument
   return form.ExitCode();
 }
 
+// A platform without a window manager (the offscreen one of the batch mode without a display)
+// cannot pass a window's size limits on and says so for every window: no news to the user, whose
+// console shows the program's own lines. Every other message goes on as before.
+void DropSizeHintsNotice() {
+  static QtMessageHandler previous = nullptr;
+  previous = qInstallMessageHandler([](QtMsgType aType, const QMessageLogContext& aContext, const QString& aText) {
+    if (aText == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    previous(aType, aContext, aText);
+  });
+}
+
 }  // namespace
 
 std::string MakeProgramFolderCurrent() {
@@ -112,6 +123,7 @@ int KorvanaMain(int argc, char** argv) {
     std::cerr << kUsage << std::endl;
     return 2;
   }
+  DropSizeHintsNotice();
   TGuardedApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
   // Numbers in files and SQL use '.', whatever the user's locale.

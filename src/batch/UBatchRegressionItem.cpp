@@ -518,16 +518,20 @@ TIndicatorPropArray TBatchRegressionItem::ColumnSigns(const std::vector<std::int
 }
 
 int TBatchRegressionItem::ChooseModel() {
-  const TSearchResults& search = FRunner.Search();
+  return ChooseModel(FRunner.Search(), FSettings, n - 1, FTrendOrder, FNumForced + FNumFree, FSingleFree);
+}
+
+int TBatchRegressionItem::ChooseModel(const TSearchResults& aSearch, const TRegressionSettings& aSettings, int n,
+                                      int T, int p, bool aSingleFree) {
   int ordering = 0;
-  ReadInt(FSettings.GetModelOrdering(), ordering);
+  ReadInt(aSettings.GetModelOrdering(), ordering);
   bool larger = false;
   if (ordering >= 3) larger = TBatchModelChoice::IsLargerBetter(TStatsManager::Instance().Strings(ordering - 3));
   int perSize = 0;
-  ReadInt(FSettings.GetMaxNumModelsInSubset(), perSize);
-  const TBatchModelChoice choice(search, ordering, larger, ReadReal(FSettings.GetMaxVifMeasure()), perSize,
-                                 FSingleFree);
-  return choice.SelectBestModel(n - 1, FTrendOrder, FNumForced + FNumFree);
+  ReadInt(aSettings.GetMaxNumModelsInSubset(), perSize);
+  const TBatchModelChoice choice(aSearch, ordering, larger, ReadReal(aSettings.GetMaxVifMeasure()), perSize,
+                                 aSingleFree);
+  return choice.SelectBestModel(n, T, p);
 }
 
 std::string TBatchRegressionItem::IncludedIndicatorCodes(int b, std::vector<int>& aNumbers) {

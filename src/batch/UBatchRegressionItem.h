@@ -37,13 +37,19 @@ class TBatchRegressionItem : public IBatchItem {
   // in column aColumn ("%g"), comma-delimited.
   static std::string IndicatorValuePairs(const TStringList& aCodes, int aTrendOrder, int aColumn,
                                          const TCoefficientsMatrix& aCoefficients);
-  // The excluded years saved with the model: every year of the period that no fitting row holds
-  // or that the settings exclude, when the period is longer than the fitting years or the
-  // transform is logarithmic; otherwise the settings' excluded years.
   // The desired signs by t-value column of the brute-force results (column p holds the p-th
   // indicator number of aColumns) from the signs by indicator number.
   static TIndicatorPropArray ColumnSigns(const std::vector<std::int32_t>& aColumns,
                                          const TIndicatorPropArray& aSigns);
+  // The row of the search results that the item fits again and saves: the criterion is the
+  // settings' ModelOrdering (a statistics column, ordered descending when its statistic is an
+  // R-squared), with their MaxVifMeasure and MaxNumModelsInSubset. n: observations - 1, T: trend
+  // order, p: forced plus free indicators.
+  static int ChooseModel(const TSearchResults& aSearch, const TRegressionSettings& aSettings, int n, int T, int p,
+                         bool aSingleFree);
+  // The excluded years saved with the model: every year of the period that no fitting row holds
+  // or that the settings exclude, when the period is longer than the fitting years or the
+  // transform is logarithmic; otherwise the settings' excluded years.
   static std::string ModelExcludedYears(int aStartYear, int aEndYear, const TYearArray& aYears, int n,
                                         bool aLogarithmic, const std::string& aSettingsExcluded);
 

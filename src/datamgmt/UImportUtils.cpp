@@ -73,9 +73,7 @@ std::string QueryFile(const std::string& aStatement, TIndicatorTable aTable) {
 }
 
 TReplacement DecideReplacement(bool aStored, bool aOverwrite, bool aMissing) {
-  if (aMissing) return {};
-  if (aStored) return {aOverwrite, aOverwrite};
-  return {false, true};
+  return {aStored && aOverwrite, !aMissing && (!aStored || aOverwrite)};
 }
 
 long long CountOf(const TFieldValue& aValue) {

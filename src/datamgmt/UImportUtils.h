@@ -52,9 +52,9 @@ inline TIndicatorTable TableOfCrop(int aCropNo) {
   return aCropNo != 0 ? TIndicatorTable::CropIndicatorData : TIndicatorTable::IndicatorData;
 }
 
-// What is done with one new value. A missing value is never written and never removes a stored
-// one; a stored value is replaced only when overwriting is allowed; otherwise the new value is
-// written.
+// What is done with one new value. A stored value is removed only when overwriting is allowed,
+// and then also when the new value is missing: a source that now says "missing" withdraws it. A
+// missing value is never written; another is written unless a stored value is kept in its way.
 struct TReplacement {
   bool Delete = false;  // remove the stored value first
   bool Insert = false;  // write the new value

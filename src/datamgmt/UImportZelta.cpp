@@ -22,6 +22,11 @@ void TZeltaImport::Run() {
     FObserver->Report("In total, " + std::to_string(outcome.Deleted) +
                          " records were deleted in order to make room for new ones ...",
                      umtInfo);
+  if (outcome.Withdrawn > 0)
+    FObserver->Report("In total, " + std::to_string(outcome.Withdrawn) +
+                         " records were deleted and not replaced, because file " + name +
+                         " holds the missing-value code for them",
+                     umtInfo);
   if (outcome.Inserted == 0)
     FObserver->Report("No data were found in file " + name + " that are suitable for insertion", umtInfo);
   else

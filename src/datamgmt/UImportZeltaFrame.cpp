@@ -120,7 +120,8 @@ void TImportZeltaFrame::FrameActivate(QObject*) {
 void TImportZeltaFrame::InputFileLeft() {
   const QString name = edtInputFile->text();
   if (name.isEmpty()) return;
-  if (QFileInfo(name).isFile())
+  // Whatever is there is scanned, so that a FIFO or a folder is refused with its reason.
+  if (QFileInfo::exists(name))
     ScanFile();
   else
     GetUserMessage().setText(("File " + QFileInfo(name).fileName() + " does not exist.").toStdString(), umtWarning);

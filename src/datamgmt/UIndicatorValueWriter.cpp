@@ -49,7 +49,7 @@ TIndicatorValueWriter::~TIndicatorValueWriter() {
 
 void TIndicatorValueWriter::Begin() {
   if (FTransaction) throw std::logic_error("TIndicatorValueWriter: already begun");
-  FInserted = FDeleted = 0;
+  FInserted = FDeleted = FWithdrawn = 0;
   auto prepare = [this](const std::string& aStatement, unsigned& aParams) {
     TSQLDataSet* ds = FBroker.ReserveTDataset();
     if (ds == nullptr) throw std::runtime_error("Connection to database is not open");
@@ -86,19 +86,16 @@ bool TIndicatorValueWriter::Stored(const TIndicatorValue& aValue) {
 
 void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) {
   if (!FTransaction) throw std::logic_error("TIndicatorValueWriter: not begun");
-  if (aMissing) return;
-  if (FStoredCode) {
-    if (FOverwrite) {
-      // The delete tells by its count whether a value was stored; no separate check is needed.
-      Bind(*FDelete, FDeleteParams, aValue);
-      FDeleted += FDelete->ExecSQL();
-    } else if (Stored(aValue)) {
-      return;
-    }
+  const TReplacement what = DecideReplacement(FStoredCode && Stored(aValue), FOverwrite, aMissing);
+  if (what.Delete) {
+    Bind(*FDelete, FDeleteParams, aValue);
+    (aMissing ? FWithdrawn : FDeleted) += FDelete->ExecSQL();
   }
-  Bind(*FInsert, FInsertParams, aValue);
-  FInsert->ExecSQL();
-  ++FInserted;
+  if (what.Insert) {
+    Bind(*FInsert, FInsertParams, aValue);
+    FInsert->ExecSQL();
+    ++FInserted;
+  }
 }
 
 void TIndicatorValueWriter::Commit() {
@@ -111,7 +108,7 @@ void TIndicatorValueWriter::Commit() {
 void TIndicatorValueWriter::Rollback() {
   Release();
   if (!FTransaction) return;
-  FInserted = FDeleted = 0;
+  FInserted = FDeleted = FWithdrawn = 0;
   FTransaction.reset();
 }
 

@@ -23,14 +23,16 @@ class TIndicatorValueWriter {
 
   // Opens the transaction and prepares the statements.
   void Begin();
-  // Applies the replacement rule to one value (aMissing: the value is the missing-value code).
+  // Applies the replacement rule (DecideReplacement) to one value (aMissing: the value is the
+  // missing-value code).
   void Write(const TIndicatorValue& aValue, bool aMissing);
   void Commit();
   // Undoes everything since Begin; harmless when nothing is open.
   void Rollback();
 
   long long Inserted() const { return FInserted; }
-  long long Deleted() const { return FDeleted; }
+  long long Deleted() const { return FDeleted; }      // stored values replaced
+  long long Withdrawn() const { return FWithdrawn; }  // stored values deleted for a missing one
 
  private:
   struct TStatement;
@@ -49,4 +51,5 @@ class TIndicatorValueWriter {
   unsigned FCheckParams = 0, FDeleteParams = 0, FInsertParams = 0;  // which fields each binds
   long long FInserted = 0;
   long long FDeleted = 0;
+  long long FWithdrawn = 0;
 };

@@ -1,19 +1,50 @@
 #include "datamgmt/ULineReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <stdexcept>
 
 namespace {
+
 constexpr size_t kBufferSize = 1 << 16;
+
+// What a file that is not a regular file is, for the refusal.
+const char* KindOf(mode_t aMode) {
+  if (S_ISDIR(aMode)) return "a folder";
+  if (S_ISFIFO(aMode)) return "a FIFO";
+  if (S_ISSOCK(aMode)) return "a socket";
+  if (S_ISCHR(aMode) || S_ISBLK(aMode)) return "a device";
+  return "a special file";
 }
+
+}  // namespace
 
 TLineReader::TLineReader(const std::filesystem::path& aFile)
     : FName(aFile.filename().string()), FBuffer(kBufferSize) {
-  FFile = std::fopen(aFile.c_str(), "rb");
-  if (FFile == nullptr) throw std::runtime_error("Cannot open file " + FName);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(aFile, ec);
-  FSize = ec ? 0 : static_cast<long long>(size);
+  // Opened without blocking and looked at before anything is read: a FIFO would wait for a
+  // writer, and a device could be read forever.
+  const int fd = ::open(aFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("Cannot open file " + FName);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    throw std::runtime_error("Cannot read file " + FName);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("Cannot read file " + FName + ": it is " + KindOf(status.st_mode) +
+                             ", not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FFile = ::fdopen(fd, "rb");
+  if (FFile == nullptr) {
+    ::close(fd);
+    throw std::runtime_error("Cannot open file " + FName);
+  }
+  FSize = static_cast<long long>(status.st_size);
 }
 
 TLineReader::~TLineReader() {

@@ -12,7 +12,8 @@
 
 class TLineReader {
  public:
-  // Opens the file; raises "Cannot open file <name>" when it cannot be read.
+  // Opens the file; raises "Cannot open file <name>" when it cannot be opened, and refuses
+  // anything but a regular file (a FIFO, a device, a folder) with its kind before reading a byte.
   explicit TLineReader(const std::filesystem::path& aFile);
   ~TLineReader();
   TLineReader(const TLineReader&) = delete;

@@ -112,9 +112,16 @@ std::vector<TOdbcDataSource> ListOdbcDataSources() {
 
 std::string DataSourceFile(const TOdbcDataSource& aSource) {
   const char* key = Lower(aSource.Driver).find("access") != std::string::npos ? "DBQ" : "Database";
-  char buffer[200] = {};
-  SQLGetPrivateProfileString(aSource.Name.c_str(), key, "", buffer, sizeof buffer, "odbc.ini");
-  return Trim(std::string(buffer));
+  // The driver manager cuts a value to the buffer without saying so: a value that fills the buffer
+  // is read again with a larger one, so that a long path is never taken for another file.
+  std::vector<char> buffer(1024);
+  for (;;) {
+    const int length = SQLGetPrivateProfileString(aSource.Name.c_str(), key, "", buffer.data(),
+                                                   static_cast<int>(buffer.size()), "odbc.ini");
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) + 1 < buffer.size()) return Trim(std::string(buffer.data(), length));
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 bool FindDsnForDbFile(const std::string& aFile, std::string& aDsn) {

@@ -36,7 +36,7 @@ struct TOdbcDataSource {
 // can be had.
 std::vector<TOdbcDataSource> ListOdbcDataSources();
 // The database file a data source names: "DBQ" for a driver whose description holds "access",
-// "Database" otherwise; at most 199 characters; empty when the source names none.
+// "Database" otherwise, whole however long; empty when the source names none.
 std::string DataSourceFile(const TOdbcDataSource& aSource);
 // The data source of a driver for Access or SQLite files whose file is aFile; true and its name in
 // aDsn when there is one. False when no ODBC environment can be had.

@@ -1,12 +1,14 @@
 #include "datamgmt/UValueFileImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 
 #include "datamgmt/UIndicatorValueWriter.h"
 #include "framework/UCalendar.h"
 #include "framework/UPersistentObject.h"
+#include "framework/USettings.h"
 #include "framework/UTextUtilities.h"
 
 // --- reading ----------------------------------------------------------------------------------
@@ -23,12 +25,13 @@ bool TValueFileReader::Next(TImportedValue& aValue) {
   while (FLines.Next(line)) {
     const long long number = FLines.LineNumber();
     if (TrimView(line).empty()) {
-      if (FBlankLine == 0) FBlankLine = number;
+      if (FBlankLine == 0 && !FBlankReported && !SkipsBlankLines()) FBlankLine = number;
       continue;
     }
     if (FBlankLine != 0) {
       AddFault(FBlankLine, "empty line before the end of the file");
-      FBlankLine = -1;  // reported once
+      FBlankLine = 0;
+      FBlankReported = true;  // once a file
     }
     std::string why;
     if (!IsReadableText(line, why)) {
@@ -59,11 +62,15 @@ bool ParseInt(std::string_view aText, int& aValue) {
 
 bool ParseDouble(std::string_view aText, double& aValue) { return TryStrToFloatFixed(aText, aValue); }
 
-bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
+namespace {
+
+enum class TDateCheck { Ok, NoDate, OutOfYears };
+
+TDateCheck CheckDekadDate(std::string_view aText, int& aYear, int& aDekad) {
   aText = TrimView(aText);
-  if (aText.size() != 8) return false;
+  if (aText.size() != 8) return TDateCheck::NoDate;
   for (char c : aText)
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return TDateCheck::NoDate;
   auto number = [&](size_t aFrom, size_t aLength) {
     int v = 0;
     for (size_t i = aFrom; i < aFrom + aLength; ++i) v = v * 10 + (aText[i] - '0');
@@ -71,12 +78,34 @@ bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
   };
   const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
+  if (month < 1 || month > 12 || day < 1) return TDateCheck::NoDate;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return TDateCheck::NoDate;
+  // Years the rest of the program cannot use (a year 0 from a broken export) are refused here,
+  // before they are stored.
+  if (year < kFirstSaneYear || year > kLastSaneYear) return TDateCheck::OutOfYears;
   aYear = year;
   aDekad = DateToDekad(std::string(aText));
-  return true;
+  return TDateCheck::Ok;
+}
+
+}  // namespace
+
+bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad) {
+  return CheckDekadDate(aText, aYear, aDekad) == TDateCheck::Ok;
+}
+
+std::string DekadDateFault(std::string_view aText) {
+  int year = 0, dekad = 0;
+  const std::string quoted = "date \"" + std::string(aText) + "\"";
+  switch (CheckDekadDate(aText, year, dekad)) {
+    case TDateCheck::Ok: return "";
+    case TDateCheck::OutOfYears:
+      return quoted + " lies outside the years " + std::to_string(kFirstSaneYear) + " to " +
+             std::to_string(kLastSaneYear);
+    case TDateCheck::NoDate: break;
+  }
+  return quoted + " is not a date of the form yyyymmdd";
 }
 
 // --- importing one file -----------------------------------------------------------------------
@@ -153,6 +182,16 @@ std::string NothingStored(const std::string& aFile) {
   return "Nothing of file " + aFile + " was stored.";
 }
 
+// Whether a database error means that the database could not be written: its disk is full or
+// failing (the texts of SQLite, Firebird and the ODBC drivers).
+bool IsWriteFailure(std::string aMessage) {
+  std::transform(aMessage.begin(), aMessage.end(), aMessage.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* sign : {"disk is full", "disk full", "database is full", "no space left", "i/o error"})
+    if (aMessage.find(sign) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
@@ -188,17 +227,21 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     }
     std::sort(keys.begin(), keys.end());
     int repeats = 0;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-      if (keys[i].Key != keys[i + 1].Key) continue;
-      superseded.push_back(keys[i].Line);
-      size_t last = i + 1;
-      while (last + 1 < keys.size() && keys[last + 1].Key == keys[i].Key) ++last;
-      if (++repeats <= kMaxFaultsReported)
-        aObserver.Report("File " + name + ", line " + std::to_string(keys[i].Line) +
-                             ": the same region, year and dekad as line " +
-                             std::to_string(keys[last].Line) + "; only line " +
-                             std::to_string(keys[last].Line) + " is written",
-                         umtWarning);
+    // One run of equal keys at a time, its last line found once: every earlier line of the run
+    // is superseded by it.
+    for (size_t first = 0; first < keys.size();) {
+      size_t last = first;
+      while (last + 1 < keys.size() && keys[last + 1].Key == keys[first].Key) ++last;
+      for (size_t i = first; i < last; ++i) {
+        superseded.push_back(keys[i].Line);
+        if (++repeats <= kMaxFaultsReported)
+          aObserver.Report("File " + name + ", line " + std::to_string(keys[i].Line) +
+                               ": the same region, year and dekad as line " +
+                               std::to_string(keys[last].Line) + "; only line " +
+                               std::to_string(keys[last].Line) + " is written",
+                           umtWarning);
+      }
+      first = last + 1;
     }
     if (repeats > kMaxFaultsReported)
       aObserver.Report("File " + name + ": " + std::to_string(repeats - kMaxFaultsReported) +
@@ -251,6 +294,7 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     progress.Finish(reader->LinesRead());
     outcome.Inserted = writer.Inserted();
     outcome.Deleted = writer.Deleted();
+    outcome.Withdrawn = writer.Withdrawn();
     writer.Commit();
     outcome.Stored = true;
   } catch (const std::exception& e) {
@@ -259,8 +303,17 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
     } catch (const std::exception& r) {
       aObserver.Report("File " + name + ": " + r.what(), umtError);
     }
-    aObserver.Report("File " + name + ": " + e.what(), umtError);
-    aObserver.Report(NothingStored(name), umtError);
+    if (IsWriteFailure(e.what())) {
+      const std::string database = aTarget.Broker->GetDataSourceName();
+      aObserver.Report("File " + name + " was not stored, because the database " +
+                           (database.empty() ? std::string() : database + " ") +
+                           "could not be written (disk full or I/O error).",
+                       umtError);
+      aObserver.Report(std::string("The database reported: ") + e.what(), umtInfo);
+    } else {
+      aObserver.Report("File " + name + ": " + e.what(), umtError);
+      aObserver.Report(NothingStored(name), umtError);
+    }
     outcome = TFileOutcome{};
   }
   return outcome;

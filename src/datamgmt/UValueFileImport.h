@@ -34,8 +34,9 @@ struct TLineFault {
   std::string Text;
 };
 
-// Reads the value lines of one file of a format. Faulty lines are noted and passed over; blank
-// lines at the end of a file are allowed, a blank line before further lines is a fault.
+// Reads the value lines of one file of a format. Faulty lines are noted and passed over. Blank
+// lines are passed over where the format allows them (SkipsBlankLines); otherwise only at the end
+// of a file, and a blank line before further lines is a fault.
 class TValueFileReader {
  public:
   explicit TValueFileReader(const std::filesystem::path& aFile);
@@ -49,6 +50,8 @@ class TValueFileReader {
   enum class TLineKind { Value, Other, Fault };
   // Reads and checks the header, if the format has one; a header fault raises.
   virtual void ReadHeader() {}
+  // Whether blank lines may stand anywhere in a file of the format.
+  virtual bool SkipsBlankLines() const { return false; }
   // Reads one non-blank line: Value fills aValue (but Line), Other is a line of another kind
   // (another class or sensor), Fault sets aFault.
   virtual TLineKind ParseLine(std::string_view aLine, TImportedValue& aValue, std::string& aFault) = 0;
@@ -59,12 +62,15 @@ class TValueFileReader {
   TLineReader FLines;
   bool FHeaderRead = false;
   long long FBlankLine = 0;  // the first blank line not yet followed by a non-blank one
+  bool FBlankReported = false;
   std::vector<TLineFault> FFaults;
 };
 
-// The date form of both formats: eight digits yyyymmdd forming a calendar date. Gives the year
-// and the dekad.
+// The date form of both formats: eight digits yyyymmdd forming a calendar date of a year that
+// the settings accept (1800 to 2200). Gives the year and the dekad.
 bool ParseDekadDate(std::string_view aText, int& aYear, int& aDekad);
+// Why ParseDekadDate refuses aText, as the fault of its line ('date "..." ...').
+std::string DekadDateFault(std::string_view aText);
 // Whole-number and decimal fields ('.' as decimal separator, blanks around allowed).
 bool ParseInt(std::string_view aText, int& aValue);
 bool ParseDouble(std::string_view aText, double& aValue);
@@ -84,12 +90,14 @@ struct TImportTarget {
 struct TFileOutcome {
   bool Stored = false;
   long long Inserted = 0;
-  long long Deleted = 0;
+  long long Deleted = 0;    // stored values replaced by new ones
+  long long Withdrawn = 0;  // stored values deleted because the file holds the missing-value code
 };
 
 // Imports one file. aOpen opens a new reader on the file (once per pass). Values of regions not
 // in aRegions are passed over; their codes are added to aUnknownRegions when it is given, in
-// the order met. Faults and database errors are reported with the file name; the outcome says
+// the order met. Faults and database errors are reported with the file name (a database that
+// cannot be written, its disk full or failing, in plain words and by its name); the outcome says
 // whether the file was stored.
 TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
                              const std::function<std::unique_ptr<TValueFileReader>()>& aOpen,

@@ -186,7 +186,7 @@ TValueFileReader::TLineKind TVoskReader::ParseLine(std::string_view aLine, TImpo
   }
   if (lcc != FLandCoverNo) return TLineKind::Other;
   if (!ParseDekadDate(FFields[7], aValue.Year, aValue.Decade)) {
-    aFault = "date \"" + std::string(FFields[7]) + "\" is not a date of the form yyyymmdd";
+    aFault = DekadDateFault(FFields[7]);
     return TLineKind::Fault;
   }
   if (!ParseDouble(FFields[10], aValue.Value)) {

@@ -106,7 +106,7 @@ TValueFileReader::TLineKind TZeltaReader::ParseLine(std::string_view aLine, TImp
     return TLineKind::Fault;
   if (sensor != FSensorNo || variable != FVariableNo || lcc != FLandCoverNo) return TLineKind::Other;
   if (!ParseDekadDate(FFields[zfDate], aValue.Year, aValue.Decade)) {
-    aFault = "date \"" + FFields[zfDate] + "\" is not a date of the form yyyymmdd";
+    aFault = DekadDateFault(FFields[zfDate]);
     return TLineKind::Fault;
   }
   if (!ParseDouble(FFields[zfValue], aValue.Value)) {

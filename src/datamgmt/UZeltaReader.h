@@ -28,14 +28,16 @@ enum TZeltaField {
 bool SplitCsvLine(std::string_view aLine, std::vector<std::string>& aFields, std::string& aFault);
 
 // The values of one combination of sensor, variable and land-cover class. The header must be
-// the twelve names exactly, else "Field names do not match!" is raised; every line must hold
-// twelve fields, and the ids, date and value of the chosen lines must be well formed.
+// the twelve names exactly, else "Field names do not match!" is raised; empty lines are passed
+// over wherever they stand, every other line must hold twelve fields, and the ids, date and
+// value of the chosen lines must be well formed.
 class TZeltaReader : public TValueFileReader {
  public:
   TZeltaReader(const std::filesystem::path& aFile, int aSensorNo, int aVariableNo, int aLandCoverNo);
 
  protected:
   void ReadHeader() override;
+  bool SkipsBlankLines() const override { return true; }
   TLineKind ParseLine(std::string_view aLine, TImportedValue& aValue, std::string& aFault) override;
 
  private:

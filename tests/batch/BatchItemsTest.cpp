@@ -1,6 +1,7 @@
 // The scenario and moving-average items of a batch run, end to end: the batch runner reads a
 // settings file, the items fit their models on a copy of the demo database with the numerical
-// library of the program folder, and the rows they save are read back.
+// library of the program folder, and the rows they save are read back. Also the regression
+// item's choice of a model by each criterion, under the program folder's statistics names.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 
 #include "batch/UBatchMovingAvgItem.h"
 #include "TestFolders.h"
+#include "batch/UBatchRegressionItem.h"
 #include "batch/UBatchRunner.h"
 #include "batch/UBatchScenarioItem.h"
 #include "models/UResultsManager.h"
+#include "models/UStatsManager.h"
 #include "models/UScenarioModel.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
@@ -234,6 +237,55 @@ TEST(BatchMovingAverageChoiceTest, UseMovingAverage) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(UseMovingAverage(c.windows, c.minWindows, c.modelRmse, c.trendRmse, c.forced), c.expected) << c.why;
+}
+
+// Each criterion's column has its best value in another row than its worst, and in another row
+// than row 1 (the choice when nothing is found), so that a criterion read in the wrong direction
+// picks another row. The direction comes from the names in resources/statistics.txt.
+TEST_F(BatchItemsTest, RegressionItemChoosesTheBestRowOfEachCriterion) {
+  // Rows 1 to 5 (row 1: no free indicator, rows 2 to 5: one), statistics columns 3 to 12.
+  const double stats[5][10] = {
+      // 3 R2, 4 adj, 5 Cp, 6 sd,  7 df, 8 rmsep, 9 pred, 10 sepm, 11 sepn, 12 VIF
+      {0.50, 0.45, 10.0, 2.0, 14, 3.0, 5, 1.1, 1.4, 2.0},
+      {0.60, 0.75, 9.0, 1.5, 13, 2.0, 5, 0.6, 1.2, 3.0},
+      {0.55, 0.50, 8.0, 1.0, 13, 2.5, 5, 0.7, 1.3, 1.5},
+      {0.80, 0.70, 7.0, 1.8, 13, 1.2, 5, 1.0, 1.6, 2.5},
+      {0.40, 0.35, 3.0, 2.5, 13, 3.5, 5, 1.3, 0.8, 4.0},
+  };
+  TSearchResults search;
+  search.Options[7] = 5;
+  search.FNumTValues = 2;
+  search.FNumBestModels = 5;
+  for (int i = 1; i <= 5; ++i) {
+    search.SummaryStats(i, 2) = i == 1 ? 0 : 1;
+    for (int c = 3; c <= 12; ++c) search.SummaryStats(i, c) = stats[i - 1][c - 3];
+    search.SummaryStats(i, 13) = i == 1 ? 1 : i - 1;
+    for (int j = 1; j <= 2; ++j) {
+      search.TValues(i, j) = j <= (i == 1 ? 1 : 2) ? 2.5 : MissingValue;
+      search.TCodes(i, j) = 0;
+    }
+  }
+  struct Case { int criterion; int expected; const char* why; };
+  const Case cases[] = {
+      {3, 4, "R-squared: the largest"},
+      {4, 2, "adjusted R-squared: the largest"},
+      // n 20, T 1, p 5: Cp less 10/11 for row 1 and 8/11 for size 1; 2.27 beats 9.09 by more than 10 %.
+      {5, 5, "Mallows Cp: the smallest corrected value"},
+      {6, 3, "residual standard deviation: the smallest"},
+      {8, 4, "root mean squared error of prediction: the smallest"},
+      {10, 2, "standard error of prediction for the mean: the smallest"},
+      {11, 5, "standard error of prediction: the smallest"},
+      {12, 3, "maximum VIF: the smallest"},
+  };
+  TStatsManager::FreeInstance();  // read anew from the program folder's resources/statistics.txt
+  for (const Case& c : cases) {
+    TRegressionSettings settings;
+    settings.SetModelOrdering(std::to_string(c.criterion));
+    settings.SetMaxVifMeasure("0");
+    settings.SetMaxNumModelsInSubset("40");
+    EXPECT_EQ(TBatchRegressionItem::ChooseModel(search, settings, 20, 1, 5, false), c.expected) << c.why;
+  }
+  TStatsManager::FreeInstance();
 }
 
 // A scenario item with similar years: the run, the record, the similar years and the forecast.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
 #include "datamgmt/UImportVosk.h"
@@ -23,6 +24,18 @@ const std::string kHeader =
 std::string Z(int aRegion, const std::string& aDate, const std::string& aValue) {
   return "1,Korvana," + std::to_string(aRegion) + ",\"Region, " + std::to_string(aRegion) +
          "\",5,NDVI,7,Spot,9,Arable," + aDate + "," + aValue + "\n";
+}
+
+// aCount value lines of region 3, each of its own year and dekad from 1900 on.
+std::string DistinctLines(int aCount) {
+  static const char* const kDays[] = {"01", "11", "21"};
+  std::string lines;
+  for (int i = 0; i < aCount; ++i) {
+    const int dekad = i % 36;
+    const std::string month = (dekad / 3 + 1 < 10 ? "0" : "") + std::to_string(dekad / 3 + 1);
+    lines += Z(3, std::to_string(1900 + i / 36) + month + kDays[dekad % 3], "1");
+  }
+  return lines;
 }
 
 const auto kYes = [](const std::string&) { return true; };
@@ -77,10 +90,21 @@ TEST_P(ImportTest, ZeltaValuesAreStoredAndASecondImportKeepsOrReplacesThem) {
   EXPECT_TRUE(log.Has("In total, 3 records were deleted in order to make room for new ones ...", umtInfo))
       << log.Text();
 
-  // A missing new value never removes the stored one, even with overwrite.
-  log = Zelta(ZeltaFile(Z(3, "20030101", "-999.999")), "TAVG", 0, true);
-  EXPECT_EQ(Values("TAVG").front(), "3|1|2003|0|7");
+  // A missing new value keeps the stored one without overwrite; with overwrite it withdraws it
+  // and stores nothing in its place, and the log counts each kind of deletion.
+  const fs::path missing = ZeltaFile(Z(3, "20030101", "-999.999") + Z(3, "20030111", "-999.999") +
+                                     Z(3, "20030121", "5"));
+  log = Zelta(missing, "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|7", "3|2|2003|0|8", "3|3|2003|0|9"}));
   EXPECT_TRUE(log.Has("No data were found in file values.csv that are suitable for insertion", umtInfo));
+  log = Zelta(missing, "TAVG", 0, true);
+  EXPECT_EQ(Values("TAVG"), std::vector<std::string>{"3|3|2003|0|5"});
+  EXPECT_TRUE(log.Has("In total, 1 records were deleted in order to make room for new ones ...", umtInfo))
+      << log.Text();
+  EXPECT_TRUE(log.Has("In total, 2 records were deleted and not replaced, because file values.csv holds the "
+                      "missing-value code for them",
+                      umtInfo));
+  EXPECT_TRUE(log.Has("Yes: 1 records were inserted", umtInfo));
 }
 
 TEST_P(ImportTest, CropIndicatorsGoToTheCropTableOnlyWithACrop) {
@@ -107,14 +131,21 @@ TEST_P(ImportTest, TheLastOfTwoLinesWithTheSameKeyIsWritten) {
 
 TEST_P(ImportTest, AFaultyFileStoresNothingAndNamesEachFault) {
   const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + Z(3, "20030132", "2") + "\n" +
-                                         Z(3, "20030121", "3") + "1,K,3\n"),
+                                         Z(3, "20030121", "3") + "1,K,3\n" + Z(3, "00000101", "4")),
                                "TAVG", 0, false);
   EXPECT_TRUE(Values("TAVG").empty());
   for (const char* fault : {"File values.csv, line 3: date \"20030132\"",
-                            "File values.csv, line 4: empty line before the end of the file",
                             "File values.csv, line 6: it has 3 fields, 12 expected",
+                            "File values.csv, line 7: date \"00000101\" lies outside the years 1800 to 2200",
                             "Nothing of file values.csv was stored."})
     EXPECT_TRUE(log.Has(fault, umtError)) << fault << "\n" << log.Text();
+  EXPECT_FALSE(log.Has("line 4", umtError)) << "the empty line is passed over\n" << log.Text();
+}
+
+TEST_P(ImportTest, EmptyLinesOfAZeltaFileArePassedOver) {
+  const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + "\n  \n" + Z(3, "20030111", "2") + "\n"),
+                               "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|1", "3|2|2003|0|2"})) << log.Text();
 }
 
 TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
@@ -138,14 +169,7 @@ TEST_P(ImportTest, AStatementFailingInTheMiddleStoresNothingOfTheFile) {
 }
 
 TEST_P(ImportTest, ProgressIsReportedPerFileAndPerThousandLines) {
-  std::string lines;
-  static const char* const kDays[] = {"01", "11", "21"};
-  for (int i = 0; i < 2500; ++i) {
-    const int dekad = i % 36;
-    const std::string month = (dekad / 3 + 1 < 10 ? "0" : "") + std::to_string(dekad / 3 + 1);
-    lines += Z(3, std::to_string(1900 + i / 36) + month + kDays[dekad % 3], "1");
-  }
-  const TCollector log = Zelta(ZeltaFile(lines), "TAVG", 0, false);
+  const TCollector log = Zelta(ZeltaFile(DistinctLines(2500)), "TAVG", 0, false);
   std::vector<std::string> seen;
   for (const auto& p : log.Progresses)
     seen.push_back(p.FileName + (p.Writing ? " writing " : " checking ") + std::to_string(p.Lines) +
@@ -227,4 +251,42 @@ TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
   int reported = 0;
   for (const auto& m : log.Messages) reported += m.first.find("Unable to retrieve") != std::string::npos;
   EXPECT_EQ(reported, 1);
+}
+
+// A long run of one key: the last line is written, the first repeat is named and the rest counted
+// (bench/import_bench --one-key times the check).
+TEST(ImportRepeatedKeys, OneKeyOnAHundredThousandLinesKeepsTheLastAndCountsTheRest) {
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += Z(3, "20030101", std::to_string(i));
+  const fs::path file = dmtest::NewFolder("zelta") / "one-key.csv";
+  testfiles::WriteFile(file, kHeader + lines);
+  TCollector log;
+  ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+  EXPECT_EQ(Rows("SELECT INDICATOR_VALUE FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"99999"});
+  EXPECT_TRUE(log.Has("File one-key.csv, line 2: the same region, year and dekad as line 100001; only line "
+                      "100001 is written",
+                      umtWarning))
+      << log.Text();
+  EXPECT_TRUE(log.Has("File one-key.csv: 99979 more lines repeat a region, year and dekad", umtWarning));
+}
+
+// A database that cannot grow (max_page_count at its size) fails as one on a full disk does.
+TEST(ImportWriteFailure, AFullDatabaseIsNamedAndTheFileSaidNotStored) {
+  const dbtest::TFixtureDb db = dmtest::UseFixture(TDbmsType::Sqlite);
+  Rows("PRAGMA max_page_count = " + Rows("PRAGMA page_count").front());
+  const fs::path file = dmtest::NewFolder("zelta") / "new.csv";
+  testfiles::WriteFile(file, kHeader + DistinctLines(2500));
+  TCollector log;
+  ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+  EXPECT_TRUE(log.Has("File new.csv was not stored, because the database " + db.File.string() +
+                          " could not be written (disk full or I/O error).",
+                      umtError))
+      << log.Text();
+  EXPECT_TRUE(log.Has("The database reported: ", umtInfo));
+  EXPECT_FALSE(log.Has("File new.csv: ", umtError)) << log.Text();
+  Rows("PRAGMA max_page_count = 1073741823");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'TAVG'"),
+            std::vector<std::string>{"0"});
 }

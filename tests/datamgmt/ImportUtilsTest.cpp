@@ -71,7 +71,8 @@ TEST(Replacement, WhatBecomesOfANewValue) {
       {false, true, false, false, true, "nothing to replace"},
       {true, false, false, false, false, "a stored value is kept without overwrite"},
       {true, true, false, true, true, "a stored value is replaced with overwrite"},
-      {true, true, true, false, false, "a missing value never removes a stored one"},
+      {true, true, true, true, false, "a missing value withdraws a stored one with overwrite"},
+      {true, false, true, false, false, "a missing value leaves a stored one without overwrite"},
       {false, false, true, false, false, "a missing value is not written"},
   };
   for (const auto& c : cases) {

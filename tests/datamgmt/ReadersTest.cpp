@@ -1,9 +1,15 @@
 // The readers of Zelta and Vosk files, as tables of lines: splitting, the header, the faults a
-// line can have, the dekad of a date, and the listing of a folder.
+// line can have, the dekad of a date, the listing of a folder, and the refusal of what is not a
+// regular file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
@@ -118,6 +124,9 @@ TEST(ZeltaReader, ReportsEveryFaultyLineWithItsNumber) {
       {ZeltaLine("20030230", "1"), "date \"20030230\" is not a date of the form yyyymmdd"},
       {ZeltaLine("2003015", "1"), "date \"2003015\" is not a date of the form yyyymmdd"},
       {ZeltaLine("20030100", "1"), "date \"20030100\" is not a date of the form yyyymmdd"},
+      {ZeltaLine("00000101", "1"), "date \"00000101\" lies outside the years 1800 to 2200"},
+      {ZeltaLine("17991231", "1"), "date \"17991231\" lies outside the years 1800 to 2200"},
+      {ZeltaLine("22010101", "1"), "date \"22010101\" lies outside the years 1800 to 2200"},
       {ZeltaLine("20030105", "1,5"), "it has 13 fields, 12 expected"},
       {ZeltaLine("20030105", "\"1,5\""), "value \"1,5\" is not a number"},
       {ZeltaLine("20030105", ""), "value \"\" is not a number"},
@@ -136,28 +145,41 @@ TEST(ZeltaReader, ReportsEveryFaultyLineWithItsNumber) {
   EXPECT_EQ(r.Values.size(), 1u);
 }
 
-TEST(ZeltaReader, AnEmptyLineBeforeFurtherLinesIsAFault) {
-  const fs::path file = WriteTemp("z.csv", kHeader + "\n" + ZeltaLine("20030105", "1") + "\n\n" +
-                                               ZeltaLine("20030115", "2") + "\n");
-  const TRead r = ReadAll(TZeltaReader(file, 7, 5, 9));
-  ASSERT_EQ(r.Faults.size(), 1u);
-  EXPECT_EQ(r.Faults[0].Line, 3);
-  EXPECT_EQ(r.Faults[0].Text, "empty line before the end of the file");
+TEST(ValueFileReader, EmptyLinesArePassedOverInZeltaFilesOnly) {
+  // Zelta: the lines after an empty one are read and checked as every other.
+  const std::string lines = ZeltaLine("20030105", "1") + "\n\n \n" + ZeltaLine("20030115", "2") + "\n" +
+                            ZeltaLine("20030132", "3") + "\n";
+  const TRead z = ReadAll(TZeltaReader(WriteTemp("z.csv", kHeader + "\n" + lines), 7, 5, 9));
+  ASSERT_EQ(z.Values.size(), 2u);
+  EXPECT_EQ(z.Values[1].Line, 5);
+  ASSERT_EQ(z.Faults.size(), 1u);
+  EXPECT_EQ(z.Faults[0].Line, 6);
+  // Vosk: every line is a data line; only blank lines at the end are let pass. The fault is
+  // named once, by the number of the first such line.
+  const TRead v = ReadAll(TVoskReader(WriteTemp("a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n\n"
+                                                          "3,9,a,b,c,d,e,20050621,f,g,2\n\n"
+                                                          "3,9,a,b,c,d,e,20050701,f,g,3\n\n"),
+                                      9));
+  ASSERT_EQ(v.Faults.size(), 1u);
+  EXPECT_EQ(v.Faults[0].Line, 2);
+  EXPECT_EQ(v.Faults[0].Text, "empty line before the end of the file");
 }
 
-TEST(DekadDate, TheDekadOfEachDayOfAMonth) {
-  struct TCase { const char* Date; int Dekad; };
-  const TCase cases[] = {{"20040101", 1},  {"20040110", 1},  {"20040111", 2},  {"20040120", 2},
-                         {"20040121", 3},  {"20040131", 3},  {"20040229", 6},  {"20041201", 34},
-                         {"20041231", 36}, {"20040630", 18}};
+TEST(DekadDate, TheDekadOfEachDayAndTheYearsAccepted) {
+  struct TCase { const char* Date; int Year, Dekad; };
+  const TCase cases[] = {{"20040101", 2004, 1},  {"20040110", 2004, 1},  {"20040111", 2004, 2},
+                         {"20040120", 2004, 2},  {"20040121", 2004, 3},  {"20040131", 2004, 3},
+                         {"20040229", 2004, 6},  {"20041201", 2004, 34}, {"20041231", 2004, 36},
+                         {"20040630", 2004, 18}, {"18000101", 1800, 1},  {"22001231", 2200, 36}};
   for (const auto& c : cases) {
     int year = 0, dekad = 0;
     ASSERT_TRUE(ParseDekadDate(c.Date, year, dekad)) << c.Date;
-    EXPECT_EQ(year, 2004);
+    EXPECT_EQ(year, c.Year);
     EXPECT_EQ(dekad, c.Dekad) << c.Date;
   }
   int y, d;
-  for (const char* bad : {"20030229", "20041301", "20040000", "2004-1-1", "200401011", "abcdefgh"})
+  for (const char* bad : {"20030229", "20041301", "20040000", "2004-1-1", "200401011", "abcdefgh", "00000101",
+                          "17991231", "22010101"})
     EXPECT_FALSE(ParseDekadDate(bad, y, d)) << bad;
 }
 
@@ -238,7 +260,8 @@ TEST(VoskReader, ReadsOneClassAndReportsFaultyLines) {
                 "3,9,a,b,c,d,e,20050611,f\r\n"
                 "x,9,a,b,c,d,e,20050611,f,g,1\r\n"
                 "3,9,a,b,c,d,e,20050631,f,g,1\r\n"
-                "3,9,a,b,c,d,e,20050601,f,g,1.2.3\r\n");
+                "3,9,a,b,c,d,e,20050601,f,g,1.2.3\r\n"
+                "3,9,a,b,c,d,e,00000101,f,g,1\r\n");
   const TRead r = ReadAll(TVoskReader(file, 9));
   ASSERT_EQ(r.Values.size(), 1u);
   EXPECT_DOUBLE_EQ(r.Values[0].Value, 12.5);
@@ -246,7 +269,8 @@ TEST(VoskReader, ReadsOneClassAndReportsFaultyLines) {
       {3, "it has 9 fields, at least 11 expected"},
       {4, "region \"x\" is not a whole number"},
       {5, "date \"20050631\" is not a date of the form yyyymmdd"},
-      {6, "value \"1.2.3\" is not a number"}};
+      {6, "value \"1.2.3\" is not a number"},
+      {7, "date \"00000101\" lies outside the years 1800 to 2200"}};
   ASSERT_EQ(r.Faults.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(r.Faults[i].Line, expected[i].first);
@@ -289,4 +313,51 @@ TEST(LineReader, LinesLongerThanItsBufferAndAFinalLineWithoutEnd) {
   std::vector<std::string> lines;
   while (reader.Next(line)) lines.emplace_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"a", longLine, "last"}));
+}
+
+// A FIFO (or a folder) given as input is refused with its name and kind before a byte is read, by
+// the reader of the imports and by both scans. Each read runs on a worker: one that waits on the
+// FIFO is let go by opening its other end after a few seconds, and fails the test.
+TEST(LineReader, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const fs::path folder = dmtest::NewFolder("special");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  const fs::path fifo = folder / "b.vosk";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto withoutWaiting = [&](const char* aWhat, auto aRead) {
+    auto done = std::async(std::launch::async, aRead);
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << aWhat << " waits on the FIFO";
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    return done.get();
+  };
+  auto openError = [](const fs::path& aFile) {
+    try {
+      TLineReader reader(aFile);
+      return std::string();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(withoutWaiting("the line reader", [&] { return openError(fifo); }),
+            "Cannot read file b.vosk: it is a FIFO, not a regular file");
+  EXPECT_EQ(openError(folder),
+            "Cannot read file " + folder.filename().string() + ": it is a folder, not a regular file");
+  EXPECT_EQ(openError("/dev/null"), "Cannot read file null: it is a device, not a regular file");
+
+  const TCollector zelta = withoutWaiting("the Zelta scan", [&] {
+    TCollector log;
+    EXPECT_TRUE(ScanZeltaFile(fifo, log).Combinations.empty());
+    return log;
+  });
+  EXPECT_TRUE(zelta.Has("Cannot read file b.vosk: it is a FIFO, not a regular file", umtError)) << zelta.Text();
+  EXPECT_TRUE(zelta.Has("File b.vosk rejected!", umtError));
+  // The scan of a Vosk folder reads the other files.
+  const TCollector vosk = withoutWaiting("the Vosk scan", [&] {
+    TCollector log;
+    EXPECT_EQ(ScanVoskLandCovers(folder, "*.vosk", log), std::vector<int>{9});
+    return log;
+  });
+  EXPECT_TRUE(vosk.Has("Cannot read file b.vosk: it is a FIFO, not a regular file", umtError)) << vosk.Text();
 }

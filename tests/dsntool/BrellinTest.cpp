@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <odbcinst.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +39,14 @@ struct RunResult {
 
 using Environment = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
 
+// The user "nobody": what a root test runs a program as when a file's permissions must count.
+constexpr uid_t kNobody = 65534;
+
 // Runs a program with the current environment changed by `changes`; answers its exit code and
-// standard output.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const Environment& changes) {
+// standard output. `unprivileged`: as the user nobody when the test runs as root (root writes a
+// read-only file as it likes).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const Environment& changes,
+                     bool unprivileged = false) {
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -70,6 +77,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -124,6 +133,8 @@ class BrellinTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "brellin-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);  // for a run as nobody
     fs::create_directories(root_ / "tools/bin");
     fs::copy_file(fs::path(KORVANA_BIN_DIR) / "brellin", Program());
     fs::create_directories(root_ / "sys");
@@ -138,6 +149,16 @@ class BrellinTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root_, ec);
+  }
+
+  // For a run as nobody, which must not depend on the build tree being open to others: the
+  // sanitizer build's brellin takes the platform module from its program folder, so a copy of it
+  // goes beside the copy of the program.
+  void CopyModuleBesideProgram() {
+    const fs::path module = fs::path(KORVANA_BIN_DIR) / "libkorvana_platform.so";
+    if (!fs::exists(module)) return;
+    fs::copy_file(module, root_ / "tools/bin" / module.filename(), fs::copy_options::overwrite_existing);
+    env_["LD_LIBRARY_PATH"] = (root_ / "tools/bin").string();
   }
 
   fs::path Program() const { return root_ / "tools/bin/brellin"; }
@@ -161,7 +182,9 @@ class BrellinTest : public ::testing::Test {
     return text;
   }
 
-  RunResult Run(const std::vector<std::string>& args) { return RunProgram(Program().string(), args, env_); }
+  RunResult Run(const std::vector<std::string>& args, bool unprivileged = false) {
+    return RunProgram(Program().string(), args, env_, unprivileged);
+  }
 
   fs::path root_;
   Environment env_;
@@ -302,19 +325,30 @@ TEST_F(BrellinTest, AdministratorGetsASystemDataSourceOthersAUserOne) {
 struct InstallerFailureCase {
   const char* why;
   Environment changes;
-  const char* name;
-  unsigned long code;
+  bool unprivileged;
+  std::string cause;  // the line that names the file and what keeps it from being written
 };
 
-TEST_F(BrellinTest, FailedRegistrationPrintsTheInstallerError) {
+TEST_F(BrellinTest, FailedRegistrationPrintsTheInstallerErrorAndNamesTheFile) {
+  const std::string missing = (root_ / "missing").string();
+  const std::string locked = (root_ / "locked").string();
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  CopyModuleBesideProgram();
+  std::ofstream(UserIni()) << "[Other_DB]\nDriver=" << kAccessDriver << "\nDBQ=/data/other.mdb\n";
+  fs::permissions(UserIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const InstallerFailureCase cases[] = {
       {"the user's file lies in a missing folder",
-       {{"ODBCINI", (root_ / "missing/odbc.ini").string()}, {"BRELLIN_TEST_ADMINISTRATOR", "0"}}, "Crop_DB",
-       ODBC_ERROR_REQUEST_FAILED},
-      {"the system's file cannot be written",
-       {{"ODBCSYSINI", (root_ / "missing").string()}, {"BRELLIN_TEST_ADMINISTRATOR", "1"}}, "Crop_DB",
-       ODBC_ERROR_REQUEST_FAILED},
-      {"the installer refuses the name", {}, "Crop[DB]", ODBC_ERROR_INVALID_DSN},
+       {{"ODBCINI", missing + "/odbc.ini"}, {"BRELLIN_TEST_ADMINISTRATOR", "0"}}, false,
+       "The data-source file " + missing + "/odbc.ini cannot be created: its folder " + missing + " does not exist"},
+      {"the system's file lies in a missing folder",
+       {{"ODBCSYSINI", missing}, {"BRELLIN_TEST_ADMINISTRATOR", "1"}}, false,
+       "The data-source file " + missing + "/odbc.ini cannot be created: its folder " + missing + " does not exist"},
+      {"the user's file is read-only", {}, true,
+       "The data-source file " + UserIni().string() + " cannot be written: Permission denied"},
+      {"the user's file cannot be made in a read-only folder", {{"ODBCINI", locked + "/odbc.ini"}}, true,
+       "The data-source file " + locked + "/odbc.ini cannot be created in its folder: Permission denied"},
   };
   Make("tools/bin/crops.mdb");
   const std::string file = (root_ / "tools/bin/crops.mdb").string();
@@ -323,18 +357,93 @@ TEST_F(BrellinTest, FailedRegistrationPrintsTheInstallerError) {
     Environment env = env_;
     for (const auto& [key, value] : c.changes) env[key] = value;
 
-    const RunResult run = RunProgram(Program().string(), {c.name, "crops.mdb"}, env);
+    const RunResult run = RunProgram(Program().string(), {"Crop_DB", "crops.mdb"}, env, c.unprivileged);
 
     const auto lines = Lines(run.output);
-    ASSERT_EQ(lines.size(), 5u) << run.output;
+    ASSERT_EQ(lines.size(), 6u) << run.output;
     EXPECT_EQ(lines[1], file);
-    EXPECT_EQ(lines[2], "Error #" + std::to_string(c.code) + " occurred when trying to add a DSN");
-    EXPECT_FALSE(lines[3].empty());
-    EXPECT_EQ(lines[4] + "\n", kFailure);
+    EXPECT_EQ(lines[2], "Error #" + std::to_string(ODBC_ERROR_REQUEST_FAILED) + " occurred when trying to add a DSN");
+    EXPECT_FALSE(lines[3].empty()) << "the installer's own message";
+    EXPECT_EQ(lines[4], c.cause);
+    EXPECT_EQ(lines[5] + "\n", kFailure);
     EXPECT_EQ(run.exitCode, 1);
   }
   EXPECT_FALSE(ReadIni(UserIni()).contains("Crop_DB"));
+  EXPECT_TRUE(ReadIni(UserIni()).contains("Other_DB")) << "the read-only file is as it was";
   EXPECT_TRUE(ReadIni(SystemIni()).empty());
+}
+
+// The installer's own refusal would only say "invalid DSN"; each rule it applies is named.
+TEST_F(BrellinTest, RefusedNamesSayWhichRuleTheyBreak) {
+  Make("tools/bin/crops.mdb");
+  const std::string longName(33, 'N');
+  std::string umlauts = "Ernte_";
+  for (int i = 0; i < 14; ++i) umlauts += "\xC3\xA4";  // "ä" takes two bytes
+  const struct {
+    const char* why;
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"33 characters", longName,
+       "The data-source name \"" + longName + "\" is 33 characters long; ODBC allows at most 32"},
+      {"20 letters in 34 bytes", umlauts,
+       "The data-source name \"" + umlauts + "\" is 34 bytes long; ODBC allows at most 32"},
+      {"a bracket", "Crop[DB]",
+       "The data-source name \"Crop[DB]\" contains \"[\"; ODBC refuses any of []{}(),;?*=!@\\ in a name"},
+      {"the first refused character is named", "Crop}=DB",
+       "The data-source name \"Crop}=DB\" contains \"}\"; ODBC refuses any of []{}(),;?*=!@\\ in a name"},
+      {"a semicolon", "Crop;DB",
+       "The data-source name \"Crop;DB\" contains \";\"; ODBC refuses any of []{}(),;?*=!@\\ in a name"},
+      {"a backslash", "Crop\\DB",
+       "The data-source name \"Crop\\DB\" contains \"\\\"; ODBC refuses any of []{}(),;?*=!@\\ in a name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RunResult run = Run({c.name, "crops.mdb"});
+    EXPECT_EQ(run.output, "EDataSourceError: " + c.message + "\n" + kFailure);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+  EXPECT_FALSE(fs::exists(UserIni()));
+
+  // The longest name, and every character the installer takes, still register.
+  const std::string longest = std::string(32 - 10, 'L') + "-_.+~#$%&'";
+  const RunResult run = Run({longest, "crops.mdb"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadIni(UserIni())[longest]["DBQ"], (root_ / "tools/bin/crops.mdb").string());
+}
+
+// Registering a name again points it at the new file; the output says what it pointed to before.
+TEST_F(BrellinTest, ReplacingADataSourceSaysWhatItPointedTo) {
+  Make("tools/bin/old.mdb");
+  Make("tools/bin/new.mdb");
+  const std::string oldFile = (root_ / "tools/bin/old.mdb").string();
+  const std::string newFile = (root_ / "tools/bin/new.mdb").string();
+  const std::string replaced = "Replaced the existing data source \"Crop_DB\", which pointed to ";
+  ASSERT_EQ(Run({"Crop_DB", "old.mdb"}).output, kAboutTo + oldFile + "\n" + kSuccess) << "a new name is no replacement";
+
+  RunResult run = Run({"Crop_DB", "new.mdb"});
+  EXPECT_EQ(run.output, kAboutTo + newFile + "\n" + replaced + oldFile + " with the driver \"" + kAccessDriver +
+                            "\"\n" + kSuccess);
+  EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["DBQ"], newFile);
+
+  // One written by hand for another driver, with its file under "Database", and its name spelled
+  // in another case, which names the same data source.
+  std::ofstream(UserIni()) << "[crop_db]\nDriver=SQLite3\nDatabase=/data/crops.db\n";
+  run = Run({"Crop_DB", "new.mdb"});
+  EXPECT_EQ(run.output, kAboutTo + newFile +
+                            "\nReplaced the existing data source \"crop_db\", which pointed to /data/crops.db with "
+                            "the driver \"SQLite3\"\n" + kSuccess);
+  IniFile ini = ReadIni(UserIni());
+  EXPECT_EQ(ini["Crop_DB"]["Driver"], kAccessDriver);
+  EXPECT_FALSE(ini["Crop_DB"].contains("Database")) << "nothing of the old source is left";
+  EXPECT_FALSE(ini.contains("crop_db"));
+
+  // A data source of the other scope is not the one replaced.
+  env_["BRELLIN_TEST_ADMINISTRATOR"] = "1";
+  run = Run({"Crop_DB", "old.mdb"});
+  EXPECT_EQ(run.output, kAboutTo + oldFile + "\n" + kSuccess);
+  EXPECT_EQ(ReadIni(SystemIni())["Crop_DB"]["DBQ"], oldFile);
+  EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["DBQ"], newFile);
 }
 
 // A line break in the name or the path would have added keys or a whole section of its own to

@@ -32,7 +32,11 @@ fs::path IniFileUnder(const fs::path& aRoot) {
 TFolderEnvironment::TFolderEnvironment(fs::path aRoot, fs::path aProgramFolder)
     : FRoot(std::move(aRoot)), FProgramFolder(std::move(aProgramFolder)) {}
 
+// A root named after this process that exists already is what an earlier process of the same id
+// left when it was killed or aborted: its files (a fixture database among them) are not ours.
 void TFolderEnvironment::SetUp() {
+  std::error_code ec;
+  fs::remove_all(FRoot, ec);
   fs::create_directories(FRoot / "tmp");
   PointFoldersAt(FRoot);
   setenv("TMP", (FRoot / "tmp").c_str(), 1);

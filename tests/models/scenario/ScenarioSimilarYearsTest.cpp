@@ -246,6 +246,11 @@ TEST(ScenarioCutoffTest, OptimalCutoffIndex) {
       // best 2; candidates 3 and 4 (rising results), 4 dropped; 3 lies after the best.
       {{0.5, 0.3, 0.9, 0.95, 0.96}, 2, "candidates after the best are not taken"},
       {flatTail, 50, "the last trial: no look beyond it, the jump down from trial 47 counts"},
+      // Results as small as the jumps, so that the 0.25 sJ of step 5 decides. J = .35 0 0,
+      // mJ = .1167, sJ = .2021: R1 - mJ = .0833 exceeds .25 sJ = .0505 (not .5 sJ = .1010).
+      {{0.2, 0.9, 0.1}, 1, "a result just above a quarter deviation over the jump mean is a candidate"},
+      // J = .375 0 0, mJ = .125, sJ = .2165: R1 - mJ = .025 stays below .25 sJ = .0541.
+      {{0.15, 0.9, 0.1}, 3, "a result just below a quarter deviation over the jump mean is none"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetOptimalCutoffIndex(Results(c.results)), c.expected) << c.why;
 }
