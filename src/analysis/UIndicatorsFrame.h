@@ -8,6 +8,7 @@
 
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,18 @@ class TIndicatorsFrame : public QWidget {
   static void SortList(QTreeWidget* aList);
   // The rows' codes and Missing texts (all, or the selected ones).
   static std::vector<std::pair<std::string, std::string>> CodesAndMissing(QTreeWidget* aList, bool aAll);
+
+ protected:
+  // A button handler's failure: the error as a user message, then the abort.
+  void Handle(const std::function<void()>& aBody);
+  // What the move buttons do, for the descendants' lists. The selected available rows into
+  // aTarget; when the first of them was the top row ("all years"), every row of aTarget shows no
+  // missing years.
+  void AddSelected(QTreeWidget* aTarget);
+  // The selected rows of aSource back into the available list.
+  void RemoveSelected(QTreeWidget* aSource);
+  // Every row of aSource into aTarget.
+  void MoveAll(QTreeWidget* aSource, QTreeWidget* aTarget);
 
  private:
   static void MoveItem(QTreeWidget* aSource, QTreeWidgetItem* aItem, QTreeWidget* aTarget);

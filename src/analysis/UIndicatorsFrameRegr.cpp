@@ -94,16 +94,6 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
   SetButtons();
 }
 
-template <class F>
-void TIndicatorsFrameRegr::Handle(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    GetUserMessage().setText(e.what(), umtError);
-    throw std::runtime_error("Operation initiated by the user was aborted.");
-  }
-}
-
 int TIndicatorsFrameRegr::GetStatus(const std::string& aIndicatorCode) {
   if (ListHoldsCode(aIndicatorCode, ColumnListBoxAvailable)) return 0;
   if (ListHoldsCode(aIndicatorCode, ColumnListBoxFree)) return 1;
@@ -166,62 +156,21 @@ void TIndicatorsFrameRegr::BtnCorrelationClick() {
   });
 }
 
-void TIndicatorsFrameRegr::AddSelected(QTreeWidget* aTarget) {
-  const int first = GetFirstSelection(ColumnListBoxAvailable);
-  MoveSelectedItems(ColumnListBoxAvailable, aTarget);
-  SetItem(ColumnListBoxAvailable, first);
-  SetButtons();
-  if (first == 0)
-    for (int i = 0; i < aTarget->topLevelItemCount(); ++i) aTarget->topLevelItem(i)->setText(1, "0 ");
-}
-
 void TIndicatorsFrameRegr::AddToFree() { Handle([&] { AddSelected(ColumnListBoxFree); }); }
 void TIndicatorsFrameRegr::AddToForced() { Handle([&] { AddSelected(ColumnListBoxForced); }); }
-
-void TIndicatorsFrameRegr::RemFromFree() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxFree);
-    MoveSelectedItems(ColumnListBoxFree, ColumnListBoxAvailable);
-    SetItem(ColumnListBoxFree, first);
-  });
-}
+void TIndicatorsFrameRegr::RemFromFree() { Handle([&] { RemoveSelected(ColumnListBoxFree); }); }
 
 void TIndicatorsFrameRegr::RemFromForced() {
   Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxForced);
-    MoveSelectedItems(ColumnListBoxForced, ColumnListBoxAvailable);
+    RemoveSelected(ColumnListBoxForced);
     SortList(ColumnListBoxAvailable);
-    SetItem(ColumnListBoxForced, first);
   });
 }
 
-void TIndicatorsFrameRegr::AddAllToFree() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxFree);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::RemAllFromFree() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxFree, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::AddAllToForced() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxForced);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::RemAllFromForced() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxForced, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
+void TIndicatorsFrameRegr::AddAllToFree() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxFree); }); }
+void TIndicatorsFrameRegr::RemAllFromFree() { Handle([&] { MoveAll(ColumnListBoxFree, ColumnListBoxAvailable); }); }
+void TIndicatorsFrameRegr::AddAllToForced() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxForced); }); }
+void TIndicatorsFrameRegr::RemAllFromForced() { Handle([&] { MoveAll(ColumnListBoxForced, ColumnListBoxAvailable); }); }
 
 bool TIndicatorsFrameRegr::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aEvent->type() != QEvent::KeyPress) return TIndicatorsFrame::eventFilter(aWatched, aEvent);

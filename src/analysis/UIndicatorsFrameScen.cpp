@@ -63,16 +63,6 @@ TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
   SetButtons();
 }
 
-template <class F>
-void TIndicatorsFrameScen::Handle(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    GetUserMessage().setText(e.what(), umtError);
-    throw std::runtime_error("Operation initiated by the user was aborted.");
-  }
-}
-
 int TIndicatorsFrameScen::GetStatus(const std::string& aIndicatorCode) {
   if (ListHoldsCode(aIndicatorCode, ColumnListBoxAvailable)) return 0;
   if (ListHoldsCode(aIndicatorCode, ColumnListBoxSelected)) return 1;
@@ -122,38 +112,10 @@ void TIndicatorsFrameScen::BtnCorrelationClick() {
   });
 }
 
-void TIndicatorsFrameScen::AddSome() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxAvailable);
-    MoveSelectedItems(ColumnListBoxAvailable, ColumnListBoxSelected);
-    SetItem(ColumnListBoxAvailable, first);
-    if (first == 0)
-      for (int i = 0; i < ColumnListBoxSelected->topLevelItemCount(); ++i)
-        ColumnListBoxSelected->topLevelItem(i)->setText(1, "0 ");
-  });
-}
-
-void TIndicatorsFrameScen::RemoveSome() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxSelected);
-    MoveSelectedItems(ColumnListBoxSelected, ColumnListBoxAvailable);
-    SetItem(ColumnListBoxSelected, first);
-  });
-}
-
-void TIndicatorsFrameScen::AddAll() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxSelected);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameScen::RemoveAll() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxSelected, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
+void TIndicatorsFrameScen::AddSome() { Handle([&] { AddSelected(ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::RemoveSome() { Handle([&] { RemoveSelected(ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::AddAll() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::RemoveAll() { Handle([&] { MoveAll(ColumnListBoxSelected, ColumnListBoxAvailable); }); }
 
 bool TIndicatorsFrameScen::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aEvent->type() != QEvent::KeyPress) return TIndicatorsFrame::eventFilter(aWatched, aEvent);
