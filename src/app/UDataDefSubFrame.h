@@ -6,14 +6,19 @@
 // its tab. A sub-frame placed outside the data-analysis page (the full-screen data view) has no
 // host frame: then it never commits and never touches a host.
 
+#include <QColor>
 #include <QWidget>
 #include <string>
 
 #include "app/UDataDefSheet.h"
 #include "framework/UModelHelpers.h"
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTabWidget;
+class TArrayManager;
+class TChart;
 class TDataDefinitionFrame;
 class TGridModel;
 class TGridView;
@@ -76,7 +81,42 @@ class TDataDefSubFrame : public QWidget {
   TGridModel* GridModel() const { return FGridModel; }
   TGridView* AdvStringGrid = nullptr;
 
+  // The check tabs (yield, indicator) draw the years' values into RChart, its year axis counting
+  // from YearOffset, and move on with BitBtnNext; both stay null on the data view.
+  static constexpr int kYearOffset = 1965;
+  double YearOffset() const { return kYearOffset; }
+  QPushButton* BitBtnNext = nullptr;
+  TChart* RChart = nullptr;
+
+ signals:
+  void NextClicked();
+
  protected:
+  // The array manager on this tab's selection and period, no year excluded and the years without
+  // a yield kept: ready for the tab's arrays.
+  TArrayManager& SelectedArrays() const;
+  // The names and codes (comma texts) of the indicators with enough data for this tab's
+  // selection, period and excluded years.
+  void RetrieveGoodIndicators(std::string& aNames, std::string& aCodes);
+
+  // --- the check tabs' chart and buttons
+  // The chart, years 1975 to this year along and aValueCaption up; its picture saves as
+  // aFileName, the folder kept in the cookie section aSaveSection.
+  void NewCheckChart(const QString& aValueCaption, const QString& aSaveSection, const QString& aFileName);
+  // The Next button of the button panel; its click raises NextClicked.
+  void NewNextButton();
+  // The button panel's row, begun with the legend of the outer (purple) and inner (red, dotted)
+  // lines and aLegendText; the tab adds its own controls and the Next button.
+  QHBoxLayout* NewLegendRow(const QString& aLegendText);
+  // The intro above, the grid panel beside the chart, the button panel below.
+  void LayOutCheckTab();
+  // Empties the chart for a drawing: years from the period's start (at least ten years before
+  // the former right end) to aLastX, values from aLow to aHigh.
+  void ClearCheckChart(double aLastX, double aLow, double aHigh);
+  // A year's value: blue while the year is included, red once it is excluded.
+  void AddYearPoint(double aX, double aValue, int aYear, bool aIncluded);
+  static QColor OuterLineColour() { return {0x80, 0x00, 0x80}; }
+
   // The analyst clicked the include box of a row; the sheet has the box's new state.
   virtual void IncludeClicked(int aRow, bool aChecked) = 0;
   // Shows the sheet in the grid (texts, boxes, colours, comments as hints).

@@ -135,15 +135,8 @@ void TFrameDataview::ShowData() {
   if (!TryStrToIntFixed(TIniObject::Instance().getValue("ShrinkingWindowMinimumSize"), minSize)) minSize = 4;
   FMinWindowSize = static_cast<int>(minSize);
 
-  TMissingDataHandler handler;
-  handler.SetNutsCode(NutsCode());
-  handler.SetStatCropNo(StatCropNo());
-  handler.SetDecade(Decade());
-  handler.SetStartYear(StartYear());
-  handler.SetEndYear(EndYear());
-  handler.SetExcludedYears(GetExcludedYears());
   std::string names, codes;
-  handler.RetrieveGoodIndicatorProps(names, codes);
+  RetrieveGoodIndicators(names, codes);
 
   std::vector<std::string> headers{"Included", "Campaign Year", "Official Yield"};
   FIndicatorCodes.Clear();
