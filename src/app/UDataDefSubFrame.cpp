@@ -6,12 +6,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "analysis/UChartAxes.h"
-#include "app/UDataDefinitionFrame.h"
 #include "app/UDataPageLegend.h"
 #include "framework/UArrayManager.h"
 #include "framework/UCalendar.h"
@@ -86,25 +84,20 @@ TDataDefSubFrame::TDataDefSubFrame(QWidget* aParent) : QWidget(aParent) {
   });
 }
 
-TDataDefinitionFrame* TDataDefSubFrame::GetHostFrame() const {
+IDataDefHost* TDataDefSubFrame::GetHostFrame() const {
   for (QObject* p = parent(); p; p = p->parent())
-    if (auto* host = qobject_cast<TDataDefinitionFrame*>(p)) return host;
+    if (auto* host = dynamic_cast<IDataDefHost*>(p)) return host;
   return nullptr;
 }
 
-QTabWidget* TDataDefSubFrame::GetHostPageControl() const {
-  TDataDefinitionFrame* host = GetHostFrame();
-  return host ? host->PageControl : nullptr;
-}
-
 void TDataDefSubFrame::SetHostDirty() {
-  if (TDataDefinitionFrame* host = GetHostFrame()) host->SetDirty(true);
+  if (IDataDefHost* host = GetHostFrame()) host->SetDirty(true);
 }
 
 void TDataDefSubFrame::UpdateExcludedYears() { FSheet.UpdateExcludedYears(); }
 
 void TDataDefSubFrame::CommitResult() {
-  TDataDefinitionFrame* host = GetHostFrame();
+  IDataDefHost* host = GetHostFrame();
   if (!host || !host->Dirty()) return;
   const std::string excluded = GetExcludedYears();
   host->SetExcludedYears(excluded);

@@ -3,8 +3,9 @@
 // indicator check). It holds the selection, the period and the excluded years of its tab, the
 // grid of years with their include boxes (the widget-free TDataDefSheet, shown through the grid
 // cell model), and commits its excluded years into the current settings when the analyst leaves
-// its tab. A sub-frame placed outside the data-analysis page (the full-screen data view) has no
-// host frame: then it never commits and never touches a host.
+// its tab. It speaks to the data-analysis page that holds it through IDataDefHost only. A
+// sub-frame placed outside the data-analysis page (the full-screen data view) has no host: then
+// it never commits and never touches a host.
 
 #include <QColor>
 #include <QWidget>
@@ -16,10 +17,8 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTabWidget;
 class TArrayManager;
 class TChart;
-class TDataDefinitionFrame;
 class TGridModel;
 class TGridView;
 
@@ -29,6 +28,18 @@ class TGridView;
 void DataPeriodByCalendarStart(int& aEndYear, int& aTargetYear);
 
 // The hourglass while a tab loads its data; pending window messages run when it ends.
+// What a tab needs of the page that holds it: the page's changed flag, its excluded years, the
+// tab the analyst reached and the tab shown.
+class IDataDefHost {
+ public:
+  virtual ~IDataDefHost() = default;
+  virtual bool Dirty() const = 0;
+  virtual void SetDirty(bool aValue) = 0;
+  virtual void SetExcludedYears(const std::string& aYears) = 0;
+  virtual void SetPageReachedByUser(int aIndex) = 0;
+  virtual void SetActivePageIndex(int aIndex) = 0;
+};
+
 class TBusyCursor {
  public:
   TBusyCursor();
@@ -75,8 +86,8 @@ class TDataDefSubFrame : public QWidget {
   int CountIncludedYears() const { return FSheet.CountIncludedYears(); }
   bool IsYearIncluded(int aYear) const { return FSheet.IsYearIncluded(aYear); }
 
-  TDataDefinitionFrame* GetHostFrame() const;
-  QTabWidget* GetHostPageControl() const;
+  // The nearest ancestor that is a host; nullptr outside the data-analysis page.
+  IDataDefHost* GetHostFrame() const;
   const TDataDefSheet& Sheet() const { return FSheet; }
   TGridModel* GridModel() const { return FGridModel; }
   TGridView* AdvStringGrid = nullptr;

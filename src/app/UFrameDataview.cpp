@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/UDataDefinitionFrame.h"
 #include "framework/UArrayManager.h"
 #include "framework/UCalendar.h"
 #include "framework/UIniObject.h"
@@ -221,7 +220,7 @@ void TFrameDataview::IncludeClicked(int aRow, bool aChecked) {
   SetDirty(true);
   FSheet.ColourRow(aRow, aChecked);
   RenderRow(aRow);
-  if (TDataDefinitionFrame* host = GetHostFrame()) {
+  if (IDataDefHost* host = GetHostFrame()) {
     host->SetPageReachedByUser(0);
     host->SetDirty(true);
   }
@@ -282,13 +281,13 @@ bool TFrameDataview::BitBtnOkClick() {
     return true;
   }
   if (Dirty()) CommitResult();
-  if (TDataDefinitionFrame* host = GetHostFrame()) host->SetActivePageIndex(1);
+  if (IDataDefHost* host = GetHostFrame()) host->SetActivePageIndex(1);
   return true;
 }
 
 int TFrameDataview::BitBtnFullScreenClick() {
   if (NutsCode() == 0 || CountIncludedYears() <= 0) return 0;
-  if (TDataDefinitionFrame* host = GetHostFrame(); host && host->Dirty()) UpdateExcludedYears();
+  if (IDataDefHost* host = GetHostFrame(); host && host->Dirty()) UpdateExcludedYears();
   std::unique_ptr<TFormDataview> owned;
   TFormDataview* form = FormDataview();
   if (!form) {
