@@ -1,5 +1,5 @@
 -- The areas of level NutsLevel that share the parent of area NutsCode, the area itself included;
--- ParentCode is the parent's REG_MAP_ID (empty for a top area).
+-- ParentCode is the REG_MAP_ID of the parent (empty for a top area).
 SELECT r.REG_MAP_ID AS NutsCode, r.NUTS_NAME AS NutsName, r.NUTS_LEVEL AS NutsLevel, COALESCE(CAST(p.REG_MAP_ID AS VARCHAR(10)), '') AS ParentCode, r.NUTS_CODE AS RegCode
 FROM REGION a, REGION r LEFT JOIN REGION p ON p.NUTS_CODE = r.PARENT_CODE
 WHERE a.REG_MAP_ID = :NutsCode

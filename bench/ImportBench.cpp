@@ -1,17 +1,20 @@
-// The Zelta import against SQLite's own CSV import, in one run. A generated Zelta file of one
+// The Zelta (or Vosk) import against SQLite's own CSV import, in one run. A generated file of one
 // million value lines (the demo database's regions and as many more as the years 1800 to 2200
-// need, 36 dekads a year, distinct years) is imported
-// into a copy of the demo database as a new indicator, and then once more with overwrite (every
-// value deleted and written again); beside it the sqlite3 shell's ".import" loads the same file
-// into a plain table of another copy. Prints the times, the ratios and the peak memory. With
-// --one-key every line holds the same region, year and dekad: the time of the check for repeated
-// keys between the two passes is printed (one value is stored).
+// need, 36 dekads a year, distinct years) is imported into a copy of the demo database as a new
+// indicator, and then once more with overwrite (every value replaced); beside it the sqlite3
+// shell's ".import" loads the same file into a plain table of another copy. Prints wall and
+// processor times, the ratios and the memory the imports added to the process (its peak resident
+// size less the size before them). The last line sums it up for bench/import-rounds, which runs
+// two builds of this program in alternation. With --one-key every line holds the same region,
+// year and dekad: the time of the check for repeated keys between the passes is printed (one
+// value is stored).
 //
-//   import_bench [--one-key] [value lines]   (default 1000000)
+//   import_bench [--one-key] [--vosk] [value lines]   (default 1000000)
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +23,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datamgmt/UImportVosk.h"
 #include "datamgmt/UImportZelta.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniObject.h"
@@ -84,6 +89,22 @@ void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& 
   }
 }
 
+// The same values as Vosk lines of land-cover class 9.
+void WriteVoskFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
+  std::ofstream out(aFile, std::ios::binary);
+  static const char* const kDays[] = {"01", "11", "21"};
+  char line[256];
+  for (long i = 0; i < aLines; ++i) {
+    const int region = aRegions[i % aRegions.size()];
+    const long rest = i / static_cast<long>(aRegions.size());
+    const int dekad = static_cast<int>(rest % 36);
+    const int year = 1800 + static_cast<int>(rest / 36);
+    const int n = std::snprintf(line, sizeof line, "%d,9,1,NDVI,7,Spot,0,%04d%02d%s,0,0,%.4f\n", region, year,
+                                dekad / 3 + 1, kDays[dekad % 3], 0.1 + (i % 8000) / 10000.0);
+    out.write(line, n);
+  }
+}
+
 // Value lines that all hold the same region, year and dekad.
 void WriteOneKeyFile(const fs::path& aFile, long aLines, int aRegion) {
   std::ofstream out(aFile, std::ios::binary);
@@ -113,24 +134,42 @@ class TQuiet : public TImportObserver {
   std::vector<Clock::time_point> Starts, Ends;
 };
 
-double ImportOnce(const fs::path& aFile, bool aOverwrite, std::string& aOutcome, long* aWarnings = nullptr) {
-  TQuiet log;
-  const auto start = Clock::now();
-  TZeltaImport import(log, aFile.string(), 7, 5, 9);
-  if (import.Prepare({0, "ZBENCH", aOverwrite}, [](const std::string&) { return true; })) import.Run();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  aOutcome = import.StoredFiles().empty() ? "not stored" : "stored";
-  if (aWarnings != nullptr) *aWarnings = log.Warnings;
-  if (log.Starts.size() == 2 && log.Ends.size() == 2)
-    aOutcome += ", check " + std::to_string(std::chrono::duration<double>(log.Ends[0] - log.Starts[0]).count()) +
-                " s, repeat check " +
-                std::to_string(std::chrono::duration<double>(log.Starts[1] - log.Ends[0]).count()) + " s, write " +
-                std::to_string(std::chrono::duration<double>(log.Ends[1] - log.Starts[1]).count()) +
-                " s, commit " + std::to_string(std::chrono::duration<double>(Clock::now() - log.Ends[1]).count()) + " s";
-  return seconds;
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-double SqliteImport(const fs::path& aDb, const fs::path& aFile) {
+struct TTimes {
+  double Wall = 0, Cpu = 0;
+};
+
+TTimes ImportOnce(const fs::path& aFile, bool aVosk, bool aOverwrite, std::string& aOutcome, long* aWarnings = nullptr) {
+  TQuiet log;
+  const auto start = Clock::now();
+  const double cpu = CpuSeconds();
+  std::unique_ptr<TIndicatorImport> import;
+  if (aVosk)
+    import = std::make_unique<TVoskImport>(log, aFile.parent_path().string(), "*.vosk", 9);
+  else
+    import = std::make_unique<TZeltaImport>(log, aFile.string(), 7, 5, 9);
+  if (import->Prepare({0, "ZBENCH", aOverwrite}, [](const std::string&) { return true; })) import->Run();
+  const TTimes took{std::chrono::duration<double>(Clock::now() - start).count(), CpuSeconds() - cpu};
+  aOutcome = import->StoredFiles().empty() ? "not stored" : "stored";
+  if (aWarnings != nullptr) *aWarnings = log.Warnings;
+  auto span = [](Clock::time_point a, Clock::time_point b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(b - a).count());
+    return std::string(text);
+  };
+  if (log.Starts.size() == 2 && log.Ends.size() == 2)
+    aOutcome += ", check " + span(log.Starts[0], log.Ends[0]) + ", repeat check " + span(log.Ends[0], log.Starts[1]) +
+                ", write " + span(log.Starts[1], log.Ends[1]) + ", commit " + span(log.Ends[1], Clock::now());
+  return took;
+}
+
+// The shell's import in a child process: its wall and processor time.
+TTimes SqliteImport(const fs::path& aDb, const fs::path& aFile) {
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -139,9 +178,12 @@ double SqliteImport(const fs::path& aDb, const fs::path& aFile) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cerr << "sqlite3 .import failed\n";
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(Clock::now() - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 long long Count(const fs::path& aDb, const char* aSql) {
@@ -166,8 +208,17 @@ long PeakKiB(int aWho) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool oneKey = argc > 1 && std::string(argv[1]) == "--one-key";
-  const long lines = argc > 1 + oneKey ? std::atol(argv[1 + oneKey]) : 1000000;
+  bool oneKey = false, vosk = false;
+  long lines = 1000000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--one-key")
+      oneKey = true;
+    else if (arg == "--vosk")
+      vosk = true;
+    else
+      lines = std::atol(argv[i]);
+  }
   const fs::path bin = KORVANA_BIN_DIR;
   const fs::path demo = bin / "demo" / "Korvana.db";
   if (!fs::exists(demo)) {
@@ -176,14 +227,19 @@ int main(int argc, char** argv) {
   }
   const fs::path work = fs::temp_directory_path() / ("korvana-import-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "common");
-  const fs::path ours = work / "ours.db", theirs = work / "theirs.db", file = work / "zelta.csv";
+  fs::create_directories(work / "files");
+  const fs::path ours = work / "ours.db", theirs = work / "theirs.db";
+  const fs::path file = work / "files" / (vosk ? "values.vosk" : "zelta.csv");
   fs::copy_file(demo, ours);
   AddRegions(ours, lines);
   fs::copy_file(demo, theirs);
   if (oneKey)
     WriteOneKeyFile(file, lines, Regions(ours).front());
+  else if (vosk)
+    WriteVoskFile(file, lines, Regions(ours));
   else
     WriteZeltaFile(file, lines, Regions(ours));
+  const char* const format = vosk ? "Vosk" : "Zelta";
 
   // The program folder with the query files, and an INI file on the copy.
   platform::SetProgramFolderForTesting(bin);
@@ -198,11 +254,12 @@ int main(int argc, char** argv) {
   if (oneKey) {
     std::string outcome;
     long warnings = 0;
-    const double took = ImportOnce(file, false, outcome, &warnings);
+    const TTimes took = ImportOnce(file, false, false, outcome, &warnings);
     const long long stored = Count(ours, "SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZBENCH'");
     std::printf("Zelta file: %ld value lines of one region, year and dekad, %.1f MB\n", lines,
                 fs::file_size(file) / 1e6);
-    std::printf("korvana import, new indicator: %7.2f s  (%s, %lld rows)\n", took, outcome.c_str(), stored);
+    std::printf("korvana import, new indicator: %7.2f s, processor %.2f s  (%s, %lld rows)\n", took.Wall, took.Cpu,
+                outcome.c_str(), stored);
     std::printf("warnings of repeated lines: %ld (twenty lines named, then the count of the rest)\n", warnings);
     std::error_code ec;
     fs::remove_all(work, ec);
@@ -211,23 +268,31 @@ int main(int argc, char** argv) {
 
   std::string first, second;
   const long before = PeakKiB(RUSAGE_SELF);
-  const double fresh = ImportOnce(file, false, first);
-  const double again = ImportOnce(file, true, second);
+  const TTimes fresh = ImportOnce(file, vosk, false, first);
+  const TTimes again = ImportOnce(file, vosk, true, second);
   const long peak = PeakKiB(RUSAGE_SELF);
   TDatabaseBroker::FreeInstance();
-  const double plain = SqliteImport(theirs, file);
+  // The shell reads CSV: a Vosk file goes in as it is, without a header line.
+  const TTimes plain = SqliteImport(theirs, file);
 
   const long long stored = Count(ours, "SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'ZBENCH'");
-  const long long loaded = Count(theirs, "SELECT COUNT(*) FROM ZELTA_PLAIN");
-  std::printf("Zelta file: %ld value lines, %.1f MB\n", lines, fs::file_size(file) / 1e6);
-  std::printf("korvana import, new indicator:       %7.2f s  (%s, %lld rows)\n", fresh, first.c_str(), stored);
-  std::printf("korvana import again, overwrite on:  %7.2f s  (%s; every value deleted and written)\n", again,
-              second.c_str());
-  std::printf("sqlite3 .import into a plain table:  %7.2f s  (%lld rows)\n", plain, loaded);
-  std::printf("ratio new indicator / sqlite3:       %7.2f  (goal: within 2)\n", fresh / plain);
-  std::printf("ratio overwrite / sqlite3:           %7.2f\n", again / plain);
-  std::printf("peak memory: korvana process %.1f MB (%.1f MB before the imports), sqlite3 %.1f MB\n",
-              peak / 1024.0, before / 1024.0, PeakKiB(RUSAGE_CHILDREN) / 1024.0);
+  const long long loaded = Count(theirs, "SELECT COUNT(*) FROM ZELTA_PLAIN") + (vosk ? 1 : 0);
+  std::printf("%s file: %ld value lines, %.1f MB\n", format, lines, fs::file_size(file) / 1e6);
+  std::printf("                                        wall  processor\n");
+  std::printf("korvana import, new indicator:       %7.2f s  %7.2f s  (%s, %lld rows)\n", fresh.Wall, fresh.Cpu,
+              first.c_str(), stored);
+  std::printf("korvana import again, overwrite on:  %7.2f s  %7.2f s  (%s; every value replaced)\n", again.Wall,
+              again.Cpu, second.c_str());
+  std::printf("sqlite3 .import into a plain table:  %7.2f s  %7.2f s  (%lld rows)\n", plain.Wall, plain.Cpu, loaded);
+  std::printf("ratio new indicator / sqlite3:       %7.2f    %7.2f    (goal: within 1.3)\n", fresh.Wall / plain.Wall,
+              fresh.Cpu / plain.Cpu);
+  std::printf("ratio overwrite / sqlite3:           %7.2f    %7.2f    (goal: within 1.5)\n", again.Wall / plain.Wall,
+              again.Cpu / plain.Cpu);
+  std::printf("memory the imports added: %.1f MB (peak %.1f MB, %.1f MB before the imports)\n",
+              (peak - before) / 1024.0, peak / 1024.0, before / 1024.0);
+  std::printf("summary lines=%ld new_wall=%.3f new_cpu=%.3f over_wall=%.3f over_cpu=%.3f sqlite_wall=%.3f "
+              "sqlite_cpu=%.3f added_mb=%.1f\n",
+              lines, fresh.Wall, fresh.Cpu, again.Wall, again.Cpu, plain.Wall, plain.Cpu, (peak - before) / 1024.0);
   std::error_code ec;
   fs::remove_all(work, ec);
   return stored == lines && loaded == lines ? 0 : 1;

@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -39,6 +41,7 @@ double OneDecimal(double aValue) { return std::round(aValue * 10.0) / 10.0; }
 
 constexpr int kCellWidth = 56;
 constexpr int kCellHeight = 22;
+constexpr int kWindowWidth = 740, kWindowHeight = 420;  // the first size
 
 // The hourglass while the matrix is computed, restored also on failure.
 class TWaitCursor {
@@ -146,7 +149,7 @@ TFormCorrelation::TFormCorrelation(QWidget* aParent) : QDialog(aParent) {
   layout->addLayout(options);
   layout->addWidget(AdvStringGridCorrMatrix, 1);
   layout->addLayout(buttons);
-  resize(740, 420);
+  resize(kWindowWidth, kWindowHeight);
 
   ConnectGuarded(SpinButtonFilterUp, &QToolButton::clicked, this, [this] { SpinButtonFilterUpClick(); });
   ConnectGuarded(SpinButtonFilterDown, &QToolButton::clicked, this, [this] { SpinButtonFilterDownClick(); });
@@ -218,6 +221,24 @@ void TFormCorrelation::ShowCorrelation(double /*aFilterValue*/, int aTrend) {
   LblActualNumObs->setText(QString::fromStdString(info.NumObs));
   LblActualMissing->setText(QString::fromStdString(info.Missing));
   FillGrid();
+  if (const QScreen* shown = screen()) FitToMatrix(shown->availableGeometry().size());
+}
+
+void TFormCorrelation::FitToMatrix(const QSize& aAvailable) {
+  TGridView* grid = AdvStringGridCorrMatrix;
+  QSize matrix(2 * grid->frameWidth(), 2 * grid->frameWidth());
+  for (int c = 0; c < GridModel->ColCount(); ++c) matrix.rwidth() += grid->columnWidth(c);
+  for (int r = 0; r < GridModel->RowCount(); ++r) matrix.rheight() += grid->rowHeight(r);
+  if (!grid->verticalHeader()->isHidden()) matrix.rwidth() += grid->verticalHeader()->sizeHint().width();
+  if (!grid->horizontalHeader()->isHidden()) matrix.rheight() += grid->horizontalHeader()->sizeHint().height();
+  // The parts stand in one column: their heights add up, the widest sets the width.
+  const QMargins margins = layout()->contentsMargins();
+  const QSize hint = sizeHint();
+  QSize wanted(std::max(hint.width(), matrix.width() + margins.left() + margins.right()),
+               hint.height() - grid->sizeHint().height() + matrix.height());
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  wanted = wanted.expandedTo(QSize(kWindowWidth, kWindowHeight)).boundedTo(aAvailable - frame);
+  resize(isVisible() ? size().expandedTo(wanted).boundedTo(aAvailable - frame) : wanted);
 }
 
 void TFormCorrelation::FillGrid() {

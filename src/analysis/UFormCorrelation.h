@@ -85,6 +85,11 @@ class TFormCorrelation : public QDialog {
   void BitBtnOkClick();
   void BitBtnCopyClick();
 
+  // The window's size for the matrix shown: large enough for the whole matrix, at least its first
+  // size, at most aAvailable (less the window frame once shown); while shown it only grows.
+  // ShowCorrelation fits it to the screen.
+  void FitToMatrix(const QSize& aAvailable);
+
   const TCorrelationMatrix& Matrix() const { return FMatrix; }
   // The hint of a header cell: the full name of the indicator whose number it shows.
   QString HeaderHint(int aCol, int aRow) const;

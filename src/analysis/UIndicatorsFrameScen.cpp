@@ -34,10 +34,12 @@ TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
       BtnCorrelation(new QPushButton("Correlation matrix", this)) {
   BitBtnNext->setObjectName("BitBtnNext");
   BtnCorrelation->setObjectName("BtnCorrelation");
-  ColumnListBoxSelected->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-  ColumnListBoxSelected->header()->setStretchLastSection(true);
-  ColumnListBoxSelected->header()->resizeSection(0, 210);
-  ColumnListBoxSelected->setMinimumWidth(210 + 54 + 24);
+  // The two lists share the page's width alike; the names take what the missing counts leave.
+  for (QTreeWidget* list : {ColumnListBoxAvailable, ColumnListBoxSelected}) {
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  }
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel("Available indicators:", this), 0, 0);

@@ -26,6 +26,7 @@
 #include "platform/PlatformFolders.h"
 #include "ui/UChart.h"
 #include "ui/UDialogs.h"
+#include "ui/UPrinting.h"
 #include "ui/UWebArchive.h"
 #include "ui/UWebBrowser.h"
 
@@ -320,11 +321,12 @@ void TModelDetailsFrame::BuildReportPage(const TReportPage& aPage) {
   fs::current_path(FReportFolder);
   DeleteOldGraphs(FReportFolder, aPage.Graphs);
 
-  const std::vector<std::string> page = ExpandReportTemplate(lines, FKeyValueList, aPage.Tables);
+  std::string page;
+  for (const std::string& line : ExpandReportTemplate(lines, FKeyValueList, aPage.Tables)) page += line + "\r\n";
   const fs::path pageFile = FReportFolder / (aPage.Name + ".htm");
   {
     std::ofstream out(pageFile, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : page) out << line << "\r\n";
+    out << MatchHeadingSpans(page);
     if (!out.flush()) throw std::runtime_error("Cannot write " + pageFile.string());
   }
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(pageFile.string()));
@@ -345,7 +347,7 @@ void TModelDetailsFrame::SaveModelDetailsAsMHT(const std::string& aFileName) {
 
 bool TModelDetailsFrame::PrintPage(QPrinter& aPrinter) const {
   if (!ShowsReport()) return false;
-  WebBrowser->document()->print(&aPrinter);
+  PrintDocument(*WebBrowser->document(), aPrinter);
   return true;
 }
 

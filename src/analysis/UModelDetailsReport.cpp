@@ -79,7 +79,80 @@ bool IsPlainName(const std::string& aName) {
   return !aName.empty() && aName != "." && aName != ".." && aName.find('/') == std::string::npos;
 }
 
+std::string Upper(std::string aText) {
+  for (char& c : aText)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return aText;
+}
+
+// The COLSPAN of the tag starting at aTag ("<TD ...>" in upper case), 1 without one.
+int SpanOf(const std::string& aUpper, std::size_t aTag) {
+  const std::size_t end = aUpper.find('>', aTag);
+  const std::size_t span = aUpper.find("COLSPAN=", aTag);
+  if (span == std::string::npos || span > end) return 1;
+  std::size_t digit = span + 8;
+  while (digit < end && (aUpper[digit] == '"' || aUpper[digit] == '\'' || aUpper[digit] == ' ')) ++digit;
+  int value = 0;
+  while (digit < end && aUpper[digit] >= '0' && aUpper[digit] <= '9' && value < 10000) value = value * 10 + (aUpper[digit++] - '0');
+  return std::max(value, 1);
+}
+
+bool TagAt(const std::string& aUpper, std::size_t aPos, const char* aName) {
+  const std::size_t length = std::char_traits<char>::length(aName);
+  if (aUpper.compare(aPos, length, aName) != 0) return false;
+  const char next = aPos + length < aUpper.size() ? aUpper[aPos + length] : '>';
+  return next == '>' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
+
+// The most columns a row of the table holds from aFrom up to its end (its own rows only, not
+// those of tables nested in its cells); aEnd receives where its "</TABLE>" starts.
+int WidestRow(const std::string& aUpper, std::size_t aFrom, std::size_t& aEnd) {
+  int depth = 0, widest = 0, row = 0;
+  for (std::size_t pos = aUpper.find('<', aFrom); pos != std::string::npos; pos = aUpper.find('<', pos + 1)) {
+    if (TagAt(aUpper, pos, "<TABLE")) {
+      ++depth;
+    } else if (TagAt(aUpper, pos, "</TABLE")) {
+      if (depth-- == 0) {
+        aEnd = pos;
+        return std::max(widest, row);
+      }
+    } else if (depth == 0 && TagAt(aUpper, pos, "<TR")) {
+      widest = std::max(widest, row);
+      row = 0;
+    } else if (depth == 0 && (TagAt(aUpper, pos, "<TD") || TagAt(aUpper, pos, "<TH"))) {
+      row += SpanOf(aUpper, pos);
+    }
+  }
+  aEnd = aUpper.size();
+  return std::max(widest, row);
+}
+
 }  // namespace
+
+std::string MatchHeadingSpans(const std::string& aPage) {
+  const std::string upper = Upper(aPage);
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t heading = upper.find("<TH COLSPAN="); heading != std::string::npos;
+       heading = upper.find("<TH COLSPAN=", heading + 1)) {
+    // A heading row: the row opens right before the cell and closes right after it.
+    const std::size_t rowOpen = upper.rfind("<TR", heading);
+    const std::size_t cellClose = upper.find("</TH>", heading);
+    if (rowOpen == std::string::npos || cellClose == std::string::npos) continue;
+    if (upper.find_first_not_of(" \t\r\n", upper.find('>', rowOpen) + 1) != heading) continue;
+    const std::size_t rowClose = upper.find_first_not_of(" \t\r\n", cellClose + 5);
+    if (rowClose == std::string::npos || !TagAt(upper, rowClose, "</TR")) continue;
+    std::size_t tableEnd = 0;
+    const int columns = std::max(WidestRow(upper, rowClose, tableEnd), 1);
+    const std::size_t valueStart = heading + 12;
+    const std::size_t tagEnd = upper.find('>', heading);
+    std::size_t valueEnd = valueStart;
+    while (valueEnd < tagEnd && upper[valueEnd] != ' ' && upper[valueEnd] != '>') ++valueEnd;
+    out += aPage.substr(copied, valueStart - copied) + "\"" + std::to_string(columns) + "\"";
+    copied = valueEnd;
+  }
+  return out + aPage.substr(copied);
+}
 
 std::string HtmlEscape(const std::string& aText) {
   std::string out;

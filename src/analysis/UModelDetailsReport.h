@@ -31,6 +31,11 @@ std::vector<std::string> ExpandReportTemplate(const std::vector<std::string>& aL
                                               const TStringList& aKeyValues,
                                               const TReportTableRows& aTableRows);
 
+// The page with each table's heading cell (a heading row of one cell with a COLSPAN, as
+// <TH COLSPAN="31">) spanning as many columns as the table's other rows hold, so that a viewer
+// draws no empty columns beside the values. A table with no other row keeps a span of 1.
+std::string MatchHeadingSpans(const std::string& aPage);
+
 // The excluded years set from a comma list; 1900 (standing for "none") is dropped when the list
 // holds more than one entry.
 TStringList ExcludedYearsFromCommaList(const std::string& aCommaList);

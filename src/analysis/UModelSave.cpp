@@ -42,9 +42,6 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
   TSettings& current = manager.Settings();
   const char remembered = manager.GetAppliesTo();
   manager.SetAppliesTo(aSource.AnalysisLetter());
-  // The analysis letter of the settings as well: a second save of them is recognised as such.
-  const std::string previousLetter = current.GetANALYSIS();
-  current.SetANALYSIS(std::string(1, aSource.AnalysisLetter()));
   if (aDescription.empty()) {
     GetUserMessage().setText(kNotSaved, umtWarning);
     return result;
@@ -66,12 +63,15 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
   }
   current.SetRUN_ID(runId);
 
-  if (!current.GetTimestamp().empty() && remembered == previousLetter.c_str()[0] && !aConfirmSimilar()) {
+  if (!current.GetTimestamp().empty() && remembered == current.GetANALYSIS().c_str()[0] && !aConfirmSimilar()) {
     GetUserMessage().setText(kNotSaved, umtWarning);
     return result;
   }
   const TSQLTimeStamp runCode = TSettingsManager::GetRunCode();
   current.SetTimestamp(TimeStampText(runCode));
+  // The letter goes with the time stamp: it names the analysis these settings were saved for, so
+  // that a second save of them is recognised, and a save given up before this point leaves it.
+  current.SetANALYSIS(std::string(1, aSource.AnalysisLetter()));
   current.SetDescription(aDescription.substr(0, 255));
   current.CheckUserName();
   if (!aSource.ConfirmResultViews()) return result;

@@ -177,8 +177,12 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
   auto* grid = new QGridLayout(content);
+  // The tab's frame is the page's margin: the options use the whole width before they scroll.
+  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setHorizontalSpacing(4);
   auto* method = new QGroupBox("Method", this);
   auto* methodLayout = new QVBoxLayout(method);
+  methodLayout->setContentsMargins(6, 6, 6, 6);
   methodLayout->addWidget(RadioButtonSingleIndicators);
   methodLayout->addWidget(RadioButtonBestSubsetSelection);
   methodLayout->addWidget(label("Ordering and selection of models:"));
@@ -203,9 +207,10 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
 
   auto* stats = new QGroupBox("Summary statistics to display (max. 5):", this);
   auto* statsLayout = new QVBoxLayout(stats);
+  statsLayout->setContentsMargins(4, 4, 4, 4);
   statsLayout->addWidget(ListBoxDisplaySummaryStats);
   ListBoxDisplaySummaryStats->setMinimumWidth(ListBoxDisplaySummaryStats->fontMetrics().horizontalAdvance(
-                                                   "Standard error of prediction for mean") + 16);
+                                                   "Standard error of prediction for mean") + 8);
   grid->addWidget(stats, 0, 1);
 
   auto* limits = new QGroupBox("Best subset selection", this);

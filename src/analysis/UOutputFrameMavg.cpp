@@ -74,7 +74,7 @@ TOutputFrameMavg::TOutputFrameMavg(QWidget* aParent)
   AdvStringGridOutput->verticalHeader()->hide();
   RChart->SetAxisCaptions("Year", "Yield");
   RChart->EnableSaveToFile("OutputFrameMavg", "sma_model.bmp");
-  RChart->setMinimumSize(420, 300);
+  RChart->setMinimumSize(420, 260);
   // The efficiency is computed and kept, but not shown.
   LblModellingEfficiency->hide();
   AdvEdtModellingEfficiency->hide();
@@ -86,9 +86,13 @@ TOutputFrameMavg::TOutputFrameMavg(QWidget* aParent)
   figures->addRow("Minimum window size used:", AdvEdtMinWindowSize);
   figures->addRow(LblModellingEfficiency, AdvEdtModellingEfficiency);
   top->addLayout(figures);
-  top->addSpacing(24);
-  top->addWidget(AdvStringGridOutput, 1);
+  top->addStretch(1);
   layout->addLayout(top);
+  // The model grid on a line of its own, as large as its cells: beside the figures it would
+  // scroll in a small box.
+  AdvStringGridOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  AdvStringGridOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  layout->addWidget(AdvStringGridOutput, 0, Qt::AlignLeft);
   layout->addWidget(RChart, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -271,9 +275,7 @@ void TOutputFrameMavg::FillGrid() {
   AdvStringGridOutput->resizeColumnsToContents();
   AdvStringGridOutput->SetColWidth(0, 28);
   AdvStringGridOutput->SetColWidth(kModelColumn, std::max(AdvStringGridOutput->columnWidth(kModelColumn), 150));
-  int height = 4;
-  for (int r = 0; r < GridModel->RowCount(); ++r) height += AdvStringGridOutput->rowHeight(r);
-  AdvStringGridOutput->setFixedHeight(height);
+  AdvStringGridOutput->setFixedSize(AdvStringGridOutput->FullSize());
 }
 
 void TOutputFrameMavg::DrawChart() {

@@ -154,12 +154,14 @@ void TOutputFrameRegr::ShowGrid() {
           Qt::AlignRight);
     ColourRow(r);
   }
-  AdvStringGridOutput->resizeColumnsToContents();
+  // The header row of the statistic names is 2.65 times as high as the first; the names wrap in it
+  // (it grows when one needs more lines), so that each column is as wide as its numbers and the
+  // t-values stay in sight beside the models.
+  AdvStringGridOutput->SetRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
+  AdvStringGridOutput->FitColumnsToCells(1, 40);
   AdvStringGridOutput->SetColWidth(0, 28);
-  // The header row of the statistic names is 2.65 times as high as the first.
   for (int c = kOutputFirstTValueColumn; c < GridModel->ColCount(); ++c)
     AdvStringGridOutput->SetColWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
-  AdvStringGridOutput->SetRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
 }
 
 void TOutputFrameRegr::ColourRow(int aIndex) {

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -83,7 +87,7 @@ TOutputFrameScen::TOutputFrameScen(QWidget* aParent)
   RChart->setObjectName("RChart");
   RChart->SetAxisCaptions("Year", "Yield");
   RChart->EnableSaveToFile("OutputFrameScen", "simyears.bmp");
-  RChart->setMinimumSize(420, 300);
+  RChart->setMinimumSize(300, 300);
   LegendImage->setObjectName("LegendImage");
   LegendImage->setText(
       "<span style='color:green'><b>+</b></span> similar years &nbsp; "
@@ -97,8 +101,12 @@ TOutputFrameScen::TOutputFrameScen(QWidget* aParent)
   BitBtnExport->setObjectName("BitBtnExport");
 
   auto* edits = new QGridLayout;
+  edits->setColumnStretch(0, 1);
   const auto addEdit = [&](int aRow, const char* aCaption, QLineEdit* aEdit) {
+    // The long captions wrap: cut, the two distances could not be told apart.
     auto* label = new QLabel(aCaption, this);
+    label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance("Max. tolerated distance for"));
     label->setBuddy(aEdit);
     edits->addWidget(label, aRow, 0);
     edits->addWidget(aEdit, aRow, 1);
@@ -108,20 +116,37 @@ TOutputFrameScen::TOutputFrameScen(QWidget* aParent)
   addEdit(2, "Max. tolerated distance for prediction of target year:", AdvEdtHighestTolDissim1);
   addEdit(3, "Max. tolerated distance for prediction of other years:", AdvEdtHighestTolDissim2);
 
-  auto* left = new QVBoxLayout;
-  left->addLayout(edits);
-  left->addWidget(new QLabel("Explained variance:", this));
-  left->addWidget(AdvStringGridExplVariance, 1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(AdvStringGridResidues);
-  right->addWidget(AdvStringGridOutput);
-  right->addWidget(RChart, 1);
-  right->addWidget(LegendImage);
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left, 2);
-  columns->addLayout(right, 3);
+  // The figures and the explained variance side by side, the two result grids below them and the
+  // chart under those, each whole; where the page is too low for all, it scrolls, while the notes
+  // and the buttons stay in sight below.
+  LegendImage->setWordWrap(true);
+  auto* content = new QWidget(this);
+  content->setObjectName("OutputContent");
+  auto* figures = new QVBoxLayout;
+  figures->addLayout(edits);
+  figures->addStretch(1);
+  auto* variance = new QVBoxLayout;
+  variance->addWidget(new QLabel("Explained variance:", this));
+  variance->addWidget(AdvStringGridExplVariance);
+  variance->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(figures, 1);
+  top->addLayout(variance);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(top);
+  column->addWidget(AdvStringGridResidues, 0, Qt::AlignLeft);
+  column->addWidget(AdvStringGridOutput, 0, Qt::AlignLeft);
+  column->addWidget(RChart, 1);
+  column->addWidget(LegendImage);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("OutputScrollArea");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns, 1);
+  layout->addWidget(scroll, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(LabelNotes, 1);
   bottom->addWidget(BitBtnSave);
@@ -171,21 +196,17 @@ void TOutputFrameScen::ClearGrids() {
   OutputModel->SetFixed(0, 1);
   OutputModel->ClearCells();
   WriteOutputHeaders();
-  for (TGridView* view : {AdvStringGridExplVariance, AdvStringGridResidues, AdvStringGridOutput}) {
-    view->resizeColumnsToContents();
-    view->SetColWidth(0, std::max(view->columnWidth(0), 28));
-  }
-  AdvStringGridResidues->SetColWidth(0, std::max(AdvStringGridResidues->columnWidth(0), 170));
   FitGridHeights();
 }
 
 void TOutputFrameScen::FitGridHeights() {
-  // The two small grids show all their rows: no scroll bars, as high as their rows.
-  for (TGridView* view : {AdvStringGridResidues, AdvStringGridOutput}) {
+  // The grids show all their cells: columns as wide as their numbers (headers wrap), no scroll
+  // bars, as large as their cells.
+  for (TGridView* view : {AdvStringGridExplVariance, AdvStringGridResidues, AdvStringGridOutput}) {
+    view->FitColumnsToCells(0, 24);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedHeight(view->FullSize().height() + 4);
-    view->setMinimumWidth(view->FullSize().width() + 4);
+    view->setFixedSize(view->FullSize());
   }
 }
 
@@ -372,12 +393,6 @@ void TOutputFrameScen::ShowResult(const TScenarioResult& r) {
   QStringList notes;
   for (const std::string& note : r.Notes) notes << QString::fromStdString(note);
   LabelNotes->setText(notes.join(" "));
-  for (TGridView* view : {AdvStringGridExplVariance, AdvStringGridResidues, AdvStringGridOutput}) {
-    view->resizeColumnsToContents();
-    view->SetColWidth(0, std::max(view->columnWidth(0), 28));
-  }
-  for (int c = 1; c < 5; ++c) AdvStringGridOutput->SetColWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 70));
-  for (int c = 1; c < 5; ++c) AdvStringGridResidues->SetColWidth(c, std::max(AdvStringGridResidues->columnWidth(c), 70));
   FitGridHeights();
 }
 

@@ -40,7 +40,7 @@ int NameNumber(const QString& aName) {
 
 TDataCheckFrame::TDataCheckFrame(QWidget* aParent) : TDataDefSubFrame(aParent) {
   setObjectName("DataCheckFrame");
-  NewCheckChart("Indicator value", "DataCheckFrame", "datachk.bmp");
+  NewCheckChart("Indicator value", "datachk.bmp");
   RChart->AddLabel("Label 1", 0.8, 0.85);
   RChart->AddLabel("Label 2", 0.8, 0.90);
   RChart->AddLabel("Label 3", 0.8, 0.95);
@@ -67,6 +67,7 @@ TDataCheckFrame::TDataCheckFrame(QWidget* aParent) : TDataDefSubFrame(aParent) {
   QHBoxLayout* buttons = NewLegendRow("Interquartile range * 1.5 resp. 3.0");
   buttons->addStretch();
   buttons->addWidget(BitBtnNext);
+  PanelForButtons->setLayout(buttons);
   LayOutCheckTab();
 
   ConnectGuarded(CbIndicators, &QComboBox::activated, this, [this] { IndicatorChanged(); });

@@ -173,12 +173,11 @@ void TDataDefSubFrame::RevertBox(int aRow, bool aFormer) {
   RenderRow(aRow);
 }
 
-void TDataDefSubFrame::NewCheckChart(const QString& aValueCaption, const QString& aSaveSection,
-                                     const QString& aFileName) {
+void TDataDefSubFrame::NewCheckChart(const QString& aValueCaption, const QString& aFileName) {
   RChart = new TChart(this);
   RChart->setObjectName("RChart");
   RChart->SetAxisCaptions("Year", aValueCaption);
-  RChart->EnableSaveToFile(aSaveSection, aFileName);
+  RChart->EnableSaveToFile("", aFileName);
   ApplyYearAxis(*RChart, 1975 - kYearOffset, ClockToday().year() - kYearOffset, kYearOffset);
 }
 
@@ -189,7 +188,7 @@ void TDataDefSubFrame::NewNextButton() {
 }
 
 QHBoxLayout* TDataDefSubFrame::NewLegendRow(const QString& aLegendText) {
-  auto* buttons = new QHBoxLayout(PanelForButtons);
+  auto* buttons = new QHBoxLayout;
   buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
   buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", OuterLineColour(), TChartPen::Solid));
   buttons->addWidget(new QLabel(aLegendText, PanelForButtons));

@@ -112,12 +112,13 @@ class TDataDefSubFrame : public QWidget {
 
   // --- the check tabs' chart and buttons
   // The chart, years 1975 to this year along and aValueCaption up; its picture saves as
-  // aFileName, the folder kept in the cookie section aSaveSection.
-  void NewCheckChart(const QString& aValueCaption, const QString& aSaveSection, const QString& aFileName);
+  // aFileName, proposed in the home folder each time (unlike the time-trend and analysis charts,
+  // no folder is remembered).
+  void NewCheckChart(const QString& aValueCaption, const QString& aFileName);
   // The Next button of the button panel; its click raises NextClicked.
   void NewNextButton();
-  // The button panel's row, begun with the legend of the outer (purple) and inner (red, dotted)
-  // lines and aLegendText; the tab adds its own controls and the Next button.
+  // A row for the button panel, begun with the legend of the outer (purple) and inner (red,
+  // dotted) lines and aLegendText; the tab adds its own controls and places the row.
   QHBoxLayout* NewLegendRow(const QString& aLegendText);
   // The intro above, the grid panel beside the chart, the button panel below.
   void LayOutCheckTab();

@@ -294,11 +294,6 @@ void TFormMain::FormCreate() {
     FDataDefinitionFrame->SetActivePageIndex(0);
     FDataDefinitionFrame->SetPageReachedByUser(-1);
   }
-  for (IAnalysisPage* frame : FAnalysisFrames)
-    if (frame) {
-      frame->SetActivePageIndex(0);
-      frame->SetPageReachedByUser(-1);
-    }
 }
 
 void TFormMain::CheckInstallation() {
@@ -340,7 +335,28 @@ void TFormMain::SetAnalysisPage(int aMainPage, IAnalysisPage* aPage) {
 
 IAnalysisPage* TFormMain::AnalysisFrame(int aMainPage) const {
   if (aMainPage < mpRegression || aMainPage > mpMovingAverage) return nullptr;
-  return FAnalysisFrames[aMainPage - mpRegression];
+  const int i = aMainPage - mpRegression;
+  if (!FAnalysisFrames[i] && FPageMaker && !FPageAsked[i]) const_cast<TFormMain*>(this)->MakeAnalysisPage(aMainPage);
+  return FAnalysisFrames[i];
+}
+
+// A page made later starts as the pages made with the window did: on its first sub-page, not
+// reached, and activated when the window's pages were.
+void TFormMain::MakeAnalysisPage(int aMainPage) {
+  FPageAsked[aMainPage - mpRegression] = true;
+  IAnalysisPage* page = nullptr;
+  try {
+    page = FPageMaker(aMainPage);
+  } catch (const std::exception& e) {
+    HandleException("TFormMain", QString::fromStdString(e.what()));
+    return;
+  }
+  if (!page) return;
+  SetAnalysisPage(aMainPage, page);
+  page->SetActivePageIndex(0);
+  page->SetPageReachedByUser(-1);
+  if (FPagesActivated) page->Activate();
+  if (page->Widget() && FTabSheets[aMainPage]->isVisible()) page->Widget()->show();
 }
 
 IAnalysisPage* TFormMain::ActiveAnalysisFrame() const { return AnalysisFrame(MainPage()); }
@@ -348,6 +364,7 @@ IAnalysisPage* TFormMain::ActiveAnalysisFrame() const { return AnalysisFrame(Mai
 int TFormMain::MainPage() const { return FPageControlMain->currentIndex(); }
 
 void TFormMain::ShowMainPage(int aMainPage) {
+  AnalysisFrame(aMainPage);  // an analysis page is made when it is first shown
   const QSignalBlocker blocker(FPageControlMain);
   FPageControlMain->setCurrentIndex(aMainPage);
   FCurrentPage = aMainPage;
@@ -355,6 +372,7 @@ void TFormMain::ShowMainPage(int aMainPage) {
 }
 
 void TFormMain::MainTabChanged(int aIndex) {
+  AnalysisFrame(aIndex);  // an analysis page is made when it is first shown
   const int leaving = FCurrentPage;
   FCurrentPage = aIndex;
   try {
@@ -432,18 +450,16 @@ void TFormMain::AnalysisSubChange(IAnalysisPage& aFrame, bool aRegression) {
   (void)aRegression;
   const int s = aFrame.ActivePageIndex();
   if (aFrame.PageReachedByUser() >= s) return;
-  if (s == 2) {
-    TSettings& settings = TSettingsManager::Instance().Settings();
-    settings.SetNUTS_CODE(FLeftFrame->NutsCode());
-    // The output runs on the time-trend page's years less its exclusions; the settings saved or
-    // exported with it name the same exclusions and count the years left, however the selection
-    // was made (a dekad click clears the settings' exclusions, a region click copies the page
-    // before it adapts).
-    if (FTimetrendFrame) {
-      settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
-      settings.SetNumInclYears(
-          std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
-    }
+  TSettings& settings = TSettingsManager::Instance().Settings();
+  if (s == 2) settings.SetNUTS_CODE(FLeftFrame->NutsCode());
+  // Every sub-page runs on the time-trend page's years less its exclusions; the settings that the
+  // correlation window reads on the indicators page and that a saved or exported model, its model
+  // test and the duplicator write take the same exclusions and count the years left, however the
+  // selection was made (a dekad click clears the settings' exclusions).
+  if (FTimetrendFrame) {
+    settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
+    settings.SetNumInclYears(
+        std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
   }
   if (s == 3) QApplication::processEvents();
   aFrame.PrepareSubPage(s, PageContext());
@@ -592,6 +608,7 @@ void TFormMain::ActivatePages() {
     FDataDefinitionFrame->SetDirty(true);
   }
   if (FTimetrendFrame) FTimetrendFrame->Activate();
+  FPagesActivated = true;
   for (IAnalysisPage* frame : FAnalysisFrames)
     if (frame) frame->Activate();
 }
@@ -619,8 +636,9 @@ bool TFormMain::ConfirmExit(bool aFromMenu) {
   if (!AskOkCancel("Exit Korvana?")) return false;
   SaveMemTableToFile();
   FLeftFrame->SaveState();
-  for (IAnalysisPage* frame : FAnalysisFrames)
-    if (frame) frame->Terminate(aFromMenu);
+  // Pages not shown yet are made here, so that each saves its state as it always did.
+  for (int p = mpRegression; p <= mpMovingAverage; ++p)
+    if (IAnalysisPage* frame = AnalysisFrame(p)) frame->Terminate(aFromMenu);
   FConfirmedExit = true;
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   if (aFromMenu) close();

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,13 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void SetTimetrendPage(ITimetrendPage* aPage);
   // aMainPage: mpRegression, mpScenario or mpMovingAverage.
   void SetAnalysisPage(int aMainPage, IAnalysisPage* aPage);
+  // Makes the analysis page of a main page; called once per page, when the page is first asked
+  // for (shown, or reached by a command), so that the window starts without building them.
+  using TAnalysisPageMaker = std::function<IAnalysisPage*(int aMainPage)>;
+  void SetAnalysisPageMaker(TAnalysisPageMaker aMaker) { FPageMaker = std::move(aMaker); }
   IDataDefinitionPage* DataDefinitionFrame() const { return FDataDefinitionFrame; }
   ITimetrendPage* TimetrendFrame() const { return FTimetrendFrame; }
+  // The page, made on first use when a maker is set (nullptr when none is or making it failed).
   IAnalysisPage* AnalysisFrame(int aMainPage) const;
   // The analysis frame of the main page shown; nullptr on the other pages.
   IAnalysisPage* ActiveAnalysisFrame() const;
@@ -92,6 +98,7 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   // The pages' step of the first showing: each page takes up the connected database and puts its
   // options into the current settings (also after a database change made new settings).
   void ActivatePages();
+  void MakeAnalysisPage(int aMainPage);
   // Asks "Exit Korvana?"; on OK saves what the exit saves and asks the application to end.
   // aFromMenu: File > Exit, which also saves the scenario options.
   bool ConfirmExit(bool aFromMenu);
@@ -182,6 +189,9 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   IDataDefinitionPage* FDataDefinitionFrame = nullptr;
   ITimetrendPage* FTimetrendFrame = nullptr;
   std::array<IAnalysisPage*, 3> FAnalysisFrames{};
+  TAnalysisPageMaker FPageMaker;
+  std::array<bool, 3> FPageAsked{};  // the maker was called for the page
+  bool FPagesActivated = false;
   int ActiveTabSheet = mpDataAnalysis;
   int FCurrentPage = mpDataAnalysis;
   bool FIniMissing = false;

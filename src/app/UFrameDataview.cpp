@@ -194,7 +194,8 @@ void TFrameDataview::ShowData() {
     }
   }
   AdvStringGrid->SetRowHeight(0, 3 * AdvStringGrid->verticalHeader()->defaultSectionSize());
-  AdvStringGrid->resizeColumnsToContents();
+  // The indicator names wrap in the high header row: the columns are as wide as their values.
+  AdvStringGrid->FitColumnsToCells(0, 40);
 }
 
 void TFrameDataview::FillIndicatorValues(const TYearArray&, const TIndicatorMatrix& aMatrix, int) {

@@ -92,11 +92,7 @@ TLeftFrame::TLeftFrame(QWidget* aParent) : QWidget(aParent) {
   setObjectName("LeftFrame");
   try {
     BuildControls();
-    QString page = "file:///" + QDir::currentPath() + "/maps/plugincheck.htm";
-    // The page loads at once here (the guard counts its load), so the next navigation is the
-    // first after the load.
-    FTimesNavigated = 0;
-    FNavigationMapBrowser->Navigate(QUrl(page.replace("file:////", "file:///")));
+    ShowMapPage();
     DataAvailable = false;
   } catch (...) {
     RaiseWith(" (method Create)");
@@ -138,7 +134,7 @@ void TLeftFrame::BuildControls() {
   FGrid->setObjectName("AdvStringGrid");
   FGrid->SetGridModel(FGridModel);
   FGrid->SetDefaultSizes(18, 22);
-  FGrid->SetColWidth(0, 26);
+  FGrid->SetColWidth(0, 24);  // the grid fits the frame's width
   FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FGrid->SetDrawCell([this](QPainter& p, const QRect& r, int c, int row) { return DrawHeaderCell(p, r, c, row); });
@@ -232,6 +228,9 @@ QColor TLeftFrame::CellColor(int aCol, int aRow) const {
 // --- activation -------------------------------------------------------------------------------
 
 void TLeftFrame::Activate() {
+  // A suspension whose blank page the guard let through leaves the map empty; the panel shows it
+  // again as at its creation.
+  ShowMapPage();
   std::string start;
   try {
     TDatabaseBroker& broker = IniDatabaseBroker();
@@ -276,6 +275,19 @@ void TLeftFrame::BuildDekadGrid(int aStartMonth) {
   FCropCalendarModel.fill('N');
   FCropCalendarShown = false;
   FGridModel->Repaint();
+}
+
+void TLeftFrame::ShowMapPage() {
+  // A page still shown counts as loaded, so that the guard cancels navigations away from it.
+  if (FNavigationMapBrowser->LocationURL().toString().contains("plugincheck")) {
+    FTimesNavigated = std::max(FTimesNavigated, 1);
+    return;
+  }
+  QString page = "file:///" + QDir::currentPath() + "/maps/plugincheck.htm";
+  // The page loads at once here (the guard counts its load), so the next navigation is the
+  // first after the load.
+  FTimesNavigated = 0;
+  FNavigationMapBrowser->Navigate(QUrl(page.replace("file:////", "file:///")));
 }
 
 void TLeftFrame::Suspend() {

@@ -110,6 +110,8 @@ class TLeftFrame : public QWidget {
   std::unique_ptr<TNutsArea> QueryNutsArea(int aNutsCode);
   int DefaultDekadForRestore();
 
+  // Loads the map page unless the browser shows it.
+  void ShowMapPage();
   TWebBrowser* FNavigationMapBrowser = nullptr;
   QLabel* LblArea = nullptr;
   QListWidget* FNutsareaListbox = nullptr;

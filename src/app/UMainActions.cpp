@@ -128,11 +128,19 @@ TMainActions::~TMainActions() = default;
 QAction* TMainActions::Find(const char* aName) const { return FForm.findChild<QAction*>(aName); }
 
 void TMainActions::CreateAnalysisPages() {
-  auto* frame = new TRegressionFrame(FForm.TabSheet(mpRegression));
-  FForm.SetAnalysisPage(mpRegression, frame);
-  FForm.SetAnalysisPage(mpScenario, new TScenarioFrame(FForm.TabSheet(mpScenario)));
+  // The regression page reads this file when it is made; a missing one is said at start, and then
+  // no analysis page is made.
+  if (!std::ifstream(std::filesystem::current_path() / "resources" / "statistics.txt"))
+    throw std::runtime_error("File statistics.txt cannot be found");
   new TSavedModelsHost(FForm);  // the host of the saved-models pages, a child of the window
-  FForm.SetAnalysisPage(mpMovingAverage, new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage)));
+  FForm.SetAnalysisPageMaker([this](int aMainPage) -> IAnalysisPage* {
+    switch (aMainPage) {
+      case mpRegression: return new TRegressionFrame(FForm.TabSheet(mpRegression));
+      case mpScenario: return new TScenarioFrame(FForm.TabSheet(mpScenario));
+      case mpMovingAverage: return new TMovingAverageFrame(FForm.TabSheet(mpMovingAverage));
+      default: return nullptr;
+    }
+  });
 }
 
 TFrameWithPageControl* TMainActions::ActiveFrame() const {
@@ -246,6 +254,13 @@ void TMainActions::ActSaveSettingsExecute() {
 }
 
 void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
+  // Without a model there is nothing to describe: the save ends before the description is asked.
+  double prediction = 0;
+  std::string anchor;
+  if (!aFrame.IsResultAvailable(prediction, anchor)) {
+    GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
+    return;
+  }
   const std::string description = AskDescription(&aFrame, "S");
   TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   const TModelSaveResult result = SaveCurrentModel(source, description, [] {
@@ -328,8 +343,6 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   const std::optional<QString> chosen = Dialogs().SaveFileName(request);
   if (!chosen) return;
   const fs::path file(chosen->toStdString());
-  const std::string previousName = store->GetFilename();
-  const std::string previousFolder = store->GetCurrentLocation();
   if (file.extension() != ".csv") {
     Warn("Warning: nothing was saved because saving is only allowed to files with extension \"csv\"");
     store->SetCurrentLocation(request.Folder.toStdString());
@@ -342,14 +355,17 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   {
     std::ofstream created(file, std::ios::app);
   }
+  // The exported file holds one model's settings only: afterwards, also after a failure, the store
+  // takes the default name again, so that no later save of the whole table writes over it.
+  struct TDefaultNameAfterwards {
+    TSettingsBroker& Store;
+    ~TDefaultNameAfterwards() { Store.SetFilename(""); }
+  } defaultName{*store};
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
   store->ExportSettings(settings.get());
   Info("Saved to file " + file.string());
   RememberFolder(file.parent_path().string(), kFolderKey);
-  // The store goes back to the file it had.
-  store->SetFilename(previousName);
-  store->SetCurrentLocation(previousFolder);
 }
 
 // --- settings files ------------------------------------------------------------------------------

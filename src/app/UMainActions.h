@@ -24,8 +24,8 @@ class TMainActions : public QObject {
   explicit TMainActions(TFormMain& aForm);
   ~TMainActions() override;
 
-  // Places the regression, scenario and moving-average pages on main pages 3 to 5 (not when the
-  // INI file is missing).
+  // Has the regression, scenario and moving-average pages made on main pages 3 to 5 when each is
+  // first shown or used (not when the INI file is missing).
   void CreateAnalysisPages();
 
   // The enabled rules of the actions (run on a timer, and after each command).

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ static_assert(TTimetrendState::UM_TargetYearChanged == UM_TargetYearChanged);
 static_assert(TTimetrendState::UM_TimetrendChanged == UM_TimetrendChanged);
 
 namespace {
+
+// The width at which the form's captions wrap.
+constexpr int kCaptionWidth = 160;
 
 // Year box items are the year behind eight blanks.
 QString YearItem(int aYear) { return QString(8, ' ') + QString::number(aYear); }
@@ -154,27 +158,37 @@ void TTimetrendFrame::BuildControls() {
   RChart->SetCaption("Time trend");
   RChart->SetAxisCaptions("Year", "Yield");
   RChart->EnableSaveToFile("TimetrendFrame", "timetrend.bmp");
-  RChart->setMinimumSize(380, 300);
+  RChart->setMinimumSize(220, 300);
 
   FGridModel = new TGridModel(this);
   FGridModel->SetFixed(0, 1);
   TimetrendAdvGrid = new TGridView(this);
   TimetrendAdvGrid->setObjectName("TimetrendAdvGrid");
   TimetrendAdvGrid->SetGridModel(FGridModel);
-  TimetrendAdvGrid->setMinimumWidth(330);
   LblTestTrend = new QLabel(this);
   LblTestTrend->setObjectName("LblTestTrend");
 
+  // The long captions wrap so that the chart keeps its room beside the form.
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight);
-  form->addRow(tr("&First campaign year:"), StartyearComboBox);
-  form->addRow(tr("&Last campaign year:"), EndyearComboBox);
-  form->addRow(tr("&Target year:"), TargetyearComboBox);
-  form->addRow(tr("Timespan covered by all records in years:"), AdvEdtNumYears);
-  form->addRow(tr("Number of campaign years with crop yields:"), AdvEdtNumYearsWithYields);
-  form->addRow(tr("Number of excluded / missing campaign years:"), AdvEdtExcludedYears);
-  form->addRow(tr("&Model for time trend:"), ModelComboBox);
-  form->addRow(tr("Transformation for &year:"), TransformComboBox);
+  form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+  const auto addRow = [&](const QString& aCaption, QWidget* aField) {
+    auto* label = new QLabel(aCaption, this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(aCaption), kCaptionWidth));
+    label->setMaximumWidth(kCaptionWidth);
+    label->setBuddy(aField);
+    form->addRow(label, aField);
+  };
+  addRow(tr("&First campaign year:"), StartyearComboBox);
+  addRow(tr("&Last campaign year:"), EndyearComboBox);
+  addRow(tr("&Target year:"), TargetyearComboBox);
+  addRow(tr("Timespan covered by all records in years:"), AdvEdtNumYears);
+  addRow(tr("Number of campaign years with crop yields:"), AdvEdtNumYearsWithYields);
+  addRow(tr("Number of excluded / missing campaign years:"), AdvEdtExcludedYears);
+  addRow(tr("&Model for time trend:"), ModelComboBox);
+  addRow(tr("Transformation for &year:"), TransformComboBox);
   LblSignificance = new QLabel(tr("&Significance:"), this);
   LblSignificance->setBuddy(AdvEdtSignificance);
   form->addRow(LblSignificance, WithSpin(this, AdvEdtSignificance, SpinSignificanceUp, SpinSignificanceDown));
@@ -301,7 +315,10 @@ void TTimetrendFrame::ShowWindowTable() {
       FGridModel->SetText(4, r, QString::fromStdString(TTimetrendWindow::PValueText(w.PQuadratic)));
       FGridModel->SetAlignment(4, r, Qt::AlignRight | Qt::AlignVCenter);
     }
-    TimetrendAdvGrid->resizeColumnsToContents();
+    // Headers wrap so that the p-values keep narrow columns; the page gives the grid its width.
+    TimetrendAdvGrid->FitColumnsToCells(0, 24);
+    TimetrendAdvGrid->setMinimumWidth(TimetrendAdvGrid->FullSize().width() +
+                                      TimetrendAdvGrid->verticalScrollBar()->sizeHint().width());
   }
   FGridModel->ClearRadioButtons();
   const TTimetrendSelection& selected = s.Selection();

@@ -41,19 +41,26 @@ TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
   FStatRegionExclusions.SetDelimiter(',');
   FStatRegionExclusions.SetQuoteChar('"');
 
-  NewCheckChart("Yield", "YieldCheckFrame", "yieldchk.bmp");
+  NewCheckChart("Yield", "yieldchk.bmp");
 
   CheckBoxUseTimeTrend = new QCheckBox("&Use time trend if significant", PanelForButtons);
   CheckBoxUseTimeTrend->setObjectName("CheckBoxUseTimeTrend");
   ChkAllowSaving = new QCheckBox("&Allow saving of exclusions", PanelForButtons);
   ChkAllowSaving->setObjectName("ChkAllowSaving");
   NewNextButton();
-  QHBoxLayout* buttons = NewLegendRow("Confidence interval 5% resp. 1%");
-  buttons->addSpacing(16);
+  // The legend on a line of its own, the check boxes and Next below it: on one line they would
+  // not fit the page at the window's default size.
+  auto* panel = new QVBoxLayout(PanelForButtons);
+  panel->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* legend = NewLegendRow("Confidence interval 5% resp. 1%");
+  legend->addStretch();
+  auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxUseTimeTrend);
   buttons->addWidget(ChkAllowSaving);
   buttons->addStretch();
   buttons->addWidget(BitBtnNext);
+  panel->addLayout(legend);
+  panel->addLayout(buttons);
 
   (new QVBoxLayout(PanelForAdvStringGrid))->addWidget(AdvStringGrid);
   PanelForAdvStringGrid->layout()->setContentsMargins(0, 0, 0, 0);

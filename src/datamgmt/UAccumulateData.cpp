@@ -91,7 +91,7 @@ TDerivationTexts TAccumulation::Texts() const {
           "No crops found in the database!"};
 }
 
-std::vector<TValueRow> TAccumulation::Compute() {
+std::vector<TValueRow> TAccumulation::Compute(int) {
   RewriteSeasonInfo(FStartDekad, FEndDekad);
   TStringList placeholders;
   placeholders.Add("NewCode=" + FArgs.NewCode);
@@ -106,7 +106,7 @@ std::vector<TValueRow> TAccumulation::Compute() {
   return rows;
 }
 
-void TAccumulation::Stored(const TStoreOutcome& aOutcome) {
+void TAccumulation::Stored(int, const TStoreOutcome& aOutcome) {
   if (FNone) Log().Report("No values available to accumulate!", umtInfo);
   ReportStoreOutcome(aOutcome, "cumulative values", Log());
 }

@@ -27,8 +27,8 @@ class TAccumulation : public TDerivation {
  protected:
   void CheckArguments() const override;
   TDerivationTexts Texts() const override;
-  std::vector<TValueRow> Compute() override;
-  void Stored(const TStoreOutcome& aOutcome) override;
+  std::vector<TValueRow> Compute(int aStep) override;
+  void Stored(int aStep, const TStoreOutcome& aOutcome) override;
 
  private:
   int FStartDekad, FEndDekad;

@@ -84,20 +84,21 @@ std::vector<TValueRow> TMovingSums::Read(int aDekad, const std::vector<int>& aPa
   return rows;
 }
 
-std::vector<TValueRow> TMovingSums::Compute() {
-  if (FPerDay) RewriteSeasonInfo(FStartDekad, FEndDekad);
-  std::vector<TValueRow> all;
-  for (int dekad : DekadRange(FStartDekad, FEndDekad)) {
-    Log().Report("About to calculate moving sums for dekad " + std::to_string(dekad), umtInfo);
-    const TPeriodDekads period = PeriodDekads(dekad, FPeriod);
-    const auto previous = period.PreviousYear.empty() ? std::vector<TValueRow>{} : Read(dekad, period.PreviousYear);
-    const auto same = Read(dekad, period.SameYear);
-    for (TValueRow& row : CombinePeriodMeans(same, previous, period, FMultiply)) all.push_back(row);
-  }
-  return all;
+std::vector<int> TMovingSums::Steps() const { return DekadRange(FStartDekad, FEndDekad); }
+
+std::vector<TValueRow> TMovingSums::Compute(int aDekad) {
+  // The window of the per-day values goes in with the first dekad's results.
+  if (FPerDay && aDekad == FStartDekad) RewriteSeasonInfo(FStartDekad, FEndDekad);
+  Log().Report("About to calculate moving sums for dekad " + std::to_string(aDekad), umtInfo);
+  const TPeriodDekads period = PeriodDekads(aDekad, FPeriod);
+  const auto previous = period.PreviousYear.empty() ? std::vector<TValueRow>{} : Read(aDekad, period.PreviousYear);
+  const auto same = Read(aDekad, period.SameYear);
+  return CombinePeriodMeans(same, previous, period, FMultiply);
 }
 
-void TMovingSums::Stored(const TStoreOutcome& aOutcome) { ReportStoreOutcome(aOutcome, "moving sum values", Log()); }
+void TMovingSums::Stored(int, const TStoreOutcome& aOutcome) {
+  ReportStoreOutcome(aOutcome, "moving sum values", Log());
+}
 
 void CalcMovingSums(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, bool aMultiply,
                     int aPeriod, int aStartDekad, int aEndDekad, const std::string& aNewCode, bool aPerDay,

@@ -33,8 +33,10 @@ class TMovingSums : public TDerivation {
  protected:
   void CheckArguments() const override;
   TDerivationTexts Texts() const override;
-  std::vector<TValueRow> Compute() override;
-  void Stored(const TStoreOutcome& aOutcome) override;
+  // The result dekads.
+  std::vector<int> Steps() const override;
+  std::vector<TValueRow> Compute(int aDekad) override;
+  void Stored(int aDekad, const TStoreOutcome& aOutcome) override;
 
  private:
   std::vector<TValueRow> Read(int aDekad, const std::vector<int>& aPart) const;

@@ -8,16 +8,14 @@ bool CopyToNextYear(int aRefDekad, int aStartDekad, int aEndDekad, int aTarget) 
 }
 
 std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aRefDekad, int aStartDekad,
-                                int aEndDekad) {
+                                int aEndDekad, int aTarget) {
   std::vector<TValueRow> result;
-  for (int target : DekadRange(aStartDekad, aEndDekad)) {
-    if (target == aRefDekad) continue;
-    const int shift = CopyToNextYear(aRefDekad, aStartDekad, aEndDekad, target) ? 1 : 0;
-    for (TValueRow copy : aReference) {
-      copy.Decade = target;
-      copy.Year += shift;
-      result.push_back(copy);
-    }
+  if (aTarget == aRefDekad) return result;
+  const int shift = CopyToNextYear(aRefDekad, aStartDekad, aEndDekad, aTarget) ? 1 : 0;
+  for (TValueRow copy : aReference) {
+    copy.Decade = aTarget;
+    copy.Year += shift;
+    result.push_back(copy);
   }
   return result;
 }
@@ -40,19 +38,29 @@ TDerivationTexts TCopying::Texts() const {
           "No crops found with yield statistics found in the database!"};
 }
 
-std::vector<TValueRow> TCopying::Compute() {
+bool TCopying::Begin() {
   TStringList placeholders;
   placeholders.Add("StatCropNo=" + std::to_string(FSetup.QueryCrop));
   placeholders.Add("IndicatorCode=" + FArgs.SourceCode);
   placeholders.Add("DekadInYear=" + std::to_string(FRefDekad));
-  const auto reference = ReadValueRows(".\\Queries\\AllIndicatorValues.sql", placeholders);
-  FNone = reference.empty();
-  return CopyRows(reference, FRefDekad, FStartDekad, FEndDekad);
+  FReference = ReadValueRows(".\\Queries\\AllIndicatorValues.sql", placeholders);
+  if (FReference.empty()) Log().Report("No values available for the reference dekad!", umtInfo);
+  return !FReference.empty();
 }
 
-void TCopying::Stored(const TStoreOutcome& aOutcome) {
-  if (FNone) Log().Report("No values available for the reference dekad!", umtInfo);
-  ReportStoreOutcome(aOutcome, "copied values", Log());
+std::vector<int> TCopying::Steps() const {
+  std::vector<int> dekads;
+  for (const int d : DekadRange(FStartDekad, FEndDekad))
+    if (d != FRefDekad) dekads.push_back(d);
+  return dekads;
+}
+
+std::vector<TValueRow> TCopying::Compute(int aDekad) {
+  return CopyRows(FReference, FRefDekad, FStartDekad, FEndDekad, aDekad);
+}
+
+void TCopying::Stored(int aDekad, const TStoreOutcome& aOutcome) {
+  ReportStoreOutcome(aOutcome, "copied values for dekad " + std::to_string(aDekad), Log());
 }
 
 void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, int aRefDekad,

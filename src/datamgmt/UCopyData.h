@@ -10,10 +10,10 @@
 
 // Whether a copy for aTarget gets the reference value's year plus one.
 bool CopyToNextYear(int aRefDekad, int aStartDekad, int aEndDekad, int aTarget);
-// The copies of aReference for the range aStart..aEnd (across the year end when the end is before
-// the start), the reference dekad itself left out, dekad by dekad.
+// The copies of aReference for the dekad aTarget of the range aStart..aEnd (across the year end
+// when the end is before the start); none for the reference dekad itself.
 std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aRefDekad, int aStartDekad,
-                                int aEndDekad);
+                                int aEndDekad, int aTarget);
 
 // The operation of the copy page.
 class TCopying : public TDerivation {
@@ -24,12 +24,15 @@ class TCopying : public TDerivation {
  protected:
   void CheckArguments() const override;
   TDerivationTexts Texts() const override;
-  std::vector<TValueRow> Compute() override;
-  void Stored(const TStoreOutcome& aOutcome) override;
+  bool Begin() override;
+  // The dekads of the range but the reference dekad.
+  std::vector<int> Steps() const override;
+  std::vector<TValueRow> Compute(int aDekad) override;
+  void Stored(int aDekad, const TStoreOutcome& aOutcome) override;
 
  private:
   int FRefDekad, FStartDekad, FEndDekad;
-  bool FNone = false;  // no value in the reference dekad
+  std::vector<TValueRow> FReference;  // the stored values of the reference dekad
 };
 // The same on one thread.
 void CopyDekadValues(int aCropNo, const std::string& aIndicatorCode, bool aOverwrite, int aRefDekad,

@@ -98,8 +98,10 @@ bool TDerivation::Prepare(const TConfirm& aConfirm) {
 
 void TDerivation::Run() {
   try {
-    Stored(StoreDerivedRows(FArgs.CropNo, FArgs.NewCode, FArgs.Overwrite, FListValues, [this] { return Compute(); },
-                            Log()));
+    if (!Begin()) return;
+    for (const int step : Steps())
+      Stored(step, StoreDerivedRows(FArgs.CropNo, FArgs.NewCode, FArgs.Overwrite, FListValues,
+                                    [this, step] { return Compute(step); }, Log()));
   } catch (const std::exception& e) {
     Log().Report(e.what(), umtError);
   }
@@ -118,7 +120,6 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
   TIndicatorValueWriter writer(broker, table, aOverwrite, CountFor(broker, table, aNewCode) > 0);
   writer.Begin();
   const std::vector<TValueRow> rows = aBefore();
-  TImportProgress progress{TableName(table), true, 0, false, "records"};
   TIndicatorValue value;
   for (const TValueRow& row : rows) {
     value.SetNutsCode(row.NutsCode);
@@ -130,10 +131,7 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
     value.SetIndicatorValue(row.Value);
     if (aListValues) aLog.Report(value.ToString(), umtInfo);
     writer.Write(value, false);
-    if (++progress.Lines % 1000 == 0) aLog.Progress(progress);
   }
-  progress.Finished = true;
-  aLog.Progress(progress);
   TStoreOutcome outcome{writer.Inserted(), writer.Deleted(), 0};
   outcome.Kept = static_cast<long long>(rows.size()) - outcome.Inserted;
   writer.Commit();  // the writer's destructor rolls back whatever has not come this far

@@ -61,8 +61,10 @@ struct TDerivationTexts {
 
 // A derivation as the data-management window runs it: Prepare on the window's thread (the checks
 // of the arguments, the tables, the crop whose values are read, the question), then Run, which
-// computes and writes the results under the replacement rule in one transaction together with the
-// operation's other writes, then Finish.
+// goes through the operation's steps (its result dekads, or one step): each step computes and
+// writes its results under the replacement rule in one transaction together with its other
+// writes and is committed and reported before the next, so that an error keeps the steps before
+// it; then Finish.
 class TDerivation : public TDataOperation {
  public:
   struct TArgs {
@@ -83,10 +85,14 @@ class TDerivation : public TDataOperation {
   // Raises what refuses the arguments; runs before anything is read.
   virtual void CheckArguments() const = 0;
   virtual TDerivationTexts Texts() const = 0;
-  // Inside the transaction: the operation's other writes and its reads; gives the results.
-  virtual std::vector<TValueRow> Compute() = 0;
-  // Reports what the store did.
-  virtual void Stored(const TStoreOutcome& aOutcome) = 0;
+  // Before the steps, outside a transaction: the reads the steps share; false ends the run.
+  virtual bool Begin() { return true; }
+  // The steps in order; one step (0) by default.
+  virtual std::vector<int> Steps() const { return {0}; }
+  // Inside the step's transaction: its other writes and its reads; gives its results.
+  virtual std::vector<TValueRow> Compute(int aStep) = 0;
+  // Reports what the store of a step did.
+  virtual void Stored(int aStep, const TStoreOutcome& aOutcome) = 0;
   TImportObserver& Log() const { return *FObserver; }
 
   const TArgs FArgs;
@@ -94,7 +100,7 @@ class TDerivation : public TDataOperation {
   bool FListValues = false;  // read with the other settings in Prepare, not on the worker
 };
 
-// Writes aRows under the replacement rule into the table of aCropNo in one transaction; aBefore
+// Writes rows under the replacement rule into the table of aCropNo in one transaction; aBefore
 // runs first inside it (the operation's other writes and the reads that depend on them) and gives
 // the rows. With aListValues (the INI key DebugLevel above 0) every row is listed in aLog before it
 // is written. Anything that fails rolls the whole transaction back and is raised again.
@@ -103,7 +109,8 @@ TStoreOutcome StoreDerivedRows(int aCropNo, const std::string& aNewCode, bool aO
                                TImportObserver& aLog);
 
 // Reports what a store did: the rows deleted to make room, the results kept out by stored ones,
-// and "No records were inserted." or the count inserted "with <aWhat>" (e.g. "copied values").
+// and "No records were inserted." or the count inserted "with <aWhat>" (e.g. "copied values for
+// dekad 5").
 void ReportStoreOutcome(const TStoreOutcome& aOutcome, const std::string& aWhat, TImportObserver& aLog);
 
 // Replaces the stored window of dekads (SEASON_INFO) with the 36 rows of aStart..aEnd; inside the

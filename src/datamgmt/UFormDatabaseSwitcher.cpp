@@ -130,6 +130,9 @@ void TFormDatabaseSwitcher::BuildControls() {
   JvDirectoryListBox->setModel(FFolders);
   for (int c = 1; c < FFolders->columnCount(); ++c) JvDirectoryListBox->hideColumn(c);
   JvDirectoryListBox->setHeaderHidden(true);
+  // Deep folders scroll sideways rather than lose the ends of their names.
+  JvDirectoryListBox->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  JvDirectoryListBox->header()->setStretchLastSection(false);
   JvDirectoryListBox->setMinimumWidth(230);
   CbDbFileType = new QComboBox(JvPanelFileSelection);
   CbDbFileType->setObjectName("CbDbFileType");

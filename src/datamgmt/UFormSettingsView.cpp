@@ -322,6 +322,11 @@ void TFormSettingsView::RefillDatabaseGrid() {
   }
   FDbRows = static_cast<int>(listing.Rows.size());
   AdvStringGridD->setProperty("Tag", FDbRows);
+  // A column narrower than a listed model's text grows to hold it.
+  const QFontMetrics metrics(AdvStringGridD->font());
+  for (int c = 1; c < GridD->ColCount(); ++c)
+    for (int r = 1; r < GridD->RowCount() && !AdvStringGridD->isColumnHidden(c); ++r)
+      AdvStringGridD->SetColWidth(c, std::max(AdvStringGridD->columnWidth(c), metrics.horizontalAdvance(GridD->Text(c, r)) + 8));
   if (chosen == 0) chosen = listing.Proposed >= 0 ? listing.Proposed + 1 : 1;
   SelectRow(*GridD, chosen);
 }

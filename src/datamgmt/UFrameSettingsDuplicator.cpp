@@ -123,7 +123,12 @@ QLabel* Caption(const char* aText, QWidget* aParent) {
 TFrameSettingsDuplicator::TFrameSettingsDuplicator(QWidget* aParent)
     : QWidget(aParent), FPeriod(std::make_unique<TDekadPeriodGrid>(1)) {
   setObjectName("FrameSettingsDuplicator");
-  auto* layout = new QHBoxLayout(this);
+  // The input file on a line across the frame, so that its path shows whole.
+  auto* frame = new QVBoxLayout(this);
+  auto* input = new QHBoxLayout;
+  frame->addLayout(input);
+  auto* layout = new QHBoxLayout;
+  frame->addLayout(layout, 1);
 
   auto* left = new QGridLayout;
   EdtInputFile = new QLineEdit(this);
@@ -134,13 +139,13 @@ TFrameSettingsDuplicator::TFrameSettingsDuplicator(QWidget* aParent)
   SettingsView->setObjectName("SettingsView");
   SettingsView->setReadOnly(true);
   SettingsView->setLineWrapMode(QPlainTextEdit::NoWrap);
-  left->addWidget(Caption("Input file:", this), 0, 0);
-  left->addWidget(EdtInputFile, 0, 1);
+  input->addWidget(Caption("Input file:", this));
+  input->addWidget(EdtInputFile, 1);
   auto* settingsCaption = Caption("Settings:", this);
   settingsCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  left->addWidget(settingsCaption, 1, 0);
-  left->addWidget(SettingsView, 1, 1);
-  left->setRowStretch(1, 1);
+  left->addWidget(settingsCaption, 0, 0);
+  left->addWidget(SettingsView, 0, 1);
+  left->setRowStretch(0, 1);
   layout->addLayout(left, 1);
 
   auto* right = new QGridLayout;

@@ -67,7 +67,10 @@ void TIndicatorValueWriter::Begin() {
     FInsert = prepare("Insert", FInsertParams);
     if (FStoredCode) {
       FDelete = prepare("Delete", FDeleteParams);
-      FCheck = prepare("Check", FCheckParams);
+      if (FOverwrite)
+        FUpdate = prepare("Update", FUpdateParams);
+      else
+        FCheck = prepare("Check", FCheckParams);
     }
   } catch (...) {
     Release();
@@ -86,16 +89,41 @@ bool TIndicatorValueWriter::Stored(const TIndicatorValue& aValue) {
 
 void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) {
   if (!FTransaction) throw std::logic_error("TIndicatorValueWriter: not begun");
+  if (FStoredCode && FOverwrite) {
+    Overwrite(aValue, aMissing);
+    return;
+  }
   const TReplacement what = DecideReplacement(FStoredCode && Stored(aValue), FOverwrite, aMissing);
   if (what.Delete) {
     Bind(*FDelete, FDeleteParams, aValue);
     (aMissing ? FWithdrawn : FDeleted) += FDelete->ExecSQL();
   }
-  if (what.Insert) {
-    Bind(*FInsert, FInsertParams, aValue);
-    FInsert->ExecSQL();
-    ++FInserted;
+  if (what.Insert) Insert(aValue);
+}
+
+// The replacement rule with overwrite on, without asking first whether a value is stored: the
+// rows a delete or an update reaches are the stored ones. A replaced value is updated in place,
+// which spares the key's index a removal and an insertion.
+void TIndicatorValueWriter::Overwrite(const TIndicatorValue& aValue, bool aMissing) {
+  if (aMissing) {
+    Bind(*FDelete, FDeleteParams, aValue);
+    FWithdrawn += FDelete->ExecSQL();
+    return;
   }
+  Bind(*FUpdate, FUpdateParams, aValue);
+  const long long replaced = FUpdate->ExecSQL();
+  if (replaced == 0) {
+    Insert(aValue);
+    return;
+  }
+  FDeleted += replaced;
+  ++FInserted;
+}
+
+void TIndicatorValueWriter::Insert(const TIndicatorValue& aValue) {
+  Bind(*FInsert, FInsertParams, aValue);
+  FInsert->ExecSQL();
+  ++FInserted;
 }
 
 void TIndicatorValueWriter::Commit() {
@@ -113,7 +141,7 @@ void TIndicatorValueWriter::Rollback() {
 }
 
 void TIndicatorValueWriter::Release() {
-  for (TSQLDataSet** ds : {&FCheck, &FDelete, &FInsert})
+  for (TSQLDataSet** ds : {&FCheck, &FDelete, &FUpdate, &FInsert})
     if (*ds != nullptr) {
       (*ds)->Close();
       FBroker.ReleaseTDataset(*ds);

@@ -3,7 +3,7 @@
 // the indicator tables, value by value, as the replacement rule decides, inside one transaction:
 // Commit stores all of it, and a writer destroyed or rolled back before its commit stores
 // nothing. Its statements come from the query files and are prepared once; every value is a
-// bound parameter.
+// bound parameter. With overwrite on, a stored value is replaced by an update of its row.
 
 #include <optional>
 #include <string>
@@ -37,6 +37,8 @@ class TIndicatorValueWriter {
  private:
   struct TStatement;
   bool Stored(const TIndicatorValue& aValue);
+  void Overwrite(const TIndicatorValue& aValue, bool aMissing);
+  void Insert(const TIndicatorValue& aValue);
   void Release();
 
   TDatabaseBroker& FBroker;
@@ -46,9 +48,10 @@ class TIndicatorValueWriter {
   std::optional<TBrokerTransaction> FTransaction;
   TSQLDataSet* FCheck = nullptr;
   TSQLDataSet* FDelete = nullptr;
+  TSQLDataSet* FUpdate = nullptr;
   TSQLDataSet* FInsert = nullptr;
   std::string FCheckText;
-  unsigned FCheckParams = 0, FDeleteParams = 0, FInsertParams = 0;  // which fields each binds
+  unsigned FCheckParams = 0, FDeleteParams = 0, FUpdateParams = 0, FInsertParams = 0;  // which fields each binds
   long long FInserted = 0;
   long long FDeleted = 0;
   long long FWithdrawn = 0;

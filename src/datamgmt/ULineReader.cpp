@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -115,6 +116,16 @@ bool TLineReader::Next(std::string_view& aLine) {
 
 bool IsReadableText(std::string_view aText, std::string& aWhy) {
   for (size_t i = 0; i < aText.size();) {
+    // Eight plain ASCII bytes without a NUL at a time: the common case of a value file.
+    if (i + 8 <= aText.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, aText.data() + i, 8);
+      constexpr std::uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+      if (((word | ((word - kLow) & ~word)) & kHigh) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(aText[i]);
     if (c == 0) {
       aWhy = "it holds a NUL byte";

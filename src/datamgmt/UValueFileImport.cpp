@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "datamgmt/UIndicatorValueWriter.h"
 #include "framework/UCalendar.h"
@@ -142,6 +143,31 @@ struct TKeyLine {
   bool operator<(const TKeyLine& o) const { return Key != o.Key ? Key < o.Key : Line < o.Line; }
 };
 
+// The keys met so far: per region, one word of dekad bits for each year an import accepts, so
+// the set grows with the regions of a file and not with its lines. A key outside those years (no
+// reader passes one) is held apart.
+class TSeenKeys {
+ public:
+  // Adds the value's key; false when it was there already.
+  bool Insert(const TImportedValue& aValue) {
+    if (aValue.Year < kFirstSaneYear || aValue.Year > kLastSaneYear || aValue.Decade < 1 || aValue.Decade > 36)
+      return FOthers.insert(KeyOf(aValue)).second;
+    auto [at, added] = FRegions.try_emplace(aValue.NutsCode, FWords.size());
+    if (added) FWords.resize(FWords.size() + kYears, 0);
+    std::uint64_t& word = FWords[at->second + static_cast<size_t>(aValue.Year - kFirstSaneYear)];
+    const std::uint64_t bit = std::uint64_t{1} << aValue.Decade;
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kYears = kLastSaneYear - kFirstSaneYear + 1;
+  std::unordered_map<int, size_t> FRegions;  // the first word of each region
+  std::vector<std::uint64_t> FWords;
+  std::unordered_set<std::uint64_t> FOthers;
+};
+
 // Reports progress after every thousand lines and at the end of a pass.
 class TProgressCounter {
  public:
@@ -202,12 +228,14 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
   TFileOutcome outcome;
   std::vector<long long> superseded;  // lines whose value a later line of the same key replaces
   try {
-    // First pass: every line checked, the keys of the values noted.
-    std::vector<TKeyLine> keys;
+    // First pass: every line checked, and the keys met twice noted. Only those keys are held, so
+    // the memory does not grow with the file.
+    std::unordered_set<std::uint64_t> repeatedKeys;
     std::unordered_set<int> unknown;
     {
       auto reader = aOpen();
       TProgressCounter progress(aObserver, name, false);
+      TSeenKeys seen;
       TImportedValue value;
       while (reader->Next(value)) {
         progress.At(reader->LinesRead());
@@ -216,7 +244,7 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
             aUnknownRegions->push_back(value.NutsCode);
           continue;
         }
-        keys.push_back({KeyOf(value), value.Line});
+        if (!seen.Insert(value)) repeatedKeys.insert(KeyOf(value));
       }
       progress.Finish(reader->LinesRead());
       if (!reader->Faults().empty()) {
@@ -224,6 +252,18 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
         aObserver.Report(NothingStored(name), umtError);
         return outcome;
       }
+    }
+    // The lines of the repeated keys, from one more reading (none when no key repeats).
+    std::vector<TKeyLine> keys;
+    if (!repeatedKeys.empty()) {
+      auto reader = aOpen();
+      TImportedValue value;
+      while (reader->Next(value)) {
+        if (!aRegions.contains(value.NutsCode)) continue;
+        const std::uint64_t key = KeyOf(value);
+        if (repeatedKeys.contains(key)) keys.push_back({key, value.Line});
+      }
+      if (!reader->Faults().empty()) throw std::runtime_error("the file changed while it was read");
     }
     std::sort(keys.begin(), keys.end());
     int repeats = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // The import of one file of indicator values, shared by the Zelta and the Vosk import. A file is
-// read twice and never held in memory: the first pass checks every line and notes the key
-// (region, year, dekad) of each value to be written; when any line is faulty, every fault is
-// reported with its line and nothing of the file is written. Two values of the same key are
-// reported and only the later one is written. The second pass writes the values through one
-// TIndicatorValueWriter, so the file is stored whole or not at all.
+// read twice and never held in memory: the first pass checks every line and notes which keys
+// (region, year, dekad) occur more than once, in a set that grows with the regions and years of
+// the file, not with its lines; when any line is faulty, every fault is reported with its line and
+// nothing of the file is written. Two values of the same key are reported (the file is read once
+// more for their lines) and only the later one is written. The last pass writes the values
+// through one TIndicatorValueWriter, so the file is stored whole or not at all.
 
 #include <filesystem>
 #include <functional>

@@ -38,21 +38,22 @@ bool SplitCsvLine(std::string_view aLine, std::vector<std::string>& aFields, std
     if (i < n && aLine[i] == '"') {
       ++i;
       for (;;) {
-        if (i >= n) {
+        // The text up to the next quote in one piece.
+        const size_t quote = aLine.find('"', i);
+        if (quote == std::string_view::npos) {
           aFault = "a double quote is not closed";
           aFields.resize(count);
           return false;
         }
-        if (aLine[i] == '"') {
-          if (i + 1 < n && aLine[i + 1] == '"') {
-            f += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
+        f.append(aLine.data() + i, quote - i);
+        i = quote;
+        if (i + 1 < n && aLine[i + 1] == '"') {
+          f += '"';
+          i += 2;
+          continue;
         }
-        f += aLine[i++];
+        ++i;
+        break;
       }
       while (i < n && (aLine[i] == ' ' || aLine[i] == '\t')) ++i;
       if (i < n && aLine[i] != ',') {

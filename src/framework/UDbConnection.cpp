@@ -155,11 +155,17 @@ bool SameShape(const std::deque<TBind>& a, const std::deque<TBind>& b) {
   return true;
 }
 
+}  // namespace
+
 // A writing statement prepared once and kept by the session, with the values it is bound to.
 struct TPreparedWrite {
-  std::deque<TBind> Binds;
+  std::deque<TSociBind> Binds;
   std::unique_ptr<soci::statement> Statement;
+  std::vector<int> Positions;  // of the binds in SQLite's statement, once looked up
+  bool Direct = true;          // false when a name was not found: SOCI executes it
 };
+
+namespace {
 
 // Writing statements kept per session at most; past that the cache starts afresh.
 constexpr std::size_t kMaxPreparedWrites = 64;
@@ -196,18 +202,9 @@ class TSociCommand : public TSQLCommand {
   TSociCommand& operator=(const TSociCommand&) = delete;
 
   const std::vector<std::string>& ParamNames() const override { return FNames; }
-  void BindText(const std::string& aName, const std::string& aValue) override {
-    FPendingKind = 0;
-    Slot(aName) = TBind{Spelled(aName), 0, aValue, 0, 0};
-  }
-  void BindInteger(const std::string& aName, long long aValue) override {
-    FPendingKind = 1;
-    Slot(aName) = TBind{Spelled(aName), 1, {}, aValue, 0};
-  }
-  void BindFloat(const std::string& aName, double aValue) override {
-    FPendingKind = 2;
-    Slot(aName) = TBind{Spelled(aName), 2, {}, 0, aValue};
-  }
+  void BindText(const std::string& aName, const std::string& aValue) override { Slot(aName, 0).Text = aValue; }
+  void BindInteger(const std::string& aName, long long aValue) override { Slot(aName, 1).Integer = aValue; }
+  void BindFloat(const std::string& aName, double aValue) override { Slot(aName, 2).Float = aValue; }
 
   // Rows come as SOCI's dynamic row, which carries the column names of the result.
   void Open() override {
@@ -268,7 +265,11 @@ class TSociCommand : public TSQLCommand {
   long long Execute() override {
     try {
       FOwner.BeforeStatement();
-      soci::statement& st = FOwner.KeepsPreparedWrites() ? FOwner.PreparedWrite(FSql, FBinds) : Own();
+      if (FOwner.KeepsPreparedWrites()) {
+        Kept();
+        if (FKept->Direct) return TSociConnection::ExecuteKept(*FKept);
+      }
+      soci::statement& st = FOwner.KeepsPreparedWrites() ? *FKept->Statement : Own();
       st.execute(true);
       FOwner.AfterWrite();
       return AffectedRows(st);
@@ -289,6 +290,28 @@ class TSociCommand : public TSQLCommand {
       FStatement = std::move(st);
     }
     return *FStatement;
+  }
+
+  // The session's kept statement, bound to this command's values. The command remembers it while
+  // the session keeps it and the binds keep their shape, so that a long run of executions looks
+  // it up once.
+  soci::statement& Kept() {
+    if (FKept == nullptr || FKeptDropped != FOwner.FWritesDropped) {
+      FKept = &FOwner.PreparedWrite(FSql, FBinds);
+      FKeptDropped = FOwner.FWritesDropped;
+      return *FKept->Statement;
+    }
+    for (std::size_t i = 0; i < FBinds.size(); ++i) {
+      TBind& to = FKept->Binds[i];
+      const TBind& from = FBinds[i];
+      if (from.Kind == 0)
+        to.Text = from.Text;
+      else if (from.Kind == 1)
+        to.Integer = from.Integer;
+      else
+        to.Float = from.Float;
+    }
+    return *FKept->Statement;
   }
 
   // Hands a kept reading statement back to the session, reset.
@@ -315,14 +338,21 @@ class TSociCommand : public TSQLCommand {
       if (SameText(n, aName)) return n;
     return aName;
   }
-  TBind& Slot(const std::string& aName) {
+  // The parameter's bound value of that kind, cleared when the kind changes. A value bound again
+  // with its kind keeps its slot as it is: binding each row of a long write costs no allocation.
+  TBind& Slot(const std::string& aName, int aKind) {
     for (auto& b : FBinds)
       if (SameText(b.Name, aName)) {
-        if (b.Kind != FPendingKind) FStatement.reset();
+        if (b.Kind != aKind) {
+          FStatement.reset();
+          FKept = nullptr;
+          b = TBind{b.Name, aKind, {}, 0, 0};
+        }
         return b;
       }
     FStatement.reset();
-    return FBinds.emplace_back();
+    FKept = nullptr;
+    return FBinds.emplace_back(TBind{Spelled(aName), aKind, {}, 0, 0});
   }
 
   TSociConnection& FOwner;
@@ -330,8 +360,9 @@ class TSociCommand : public TSQLCommand {
   std::string FSql;
   std::vector<std::string> FNames;
   std::deque<TBind> FBinds;  // stable addresses: SOCI keeps references to the values
-  int FPendingKind = 0;
   std::unique_ptr<soci::statement> FStatement;
+  TPreparedWrite* FKept = nullptr;  // the session's, while FKeptDropped is the connection's count
+  unsigned long FKeptDropped = 0;
   std::unique_ptr<soci::row> FRow;
   std::unique_ptr<soci::statement> FReader;  // refers to FRow
   std::shared_ptr<TPreparedRead> FRead;      // or the session's kept statement, while reading
@@ -397,6 +428,7 @@ void TSociConnection::Close() {
   if (FSession) {
     std::unique_ptr<TSession> s = std::move(FSession);
     s->Writes.clear();  // every statement goes before its connection
+    ++FWritesDropped;
     s->Reads.clear();
     s->Sql.close();
   }
@@ -426,9 +458,9 @@ long long TSociConnection::ExecuteDirect(const std::string& aSql) {
 // commits of the connection's snapshot transaction.)
 bool TSociConnection::KeepsPreparedWrites() const { return FBackend == TSociBackend::Sqlite3; }
 
-soci::statement& TSociConnection::PreparedWrite(const std::string& aSql,
-                                                const std::deque<TSociBind>& aBinds) {
-  auto& writes = Session().Writes;
+TPreparedWrite& TSociConnection::PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds) {
+  TSession& session = Session();
+  auto& writes = session.Writes;
   const auto found = writes.find(aSql);
   if (found != writes.end() && SameShape(found->second->Binds, aBinds)) {
     TPreparedWrite& w = *found->second;
@@ -437,18 +469,70 @@ soci::statement& TSociConnection::PreparedWrite(const std::string& aSql,
       w.Binds[i].Integer = aBinds[i].Integer;
       w.Binds[i].Float = aBinds[i].Float;
     }
-    return *w.Statement;
+    return w;
   }
   auto w = std::make_unique<TPreparedWrite>();
   w->Binds = aBinds;
-  w->Statement = std::make_unique<soci::statement>(Session().Sql);
+  w->Statement = std::make_unique<soci::statement>(session.Sql);
   AddUses(*w->Statement, w->Binds);
   w->Statement->alloc();
   w->Statement->prepare(aSql);
   w->Statement->define_and_bind();
-  if (found != writes.end()) writes.erase(found);
-  if (writes.size() >= kMaxPreparedWrites) writes.clear();
-  return *(writes[aSql] = std::move(w))->Statement;
+  if (found != writes.end()) {
+    writes.erase(found);
+    ++FWritesDropped;
+  }
+  if (writes.size() >= kMaxPreparedWrites) {
+    writes.clear();
+    ++FWritesDropped;
+  }
+  return *(writes[aSql] = std::move(w));
+}
+
+// A kept write runs on SQLite's statement itself: binding and stepping through SOCI cost more
+// than the insert of a row does, which a long import pays on every line. The text of a failure is
+// SOCI's.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
+long long TSociConnection::ExecuteKept(TPreparedWrite& aWrite) {
+  // Kept statements are SQLite's only (KeepsPreparedWrites).
+  auto* backend = static_cast<soci::sqlite3_statement_backend*>(aWrite.Statement->get_backend());
+  sqlite_api::sqlite3_stmt* statement = backend->stmt_;
+  if (aWrite.Positions.size() != aWrite.Binds.size()) {
+    aWrite.Positions.clear();
+    for (const TSociBind& b : aWrite.Binds) {
+      const int position = sqlite_api::sqlite3_bind_parameter_index(statement, (":" + b.Name).c_str());
+      if (position == 0) aWrite.Direct = false;
+      aWrite.Positions.push_back(position);
+    }
+    if (!aWrite.Direct) {
+      aWrite.Statement->execute(true);
+      return AffectedRows(*aWrite.Statement);
+    }
+  }
+  sqlite_api::sqlite3_reset(statement);
+  for (std::size_t i = 0; i < aWrite.Binds.size(); ++i) {
+    const TSociBind& b = aWrite.Binds[i];
+    const int at = aWrite.Positions[i];
+    if (b.Kind == 0)
+      // Not copied: the text stays as it is until the next execution binds it anew.
+      sqlite_api::sqlite3_bind_text(statement, at, b.Text.data(), static_cast<int>(b.Text.size()), nullptr);
+    else if (b.Kind == 1)
+      sqlite_api::sqlite3_bind_int64(statement, at, b.Integer);
+    else
+      sqlite_api::sqlite3_bind_double(statement, at, b.Float);
+  }
+  sqlite_api::sqlite3* db = sqlite_api::sqlite3_db_handle(statement);
+  const int result = sqlite_api::sqlite3_step(statement);
+  if (result != SQLITE_DONE && result != SQLITE_ROW) {
+    const std::string message = std::string("sqlite3_statement_backend::loadOne: ") + sqlite_api::sqlite3_errmsg(db);
+    sqlite_api::sqlite3_reset(statement);
+    throw std::runtime_error(message);
+  }
+  const long long rows = sqlite_api::sqlite3_changes(db);
+  sqlite_api::sqlite3_reset(statement);
+  return rows;
 }
 
 // Reads are kept on SQLite for the same reason; the command resets its statement when it is done.

@@ -78,6 +78,7 @@ enum class TSociBackend { Sqlite3, Odbc, Firebird };
 // Open by the function the database kind supplies.
 class TSociCommand;
 struct TSociBind;
+struct TPreparedWrite;
 struct TPreparedRead;
 namespace soci {
 class statement;
@@ -107,7 +108,9 @@ class TSociConnection : public TSQLConnection {
   bool KeepsPreparedWrites() const;
   // The session's prepared statement of aSql, bound to copies of aBinds' values; prepared when
   // the session has none of that text with binds of the same names and kinds.
-  soci::statement& PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds);
+  TPreparedWrite& PreparedWrite(const std::string& aSql, const std::deque<TSociBind>& aBinds);
+  // Runs a kept write with its bound values; the rows it changed.
+  static long long ExecuteKept(TPreparedWrite& aWrite);
   bool KeepsPreparedReads() const;
   // The session's prepared reading statement of aSql, bound to copies of aBinds' values (prepared
   // when the session has none of that text and shape); nullptr while another command reads from it.
@@ -122,6 +125,7 @@ class TSociConnection : public TSQLConnection {
   bool FInTransaction = false;
   TConnectString FConnectString;
   std::unique_ptr<TSession> FSession;
+  unsigned long FWritesDropped = 0;  // counts each time kept writes went, so that commands look again
 };
 
 // Quotes a value for a SOCI connect string of the form name=value name=value.

@@ -8,7 +8,9 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -56,6 +58,12 @@ class TQtDialogs : public IDialogs {
     box.setStandardButtons(buttons);
     for (const TButtonPair& b : kButtons)
       if (aRequest.DefaultButton == b.Ours) box.setDefaultButton(b.Qt);
+    // A short text would leave the box narrower than its title beside the window's icon and
+    // buttons; the box sizes itself from its layout, so a spacer across the layout holds the width.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+      grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160, 0,
+                                    QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
     const int answer = box.exec();
     for (const TButtonPair& b : kButtons)
       if (answer == b.Qt) return b.Ours;

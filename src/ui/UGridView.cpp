@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "ui/UGuardedSlot.h"
@@ -56,7 +58,8 @@ class TGridDelegate : public QStyledItemDelegate {
     aPainter.setPen(aOption.palette.mid().color());
     aPainter.drawRect(aOption.rect.adjusted(0, 0, -1, -1));
     aPainter.setPen(aOption.palette.buttonText().color());
-    aPainter.drawText(aTextRect.adjusted(3, 0, -3, 0), int(aCell.Alignment), aCell.Text);
+    // A header wider than its column wraps at its blanks.
+    aPainter.drawText(aTextRect.adjusted(3, 0, -3, 0), int(aCell.Alignment) | Qt::TextWordWrap, aCell.Text);
   }
 
   void PaintIndicator(QPainter& aPainter, const QStyleOptionViewItem& aOption, const TGridCell& aCell) const {
@@ -79,6 +82,34 @@ class TGridDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+// A pane over the grid's viewport that shows its fixed cells in place: the grid's model, drawing,
+// sizes and spans (fixed cells take no input; the wheel scrolls the grid).
+class TFixedPane : public QTableView {
+ public:
+  explicit TFixedPane(TGridView* aGrid) : QTableView(aGrid), FGrid(aGrid) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    setModel(aGrid->model());
+    setItemDelegate(aGrid->itemDelegate());
+  }
+
+ protected:
+  // The wheel scrolls the grid.
+  void wheelEvent(QWheelEvent* aEvent) override { QApplication::sendEvent(FGrid->viewport(), aEvent); }
+
+ private:
+  TGridView* FGrid;
+};
+
 TGridView::TGridView(QWidget* aParent) : QTableView(aParent) {
   horizontalHeader()->hide();
   verticalHeader()->hide();
@@ -87,6 +118,124 @@ TGridView::TGridView(QWidget* aParent) : QTableView(aParent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(true);
   setMouseTracking(true);
+}
+
+TGridView::~TGridView() = default;
+
+int TGridView::FixedHeight() const {
+  int h = 0;
+  for (int r = 0; FModel && r < std::min(FModel->FixedRows(), FModel->RowCount()); ++r)
+    if (!isRowHidden(r)) h += rowHeight(r);
+  return h;
+}
+
+int TGridView::FixedWidth() const {
+  int w = 0;
+  for (int c = 0; FModel && c < std::min(FModel->FixedCols(), FModel->ColCount()); ++c)
+    if (!isColumnHidden(c)) w += columnWidth(c);
+  return w;
+}
+
+void TGridView::updateGeometries() {
+  QTableView::updateGeometries();
+  UpdateFixedPanes();
+}
+
+void TGridView::UpdateFixedPanes() {
+  if (FUpdatingPanes || !FModel) return;
+  FUpdatingPanes = true;
+  const int fixedRows = std::min(FModel->FixedRows(), FModel->RowCount());
+  const int fixedCols = std::min(FModel->FixedCols(), FModel->ColCount());
+  const QRect port = viewport()->geometry();
+  // aRows x aCols: the cells whose sizes and spans the pane needs.
+  const auto place = [&](QTableView*& aPane, bool aWanted, const QRect& aRect, int aRows, int aCols) {
+    if (!aWanted) {
+      if (aPane) aPane->hide();
+      return;
+    }
+    if (!aPane) aPane = new TFixedPane(this);
+    if (aPane->model() != model()) aPane->setModel(model());
+    aPane->setHorizontalScrollMode(horizontalScrollMode());
+    aPane->setVerticalScrollMode(verticalScrollMode());
+    aPane->setShowGrid(showGrid());
+    aPane->setGridStyle(gridStyle());
+    aPane->setWordWrap(wordWrap());
+    for (int c = 0; c < FModel->ColCount(); ++c) {
+      if (aPane->isColumnHidden(c) != isColumnHidden(c)) aPane->setColumnHidden(c, isColumnHidden(c));
+      if (aPane->columnWidth(c) != columnWidth(c)) aPane->setColumnWidth(c, columnWidth(c));
+    }
+    for (int r = 0; r < aRows; ++r) {
+      if (aPane->isRowHidden(r) != isRowHidden(r)) aPane->setRowHidden(r, isRowHidden(r));
+      if (aPane->rowHeight(r) != rowHeight(r)) aPane->setRowHeight(r, rowHeight(r));
+    }
+    for (int r = 0; r < aRows; ++r)
+      for (int c = 0; c < aCols; ++c)
+        if (aPane->rowSpan(r, c) != rowSpan(r, c) || aPane->columnSpan(r, c) != columnSpan(r, c))
+          aPane->setSpan(r, c, rowSpan(r, c), columnSpan(r, c));
+    aPane->setGeometry(aRect.intersected(port));
+    aPane->horizontalScrollBar()->setValue(aRect.width() < port.width() ? 0 : horizontalScrollBar()->value());
+    aPane->verticalScrollBar()->setValue(aRect.height() < port.height() ? 0 : verticalScrollBar()->value());
+    aPane->show();
+    aPane->raise();
+  };
+  const int height = FixedHeight(), width = FixedWidth();
+  place(FLeftPane, fixedCols > 0, QRect(port.left(), port.top(), width, port.height()), FModel->RowCount(), fixedCols);
+  place(FTopPane, fixedRows > 0, QRect(port.left(), port.top(), port.width(), height), fixedRows, FModel->ColCount());
+  place(FCornerPane, fixedRows > 0 && fixedCols > 0, QRect(port.left(), port.top(), width, height), fixedRows, fixedCols);
+  FUpdatingPanes = false;
+}
+
+void TGridView::scrollTo(const QModelIndex& aIndex, ScrollHint aHint) {
+  QTableView::scrollTo(aIndex, aHint);
+  if (!aIndex.isValid() || !FModel) return;
+  // Back by a step (a row, a column or a pixel) until the cell is clear of the fixed cells.
+  QScrollBar* bar = verticalScrollBar();
+  while (aIndex.row() >= FModel->FixedRows() && visualRect(aIndex).top() < FixedHeight() && bar->value() > bar->minimum())
+    bar->setValue(bar->value() - 1);
+  bar = horizontalScrollBar();
+  while (aIndex.column() >= FModel->FixedCols() && visualRect(aIndex).left() < FixedWidth() && bar->value() > bar->minimum())
+    bar->setValue(bar->value() - 1);
+}
+
+void TGridView::FitColumnsToCells(int aFirstCol, int aMinWidth) {
+  if (!FModel) return;
+  QFont boldFont = font();
+  boldFont.setBold(true);
+  const QFontMetrics normal(font()), bold(boldFont);
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+  static const QRegularExpression blanks("\\s+");
+  for (int c = aFirstCol; c < FModel->ColCount(); ++c) {
+    int width = aMinWidth;
+    for (int r = 0; r < FModel->RowCount(); ++r) {
+      if (columnSpan(r, c) > 1) continue;
+      const TGridCell& cell = FModel->Cell(c, r);
+      if (cell.Kind != TCellKind::Text) {
+        width = std::max(width, indicator);
+        continue;
+      }
+      const QFontMetrics& metrics = cell.Bold ? bold : normal;
+      if (FModel->IsFixed(c, r)) {
+        for (const QString& word : cell.Text.split(blanks, Qt::SkipEmptyParts))
+          width = std::max(width, metrics.horizontalAdvance(word) + 8);
+      } else if (!cell.Text.isEmpty()) {
+        width = std::max(width, metrics.horizontalAdvance(cell.Text) + 8);
+      }
+    }
+    setColumnWidth(c, width);
+  }
+  for (int r = 0; r < std::min(FModel->FixedRows(), FModel->RowCount()); ++r) {
+    int height = rowHeight(r);
+    for (int c = 0; c < FModel->ColCount(); ++c) {
+      if (columnSpan(r, c) > 1 || rowSpan(r, c) > 1 || isColumnHidden(c)) continue;
+      const TGridCell& cell = FModel->Cell(c, r);
+      if (cell.Text.isEmpty()) continue;
+      const QFontMetrics& metrics = cell.Bold ? bold : normal;
+      const QRect bound =
+          metrics.boundingRect(QRect(0, 0, columnWidth(c) - 6, 10000), Qt::TextWordWrap | int(cell.Alignment), cell.Text);
+      height = std::max(height, bound.height() + 4);
+    }
+    setRowHeight(r, height);
+  }
 }
 
 void TGridView::SetGridModel(TGridModel* aModel) {
@@ -111,6 +260,9 @@ void TGridView::scrollContentsBy(int aDx, int aDy) {
   QTableView::scrollContentsBy(aDx, aDy);
   // The text of a spanned header follows the visible part of its cell: paint it anew.
   if (aDx != 0) viewport()->update();
+  if (FTopPane && FTopPane->isVisible()) FTopPane->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+  if (FLeftPane && FLeftPane->isVisible()) FLeftPane->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  if (aDx != 0 && FTopPane) FTopPane->viewport()->update();
 }
 
 QSize TGridView::FullSize() const {

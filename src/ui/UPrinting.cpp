@@ -2,10 +2,16 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -81,6 +87,35 @@ void DrawCell(QPainter& aPainter, const TGridModel& aModel, const QFont& aFont, 
   // A check box or radio button prints as its cell's text (a mark written there for printing).
   const Qt::Alignment alignment = cell.Kind == TCellKind::Text ? cell.Alignment : Qt::AlignCenter;
   aPainter.drawText(aRect.adjusted(3, 1, -3, -1), int(alignment) | Qt::TextWordWrap, text);
+}
+
+// The page a document position lies on.
+int PageAt(double aY, double aPageHeight) { return static_cast<int>(std::floor(aY / aPageHeight)); }
+
+// A heading whose following block starts on a later page begins that page itself. One heading
+// at a time, as each move shifts what follows.
+void KeepHeadingsWithNext(QTextDocument& aDocument, double aPageHeight) {
+  QAbstractTextDocumentLayout* layout = aDocument.documentLayout();
+  for (int round = 0; round < 100; ++round) {
+    bool moved = false;
+    for (QTextBlock block = aDocument.begin(); block.isValid() && !moved; block = block.next()) {
+      const QTextBlockFormat format = block.blockFormat();
+      const QTextBlock next = block.next();
+      if (format.headingLevel() == 0 || (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || !next.isValid())
+        continue;
+      const QRectF heading = layout->blockBoundingRect(block), following = layout->blockBoundingRect(next);
+      const QTextLine firstLine = next.layout() ? next.layout()->lineAt(0) : QTextLine();
+      const double firstBottom = following.top() + (firstLine.isValid() ? firstLine.height() : following.height());
+      if (PageAt(firstBottom, aPageHeight) <= PageAt(heading.top(), aPageHeight) || heading.height() + following.height() > aPageHeight)
+        continue;
+      QTextBlockFormat breakBefore;
+      breakBefore.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+      QTextCursor(block).mergeBlockFormat(breakBefore);
+      layout->documentSize();
+      moved = true;
+    }
+    if (!moved) return;
+  }
 }
 
 }  // namespace
@@ -168,6 +203,43 @@ void PrintWidget(QWidget& aWidget, QPrinter& aPrinter) {
   painter.scale(scale, scale);
   aWidget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
   painter.end();
+}
+
+int PrintDocument(const QTextDocument& aDocument, QPrinter& aPrinter) {
+  const std::unique_ptr<QTextDocument> document(aDocument.clone(aDocument.parent()));
+  document->setDefaultFont(aDocument.defaultFont());
+  QTextOption option = document->defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  document->setDefaultTextOption(option);
+  QPainter painter;
+  Begin(painter, aPrinter);
+  // The page laid out in screen pixels, drawn scaled to the printer's.
+  const QRectF paper = aPrinter.pageLayout().paintRectPixels(aPrinter.resolution());
+  const double toPrinter = aPrinter.resolution() / 96.0;
+  QSizeF page(paper.width() / toPrinter, paper.height() / toPrinter);
+  document->setPageSize(page);
+  // A table wider than the page widens the page, kept in proportion, until all fits.
+  for (int i = 0; i < 5; ++i) {
+    const double needed = document->documentLayout()->documentSize().width();
+    if (needed <= page.width() + 0.5) break;
+    page *= needed / page.width();
+    document->setPageSize(page);
+  }
+  KeepHeadingsWithNext(*document, page.height());
+  const double scale = paper.width() / page.width();
+  const int pages = document->pageCount();
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) aPrinter.newPage();
+    painter.save();
+    painter.scale(scale, scale);
+    painter.translate(0, -i * page.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, i * page.height(), page.width(), page.height());
+    document->documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  painter.end();
+  return pages;
 }
 
 void DefaultPrinterFor(QPrinter& aPrinter) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPrinter;
+class QTextDocument;
 class QWidget;
 class TGridView;
 
@@ -29,6 +30,12 @@ int PrintGrid(const TGridView& aView, QPrinter& aPrinter, const TGridPrintOption
 // Prints aWidget as it shows, on one page: at its screen size, made smaller where it would not
 // fit. Raises when the printer cannot be opened.
 void PrintWidget(QWidget& aWidget, QPrinter& aPrinter);
+
+// Prints a report page on as many pages as it needs, as the screen shows it: a word or number
+// never breaks within itself (a table too wide for the page makes the whole page smaller), and a
+// heading that would stand at the foot of a page goes to the next page with what follows it.
+// Returns the number of pages; raises when the printer cannot be opened.
+int PrintDocument(const QTextDocument& aDocument, QPrinter& aPrinter);
 
 // Sets aPrinter to the dialogs service's default printer; raises "There is no default printer."
 // when there is none.

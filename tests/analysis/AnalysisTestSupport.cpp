@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+#include <QTextDocumentFragment>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "TestFolders.h"
 #include "framework/UArrayManager.h"
@@ -147,6 +152,56 @@ std::vector<std::string> Query(const std::string& aSql) {
 void Execute(const std::string& aSql) {
   IniDatabaseBroker().GetSQLConnection()->ExecuteDirect(aSql);
   TDatabaseBroker::FreeInstance();
+}
+
+namespace {
+
+// The text of an HTML fragment as shown: tags dropped, entities decoded, blanks made plain.
+QString ShownText(const QString& aHtml) {
+  return QTextDocumentFragment::fromHtml(aHtml)
+      .toPlainText()
+      .remove(QChar::ObjectReplacementCharacter)
+      .replace(QChar(0xA0), ' ')
+      .simplified();
+}
+
+}  // namespace
+
+std::vector<std::string> PrintedReportFaults(const fs::path& aHtmlPage, const std::string& aPdfText) {
+  std::ifstream in(aHtmlPage, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const QString html = QString::fromStdString(buffer.str());
+  // The PDF draws "fi", "ff" and "fl" as ligatures.
+  const QString text = QString::fromStdString(aPdfText).normalized(QString::NormalizationForm_KC);
+  const QStringList printedTokens = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  const std::set<QString> printed(printedTokens.begin(), printedTokens.end());
+  std::vector<std::string> faults;
+  std::set<QString> reported;
+  // The innermost cells: a cell that holds a table is that table's frame, not a cell of its own.
+  static const QRegularExpression cell("<T([DH])\\b[^>]*>((?:(?!<T[DH]\\b|<TABLE\\b).)*?)</T\\1>",
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  for (auto match = cell.globalMatch(html); match.hasNext();) {
+    for (const QString& token : ShownText(match.next().captured(2)).split(' ', Qt::SkipEmptyParts))
+      if (!printed.count(token) && reported.insert(token).second)
+        faults.push_back("\"" + token.toStdString() + "\" is not printed whole");
+  }
+  // A heading over pictures may end a page's text: its pictures follow it there.
+  static const QRegularExpression heading("<H[1-6]\\b[^>]*>(.*?)</H[1-6]>((?:\\s|<(?!IMG\\b)[^>]*>)*)(<IMG\\b)?",
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  std::set<QString> headings;
+  for (auto match = heading.globalMatch(html); match.hasNext();) {
+    const QRegularExpressionMatch found = match.next();
+    if (found.captured(3).isEmpty()) headings.insert(ShownText(found.captured(1)));
+  }
+  const QStringList pages = text.split('\f');
+  for (int p = 0; p + 1 < pages.size(); ++p) {
+    QStringList lines = pages[p].split('\n', Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+    if (!lines.isEmpty() && headings.count(lines.last().simplified()))
+      faults.push_back("heading \"" + lines.last().simplified().toStdString() + "\" ends page " + std::to_string(p + 1));
+  }
+  return faults;
 }
 
 }  // namespace analysistest

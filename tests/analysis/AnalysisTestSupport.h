@@ -73,4 +73,9 @@ std::vector<std::string> Query(const std::string& aSql);
 // Executes a statement on the database copy (the broker is freed afterwards).
 void Execute(const std::string& aSql);
 
+// What a printed report lost against its page: each word or number of the page's table cells that
+// the PDF's text (pdftotext -layout, pages split by form feeds) does not hold whole ("1990.000"
+// printed as "1990.0" and "00"), and each heading that stands last on a printed page.
+std::vector<std::string> PrintedReportFaults(const std::filesystem::path& aHtmlPage, const std::string& aPdfText);
+
 }  // namespace analysistest

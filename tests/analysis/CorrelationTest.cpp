@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QToolButton>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,48 @@ TEST_F(CorrelationWindow, ScenarioHidesTheTrendChoiceAndTheYield) {
   EXPECT_TRUE(Form->TimetrendComboBox->isVisible());
   EXPECT_EQ(Form->AdvStringGridCorrMatrix->columnWidth(1), Form->AdvStringGridCorrMatrix->columnWidth(2));
   EXPECT_EQ(Form->LblActualYears->text(), "1990-2019");
+}
+
+// Eleven indicators (the demo's eight and three more): the window grows until the whole matrix
+// shows on a screen of 1600 x 1000, a smaller screen bounds it, and three indicators take the first
+// size again. The grown window goes to test-artifacts/correlation-eleven-indicators.png.
+TEST_F(CorrelationWindow, GrowsWithTheMatrixUpToTheScreen) {
+  Open("0.0");
+  std::string codes = "RAIN,TAVG,RAD,CWB,NDVI,PBIOM,WBIOM,SMI";
+  for (int k = 9; k <= 11; ++k) {
+    const std::string code = "XRAIN" + std::to_string(k);
+    analysistest::Execute("INSERT INTO INDICATORS VALUES ('" + code + "', '" + std::to_string(k) +
+                          " Rainfall variant', " + std::to_string(k) + ", 1, 'N')");
+    analysistest::Execute("INSERT INTO INDICATOR_DATA SELECT REG_MAP_ID, '" + code +
+                          "', DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE * (1 + 0.0" + std::to_string(k - 8) +
+                          " * (IND_YEAR % 5)) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'RAIN'");
+    codes += "," + code;
+  }
+  Form->SetIncludedIndicators(codes);
+  Form->show();
+  Form->ShowCorrelation(Form->FilterValue(), 0);
+  ASSERT_EQ(Form->GridModel->RowCount(), 14);  // the labels, the yield, eleven indicators, the year
+  const QSize first = Form->size();
+  Form->FitToMatrix(QSize(1600, 1000));
+  uitest::ProcessEvents();
+  TGridView* grid = Form->AdvStringGridCorrMatrix;
+  EXPECT_GT(Form->width(), first.width());
+  EXPECT_LE(Form->width(), 1600);
+  EXPECT_LE(Form->height(), 1000);
+  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << Form->width();
+  EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0) << Form->height();
+  const std::filesystem::path folder = std::filesystem::path(KORVANA_BIN_DIR).parent_path() / "test-artifacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(Form->grab().save(QString::fromStdString((folder / "correlation-eleven-indicators.png").string())));
+
+  Form->hide();
+  Form->FitToMatrix(QSize(760, 400));
+  EXPECT_EQ(Form->size(), QSize(760, 400));
+
+  Form->SetIncludedIndicators("RAD,RAIN,TAVG");
+  Form->ShowCorrelation(Form->FilterValue(), 0);
+  Form->FitToMatrix(QSize(1600, 1000));
+  EXPECT_EQ(Form->size(), QSize(740, 420));
 }
 
 TEST_F(CorrelationWindow, AFilterThatIsNoNumberLeavesTheWindowWithoutTheLibrary) {

@@ -119,6 +119,27 @@ TEST(ModelDetailsReport, TableRows) {
             "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n</TR>\r\n");
 }
 
+// A table's heading spans the columns its rows hold: the template's 31 would make a viewer draw
+// empty columns and squeeze the values.
+TEST(ModelDetailsReport, HeadingSpansMatchTheirTables) {
+  const struct {
+    const char* Why;
+    std::string Page, Expected;
+  } cases[] = {
+      {"three value columns and a label", "<TABLE>\r\n<TR><TH COLSPAN=\"31\">Loadings</TH></TR>\r\n<TR>\r\n <TD>a</TD><TD>1</TD><TD>2</TD><TD>3</TD>\r\n</TR></TABLE>",
+       "<TABLE>\r\n<TR><TH COLSPAN=\"4\">Loadings</TH></TR>\r\n<TR>\r\n <TD>a</TD><TD>1</TD><TD>2</TD><TD>3</TD>\r\n</TR></TABLE>"},
+      {"the widest row counts, spans of its cells too", "<table><tr><th colspan=\"31\">X</th></tr><tr><td colspan=\"2\">a</td><td>1</td></tr><tr><td>b</td></tr></table>",
+       "<table><tr><th colspan=\"3\">X</th></tr><tr><td colspan=\"2\">a</td><td>1</td></tr><tr><td>b</td></tr></table>"},
+      {"a table in a cell of the outer one is not the outer one's row",
+       "<TABLE><TR><TD><TABLE><TR><TH COLSPAN=\"31\">A</TH></TR><TR><TD>1</TD><TD>2</TD></TR></TABLE></TD><TD>z</TD></TR></TABLE>",
+       "<TABLE><TR><TD><TABLE><TR><TH COLSPAN=\"2\">A</TH></TR><TR><TD>1</TD><TD>2</TD></TR></TABLE></TD><TD>z</TD></TR></TABLE>"},
+      {"an empty table", "<TABLE><TR><TH COLSPAN=\"31\">E</TH></TR>\r\n\r\n</TABLE>", "<TABLE><TR><TH COLSPAN=\"1\">E</TH></TR>\r\n\r\n</TABLE>"},
+      {"a heading beside other cells is left alone", "<TABLE><TR><TH COLSPAN=\"2\">A</TH><TH>B</TH></TR><TR><TD>1</TD></TR></TABLE>",
+       "<TABLE><TR><TH COLSPAN=\"2\">A</TH><TH>B</TH></TR><TR><TD>1</TD></TR></TABLE>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchHeadingSpans(c.Page), c.Expected) << c.Why;
+}
+
 TEST(ModelDetailsReport, ReportFolderPerUserAndKindRefusesLinks) {
   const fs::path root = testfolders::ProcessRoot("report-folder");
   fs::remove_all(root);

@@ -503,6 +503,11 @@ TEST_F(MovingAverageFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
   EXPECT_EQ(dialogs.PrintDialogs, asked + 1);
   EXPECT_EQ(dialogs.DefaultPrinters, printers);
   EXPECT_FALSE(pdftest::Pages(report).empty());
+  fs::copy_file(report, Artifacts() / "moving-average-report-print.pdf", fs::copy_options::overwrite_existing);
+  // Every year and number of the report's tables, and every word of their headers, printed whole;
+  // no heading left at the foot of a page.
+  EXPECT_EQ(analysistest::PrintedReportFaults(frame->ModelDetailsFrameMavg->GetURL().toLocalFile().toStdString(), pdftest::Text(report)),
+            std::vector<std::string>{});
 }
 
 }  // namespace

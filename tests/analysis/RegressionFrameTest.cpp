@@ -511,7 +511,8 @@ TEST_F(RegressionFrame, PrintsTheOutputGridOrTheReportOfTheSubPageShown) {
   EXPECT_TRUE(pages[0].Landscape());
   EXPECT_EQ(pdftest::Title(pdf), "Korvana output");
   const std::string text = pdftest::Text(pdf);
-  EXPECT_NE(text.find("consists of linear trend + 04 (forced)"), std::string::npos) << text;
+  // The model header wraps in its column, as on screen.
+  for (const char* word : {"consists", "linear", "trend", "(forced)"}) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
   EXPECT_NE(text.find("t-values"), std::string::npos);
   const std::string model = cells->Text(1, selected).toStdString();
   EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\n) *x +" + std::regex_replace(model, std::regex(R"([+.()])"), R"(\$&)"))))
@@ -541,6 +542,11 @@ TEST_F(RegressionFrame, PrintsTheOutputGridOrTheReportOfTheSubPageShown) {
   EXPECT_EQ(dialogs.PrintDialogs, 1);
   EXPECT_EQ(dialogs.DefaultPrinters, 2);
   EXPECT_FALSE(pdftest::Pages(report).empty());
+  fs::copy_file(report, Artifacts() / "regression-report-print.pdf", fs::copy_options::overwrite_existing);
+  // Every year and number of the report's tables, and every word of their headers, printed whole;
+  // no heading left at the foot of a page.
+  EXPECT_EQ(analysistest::PrintedReportFaults(frame->ModelDetailsFrameRegr->GetURL().toLocalFile().toStdString(), pdftest::Text(report)),
+            std::vector<std::string>{});
   EXPECT_NE(pdftest::Text(report).find("Regression model details"), std::string::npos);
 }
 

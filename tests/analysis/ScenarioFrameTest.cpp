@@ -482,6 +482,11 @@ TEST_F(ScenarioFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {
   EXPECT_EQ(dialogs.PrintDialogs, asked + 1);
   EXPECT_EQ(dialogs.DefaultPrinters, printers);
   EXPECT_FALSE(pdftest::Pages(report).empty());
+  fs::copy_file(report, Artifacts() / "scenario-report-print.pdf", fs::copy_options::overwrite_existing);
+  // Every year and number of the report's tables, and every word of their headers, printed whole;
+  // no heading left at the foot of a page.
+  EXPECT_EQ(analysistest::PrintedReportFaults(frame->ModelDetailsFrameScen->GetURL().toLocalFile().toStdString(), pdftest::Text(report)),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -220,6 +223,24 @@ TEST_F(ScenarioReport, KeysPageAndRecordHoldTheBatchItemsModel) {
   EXPECT_NE(html.find("<TH ALIGN=\"right\">Factor 3</TH>"), std::string::npos) << "the loadings and scores head";
   EXPECT_EQ(html.find("Factor 4"), std::string::npos);
   EXPECT_NE(html.find("<TD>" + years[0] + "</TD><TD ALIGN=\"right\">"), std::string::npos) << "a prediction row";
+  // A heading spans its table's columns, and the viewer draws no empty column beside the values.
+  int headed = 0;
+  std::vector<QTextFrame*> frames{report.WebBrowser->document()->rootFrame()};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (QTextFrame* child : frames[i]->childFrames()) frames.push_back(child);
+    auto* table = qobject_cast<QTextTable*>(frames[i]);
+    if (!table || table->rows() < 2 || table->cellAt(0, 0).columnSpan() < 2) continue;
+    ++headed;
+    const QString heading = table->cellAt(0, 0).firstCursorPosition().block().text();
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), table->columns()) << heading.toStdString();
+    bool filled = false;
+    for (int r = 1; r < table->rows(); ++r) {
+      const QTextTableCell cell = table->cellAt(r, table->columns() - 1);
+      filled = filled || cell.firstCursorPosition().position() < cell.lastCursorPosition().position();
+    }
+    EXPECT_TRUE(filled) << heading.toStdString() << ": " << table->columns() << " columns, the last one empty";
+  }
+  EXPECT_GE(headed, 3) << "the loadings, factor scores and clustered values at least";
   for (int graph : {7, 8, 9, 10, 11, 12, 13, 15}) {
     SCOPED_TRACE(graph);
     const QImage image = Graph(report, graph);

@@ -54,6 +54,13 @@ bool RunAndWait(TDataMgmtForm& aForm, QPushButton* aButton) {
 }
 
 std::string Log(const TDataMgmtForm& aForm) { return aForm.LogMemo->toPlainText().toStdString(); }
+// The log lines that hold aPart.
+std::vector<std::string> LogLinesWith(const TDataMgmtForm& aForm, const std::string& aPart) {
+  std::vector<std::string> lines;
+  for (const QString& line : aForm.LogMemo->toPlainText().split('\n'))
+    if (line.toStdString().find(aPart) != std::string::npos) lines.push_back(line.toStdString());
+  return lines;
+}
 
 class DataMgmtWalkthrough : public windowtest::TWindowTest {};
 
@@ -91,6 +98,8 @@ void ImportBothKinds(TDataMgmtForm& aForm) {
   ASSERT_TRUE(RunAndWait(aForm, vosk.btnImport));
   EXPECT_NE(Log(aForm).find("Files stored: a2019.vosk, b2020.vosk"), std::string::npos) << Log(aForm);
   EXPECT_EQ(Log(aForm).substr(Log(aForm).size() - 5), "Done!");
+  // The demo INI names the missing-value code: neither import has to assume one.
+  EXPECT_EQ(Log(aForm).find("Unable to retrieve the missing value code"), std::string::npos) << Log(aForm);
   aForm.grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / "data-management-vosk.png").string()));
 }
 
@@ -130,7 +139,9 @@ void DeriveOneOfEachKind(TDataMgmtForm& aForm) {
             std::string::npos)
       << Log(aForm);
   EXPECT_NE(Log(aForm).find("Yes, 8370 records were inserted with cumulative values"), std::string::npos);
-  EXPECT_NE(Log(aForm).find("Written INDICATOR_DATA: 8370 records"), std::string::npos);
+  // The derivations report as they go and count no written rows besides (the imports do).
+  const size_t derivations = Log(aForm).find("About to accumulate data from table");
+  EXPECT_EQ(Log(aForm).find("Written ", derivations), std::string::npos) << Log(aForm);
   SavePage(aForm, "data-management-accumulate.png");
 
   // The soil moisture of the first dekad of October copied to the rest of the season up to the
@@ -146,8 +157,11 @@ void DeriveOneOfEachKind(TDataMgmtForm& aForm) {
   ASSERT_EQ(copy.cbNewIndicatorCode->currentText(), "XSMI");
   copy.cbCrops->setCurrentIndex(copy.cbCrops->findText("Soft wheat"));
   ASSERT_TRUE(RunAndWait(aForm, copy.btnImport));
-  EXPECT_NE(Log(aForm).find("Yes, 5760 records were inserted with copied values"), std::string::npos)
-      << Log(aForm);
+  // 480 values of the reference dekad for each of the 12 dekads 29 to 36 and 1 to 4, in that order.
+  const std::vector<std::string> copied = LogLinesWith(aForm, "records were inserted with copied values");
+  ASSERT_EQ(copied.size(), 12u) << Log(aForm);
+  EXPECT_EQ(copied.front(), "Yes, 480 records were inserted with copied values for dekad 29");
+  EXPECT_EQ(copied.back(), "Yes, 480 records were inserted with copied values for dekad 4");
   SavePage(aForm, "data-management-copy.png");
 
   // Moving sums of the mean temperature over three dekads, for all crops.
@@ -161,8 +175,13 @@ void DeriveOneOfEachKind(TDataMgmtForm& aForm) {
   ASSERT_EQ(average.cbNewIndicatorCode->currentText(), "MSTAVG3");
   average.cbCrops->setCurrentIndex(average.cbCrops->findData(0));
   ASSERT_TRUE(RunAndWait(aForm, average.btnImport));
-  EXPECT_NE(Log(aForm).find("Yes, 16290 records were inserted with moving sum values"), std::string::npos)
-      << Log(aForm);
+  // One count for each result dekad that has results, 16290 in all.
+  const std::vector<std::string> sums = LogLinesWith(aForm, "records were inserted with moving sum values");
+  EXPECT_EQ(sums.size(), LogLinesWith(aForm, "About to calculate moving sums for dekad ").size()) << Log(aForm);
+  int total = 0;
+  for (const std::string& line : sums) total += std::stoi(line.substr(5));
+  EXPECT_EQ(total, 16290) << Log(aForm);
+  EXPECT_EQ(Log(aForm).find("Written ", derivations), std::string::npos) << Log(aForm);
   EXPECT_EQ(Log(aForm).substr(Log(aForm).size() - 5), "Done!");
   SavePage(aForm, "data-management-moving-sums.png");
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <cmath>
 #include <sstream>
 #include <tuple>
@@ -138,6 +139,20 @@ class TOracle {
 // Season year of a window from dekad 31 to dekad 9: the autumn's year.
 const char* const kSeason = "(YEAR - CASE WHEN DEKAD <= 9 THEN 1 ELSE 0 END)";
 
+// The count each "Yes, N records were inserted" report gives, by the dekad it belongs to: the one
+// it names, or the one of the moving sums' line before it.
+std::map<int, int> ReportedByDekad(const TCollector& aLog) {
+  std::map<int, int> reported;
+  int dekad = 0;
+  for (const auto& [text, type] : aLog.Messages) {
+    if (text.rfind("About to calculate moving sums for dekad ", 0) == 0) dekad = std::stoi(text.substr(41));
+    if (text.rfind("Yes, ", 0) != 0) continue;
+    if (const size_t at = text.find("for dekad "); at != std::string::npos) dekad = std::stoi(text.substr(at + 10));
+    reported[dekad] += std::stoi(text.substr(5));
+  }
+  return reported;
+}
+
 class DerivationTest : public ::testing::TestWithParam<TDbmsType> {
  protected:
   void SetUp() override {
@@ -230,6 +245,13 @@ TEST_P(DerivationTest, MovingSumsAndAveragesMatchWindowSumsOverFullPeriods) {
     // Included counts the period's dekads with a value.
     EXPECT_EQ(Rows(std::string("SELECT DISTINCT INCLUDED FROM INDICATOR_DATA WHERE INDICATOR_CODE = '") + c.Code + "'"),
               std::vector<std::string>{std::to_string(c.Period)});
+    // Each result dekad reports its own count after its own line, and nothing else counts rows.
+    std::map<int, int> stored;
+    for (const TRowOut& r : Stored(c.Code)) ++stored[r.Dekad];
+    EXPECT_EQ(ReportedByDekad(log), stored) << log.Text();
+    for (const auto& [text, type] : log.Messages)
+      if (text.rfind("Yes, ", 0) == 0) EXPECT_NE(text.find(" records were inserted with moving sum values"), std::string::npos);
+    EXPECT_TRUE(log.Progresses.empty());
   }
 }
 
@@ -249,7 +271,17 @@ TEST_P(DerivationTest, CopiesKeepOrRaiseTheYearAndGoToTheCropTableForACrop) {
             std::vector<std::string>{"1"});
   EXPECT_TRUE(log.Has("About to copy data from table INDICATOR_DATA and to store the results in table "
                       "CROP_INDICATOR_DATA.", umtInfo));
-  EXPECT_TRUE(log.Has("Yes, 30 records were inserted with copied values", umtInfo)) << log.Text();
+  // One report per dekad, in the order of the range, and no count of written rows besides.
+  std::vector<std::string> reports;
+  for (const auto& [text, type] : log.Messages)
+    if (text.rfind("Yes, ", 0) == 0) reports.push_back(text);
+  EXPECT_EQ(reports, (std::vector<std::string>{"Yes, 6 records were inserted with copied values for dekad 34",
+                                               "Yes, 6 records were inserted with copied values for dekad 35",
+                                               "Yes, 6 records were inserted with copied values for dekad 36",
+                                               "Yes, 6 records were inserted with copied values for dekad 1",
+                                               "Yes, 6 records were inserted with copied values for dekad 2"}))
+      << log.Text();
+  EXPECT_TRUE(log.Progresses.empty());
 }
 
 TEST_P(DerivationTest, OverwriteReplacesOnlyTheRowsOfNewValuesAndASecondRunChangesNothing) {
@@ -301,34 +333,48 @@ TEST_P(DerivationTest, OverwriteReplacesOnlyTheRowsOfNewValuesAndASecondRunChang
       << log.Text();
 }
 
-TEST_P(DerivationTest, AStatementFailingInTheMiddleLeavesTheTablesAsBefore) {
+TEST_P(DerivationTest, AStatementFailingInTheMiddleKeepsOnlyWhatWasCommittedBefore) {
   TCollector first;
   AccumulateIndicator(0, "SRC", false, 10, 20, "ACW", false, first, kYes);
   const auto before = Rows("SELECT * FROM INDICATOR_DATA ORDER BY 1, 2, 3, 4");
   const auto seasonBefore = Rows("SELECT * FROM SEASON_INFO ORDER BY 1");
   dmtest::FreeSingletons();
+  dmtest::TFailingWrites failing;
+  dbtest::Activate(FDb);
   {
-    dmtest::TFailingWrites failing;
-    dbtest::Activate(FDb);
-    struct TRun {
-      const char* Name;
-      std::function<void(TCollector&)> Run;
-    };
-    const TRun runs[] = {
-        {"accumulate", [](TCollector& l) { AccumulateIndicator(0, "SRC", true, 31, 9, "ACW", true, l, kYes); }},
-        {"copy", [](TCollector& l) { CopyDekadValues(0, "SRC", true, 10, 11, 20, "ACW", l, kYes); }},
-        {"moving sums", [](TCollector& l) { CalcMovingSums(0, "SRC", true, true, 3, 31, 9, "ACW", true, l, kYes); }},
-    };
-    for (const TRun& run : runs) {
-      SCOPED_TRACE(run.Name);
-      failing.Arm(60);
-      TCollector log;
-      run.Run(log);
-      EXPECT_TRUE(log.Has("Injected failure", umtError)) << log.Text();
-      failing.Arm(0);
-      EXPECT_EQ(Rows("SELECT * FROM INDICATOR_DATA ORDER BY 1, 2, 3, 4"), before);
-      EXPECT_EQ(Rows("SELECT * FROM SEASON_INFO ORDER BY 1"), seasonBefore);
-    }
+    // The accumulation writes in one transaction: nothing of it stays.
+    failing.Arm(60);
+    TCollector log;
+    AccumulateIndicator(0, "SRC", true, 31, 9, "ACW", true, log, kYes);
+    EXPECT_TRUE(log.Has("Injected failure", umtError)) << log.Text();
+    failing.Arm(0);
+    EXPECT_EQ(Rows("SELECT * FROM INDICATOR_DATA ORDER BY 1, 2, 3, 4"), before);
+    EXPECT_EQ(Rows("SELECT * FROM SEASON_INFO ORDER BY 1"), seasonBefore);
+  }
+  // Copies and moving sums commit dekad by dekad: the dekads reported before the failure stay
+  // whole, the failing dekad leaves nothing, and no other code changes.
+  struct TRun {
+    const char* Code;
+    int FailAt;
+    std::function<void(TCollector&)> Run;
+  };
+  const TRun runs[] = {
+      {"XF", 40, [](TCollector& l) { CopyDekadValues(0, "SRC", true, 10, 11, 20, "XF", l, kYes); }},
+      {"MF", 60, [](TCollector& l) { CalcMovingSums(0, "SRC", true, true, 3, 31, 9, "MF", true, l, kYes); }},
+  };
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(run.Code);
+    failing.Arm(run.FailAt);
+    TCollector log;
+    run.Run(log);
+    EXPECT_TRUE(log.Has("Injected failure", umtError)) << log.Text();
+    failing.Arm(0);
+    std::map<int, int> stored;
+    for (const TRowOut& r : Stored(run.Code)) ++stored[r.Dekad];
+    EXPECT_FALSE(stored.empty()) << log.Text();
+    EXPECT_EQ(stored, ReportedByDekad(log)) << log.Text();
+    EXPECT_EQ(Rows("SELECT * FROM INDICATOR_DATA WHERE INDICATOR_CODE NOT IN ('XF', 'MF') ORDER BY 1, 2, 3, 4"),
+              before);
   }
 }
 
@@ -390,11 +436,12 @@ TEST(DerivationRules, PeriodsCopyYearsAndPerDaySums) {
                                                    {30, 3, 9, 5, true}, {10, 12, 20, 15, false}}) {
     EXPECT_EQ(CopyToNextYear(c.Ref, c.Start, c.End, c.Target), c.Next) << c.Ref << " " << c.Start << " " << c.Target;
   }
-  // A reference dekad inside the range is skipped.
-  const auto copies = CopyRows({{3, 1, "X", 10, 1, 2001, 4.5}}, 10, 9, 11);
-  ASSERT_EQ(copies.size(), 2u);
-  EXPECT_EQ(copies[0].Decade, 9);
-  EXPECT_EQ(copies[1].Decade, 11);
+  // The reference dekad gets no copies of its own values.
+  EXPECT_TRUE(CopyRows({{3, 1, "X", 10, 1, 2001, 4.5}}, 10, 9, 11, 10).empty());
+  const auto copies = CopyRows({{3, 1, "X", 10, 1, 2001, 4.5}}, 10, 9, 11, 11);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].Decade, 11);
+  EXPECT_EQ(copies[0].Year, 2002);  // a reference after the start of a range within the year
 
   // Per day, a daily 1.0 in dekads 4..9: the totals are the dekads' days, February's third dekad
   // counting 9 days in a leap year; a season without its start dekad continues the previous sum.

@@ -129,6 +129,24 @@ TEST_P(ImportTest, TheLastOfTwoLinesWithTheSameKeyIsWritten) {
   EXPECT_TRUE(log.Has("File values.csv, line 3: the same region, year and dekad as line 4", umtWarning));
 }
 
+// Keys repeated among others (and a line of an unknown region between them): the warnings go
+// key by key, each naming the last line of its key, which alone is written.
+TEST_P(ImportTest, RepeatedKeysAreNamedKeyByKeyAndOnlyTheirLastLinesWritten) {
+  const TCollector log = Zelta(ZeltaFile(Z(3, "20030111", "1") + Z(3, "20030101", "2") + Z(3, "20030121", "3") +
+                                         Z(3, "20030111", "4") + Z(3, "20030105", "5") + Z(99, "20030101", "6") +
+                                         Z(3, "20030101", "7")),
+                               "TAVG", 0, false);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|1|2003|0|7", "3|2|2003|0|4", "3|3|2003|0|3"}));
+  std::vector<std::string> warnings;
+  for (const auto& [text, type] : log.Messages)
+    if (type == umtWarning) warnings.push_back(text);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "File values.csv, line 3: the same region, year and dekad as line 8; only line 8 is written",
+                          "File values.csv, line 6: the same region, year and dekad as line 8; only line 8 is written",
+                          "File values.csv, line 2: the same region, year and dekad as line 5; only line 5 is written"}))
+      << log.Text();
+}
+
 TEST_P(ImportTest, AFaultyFileStoresNothingAndNamesEachFault) {
   const TCollector log = Zelta(ZeltaFile(Z(3, "20030101", "1") + Z(3, "20030132", "2") + "\n" +
                                          Z(3, "20030121", "3") + "1,K,3\n" + Z(3, "00000101", "4")),
@@ -219,11 +237,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite,
                          [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
 
 TEST(MissingValueCode, TheIniKeyAndTheFallbackOfEachImport) {
-  struct TCase { const char* Ini; double Zelta, Vosk; bool Reported; };
+  struct TCase { std::string Ini; double Zelta, Vosk; bool Reported; };
   const TCase cases[] = {
       {"", -999.999, -99999.999, true},                              // no key
       {"[Import]\r\nMissingVoskValue=none\r\n", -999.999, -99999.999, true},  // no number
       {"[Import]\r\nMissingVoskValue=-5.5\r\n", -5.5, -5.5, false},
+      // The demo's INI names the Vosk files' code, so imports on the demo database say nothing.
+      {testfiles::ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini"), -99999.999, -99999.999, false},
   };
   for (const auto& c : cases) {
     dmtest::UseFixture(TDbmsType::Sqlite, c.Ini);

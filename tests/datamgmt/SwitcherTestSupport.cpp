@@ -37,6 +37,19 @@ void RunBrellin(const std::string& aName, const fs::path& aFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brellin " << aName << " " << aFile;
 }
 
+// The stand-in driver's own key for the file, after each source's lines (once).
+void AddDatabaseKeys() {
+  std::ifstream in(OdbcFolder() / "odbc.ini");
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Database", 0) == 0) continue;
+    text += line + "\n";
+    if (line.rfind("DBQ", 0) == 0) text += "Database" + line.substr(3) + "\n";
+  }
+  in.close();
+  std::ofstream(OdbcFolder() / "odbc.ini") << text;
+}
+
 class TOdbcEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -53,15 +66,7 @@ class TOdbcEnvironment : public ::testing::Environment {
     RunBrellin(kCropDsn, CropFile());
     RunBrellin(kGoneDsn, GoneFile());
     fs::remove(GoneFile());
-    // The stand-in driver's own key for the file, after each source's lines.
-    std::ifstream in(OdbcFolder() / "odbc.ini");
-    std::string text, line;
-    while (std::getline(in, line)) {
-      text += line + "\n";
-      if (line.rfind("DBQ", 0) == 0) text += "Database" + line.substr(3) + "\n";
-    }
-    in.close();
-    std::ofstream(OdbcFolder() / "odbc.ini") << text;
+    AddDatabaseKeys();
   }
 
  private:
@@ -83,5 +88,10 @@ const fs::path& DsnFolder() {
 
 fs::path CropFile() { return DsnFolder() / "crops.mdb"; }
 fs::path GoneFile() { return DsnFolder() / "gone.mdb"; }
+
+void RegisterDataSource(const std::string& aName, const fs::path& aFile) {
+  RunBrellin(aName, aFile);
+  AddDatabaseKeys();
+}
 
 }  // namespace swtest

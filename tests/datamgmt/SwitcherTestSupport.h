@@ -6,6 +6,7 @@
 // its file from "Database", so that attribute is added beside brellin's "DBQ".
 
 #include <filesystem>
+#include <string>
 
 namespace swtest {
 
@@ -17,5 +18,9 @@ const std::filesystem::path& DsnFolder();
 // The file of Crop_DB (a fixture database) and the removed file of Gone_DB.
 std::filesystem::path CropFile();
 std::filesystem::path GoneFile();
+
+// Registers a further data source aName on the existing file aFile the same way (after the
+// environment is set up, within a test).
+void RegisterDataSource(const std::string& aName, const std::filesystem::path& aFile);
 
 }  // namespace swtest

@@ -68,4 +68,25 @@ TEST(Dialogs, PlatformBoxesAnswerTheClickedButton) {
   EXPECT_EQ(ClickInPlatformBox(dbClose, QMessageBox::Close), dbClose);
 }
 
+// A short question keeps the application's title whole beside the title bar's buttons.
+TEST(Dialogs, PlatformBoxesShowTheirTitleWhole) {
+  uitest::Application();
+  SetDialogs(nullptr);
+  QApplication::setApplicationDisplayName("Ferrow Statistical Tool");
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        shown = true;
+        EXPECT_EQ(box->windowTitle(), "Ferrow Statistical Tool");
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100)
+            << "the title beside the window's buttons";
+        box->button(QMessageBox::Cancel)->click();
+      }
+  });
+  EXPECT_FALSE(AskOkCancel("Exit Korvana?"));
+  EXPECT_TRUE(shown);
+  QApplication::setApplicationDisplayName({});
+}
+
 }  // namespace

@@ -147,6 +147,54 @@ TEST(Grid, SpannedHeaderTextStaysInSight) {
   EXPECT_EQ(view.HeaderTextRect(view.CellRect(0, 1), 0, 1), view.CellRect(0, 1));
 }
 
+// The fixed rows and columns stay in place while the cells scroll, and a cell scrolled into
+// sight is not hidden under them. Header texts wrap at blanks
+// when the columns are fitted to their cells.
+TEST(Grid, FixedCellsStayInPlaceWhileTheCellsScroll) {
+  uitest::Application();
+  TGridModel model;
+  model.SetSize(12, 40);
+  model.SetFixed(1, 1);
+  const QColor header(255, 255, 153), side(153, 204, 255);
+  for (int c = 0; c < 12; ++c) model.SetColors(c, 0, header);
+  for (int r = 1; r < 40; ++r) {
+    model.SetColors(0, r, side);
+    for (int c = 1; c < 12; ++c) model.SetNumber(c, r, r * 100 + c, 0);
+  }
+  TGridView view;
+  view.SetGridModel(&model);
+  view.SetDefaultSizes(60, 20);
+  view.resize(300, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+  view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  const QImage image = view.grab().toImage();
+  const QPoint port = view.viewport()->geometry().topLeft();
+  auto colourAt = [&](int x, int y) { return QColor(image.pixel(port + QPoint(x, y))); };
+  EXPECT_EQ(colourAt(150, 10), header) << "the fixed row";
+  EXPECT_EQ(colourAt(30, 100), side) << "the fixed column";
+  EXPECT_EQ(colourAt(30, 10), header) << "the corner";
+  EXPECT_EQ(colourAt(150, 100), view.palette().base().color()) << "the cells";
+
+  // A cell brought into sight lies below the fixed row and right of the fixed column.
+  view.scrollTo(model.index(10, 3), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  EXPECT_GE(view.CellRect(3, 10).top(), view.FixedHeight());
+  EXPECT_GE(view.CellRect(3, 10).left(), view.FixedWidth());
+
+  // Fitted to its cells, a column is as wide as its numbers and its longest header word; the
+  // header row grows to hold the wrapped words.
+  model.SetText(1, 0, "Root mean squared error for prediction");
+  view.FitColumnsToCells(1);
+  const QFontMetrics metrics(view.font());
+  EXPECT_LT(view.columnWidth(1), metrics.horizontalAdvance("Root mean squared error for prediction"));
+  EXPECT_GE(view.columnWidth(1), metrics.horizontalAdvance("prediction") + 6);
+  EXPECT_GE(view.columnWidth(1), metrics.horizontalAdvance("3901") + 6);
+  EXPECT_GE(view.rowHeight(0), 3 * metrics.height());
+}
+
 TEST(Grid, CsvText) {
   TGridModel model;
   model.SetSize(3, 2);

@@ -9,9 +9,12 @@
 
 #include <QLabel>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -141,6 +144,46 @@ TEST_F(Print, AWidgetPrintsWholeOnOnePage) {
   EXPECT_LT(ink.left(), page.width() / 10) << "\"Top left\" is printed";
   EXPECT_GT(ink.right(), page.width() * 9 / 10) << "\"Bottom right\" is printed, nothing cut off";
   EXPECT_LT(ink.bottom(), page.height() * 3 / 4) << "at the form's proportions";
+}
+
+// A report page on a small page: a table wider than the page keeps its numbers and header words
+// whole (the page is printed smaller), and a heading that would end a page starts the next one
+// with its text, wherever the lines before it put it.
+TEST_F(Print, AReportKeepsNumbersAndWordsWholeAndHeadingsWithTheirText) {
+  QString table = "<TABLE BORDER=\"1\"><TR><TH>Year</TH>";
+  for (int c = 0; c < 9; ++c) table += "<TH>Influence on prediction</TH>";
+  table += "</TR>";
+  for (int r = 0; r < 3; ++r) {
+    table += "<TR><TD>1990.000</TD>";
+    for (int c = 0; c < 9; ++c) table += "<TD ALIGN=\"right\">-11.05" + QString::number(c) + "</TD>";
+    table += "</TR>";
+  }
+  table += "</TABLE>";
+  for (int lines = 20; lines < 44; ++lines) {
+    QString html = table;
+    for (int i = 0; i < lines; ++i) html += "<P>line " + QString::number(i) + "</P>";
+    html += "<H3>Graphs</H3><P>after the heading</P>";
+    QTextDocument document;
+    document.setHtml(html);
+    QPrinter& printer = PdfPrinter("report.pdf");
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    const int pages = PrintDocument(document, printer);
+    const std::vector<std::string> texts = PageTexts();
+    ASSERT_EQ(static_cast<int>(texts.size()), pages) << lines;
+    // The PDF draws "fl" as a ligature.
+    std::stringstream words(QString::fromStdString(pdftest::Text(File)).normalized(QString::NormalizationForm_KC).toStdString());
+    std::map<std::string, int> count;
+    for (std::string word; words >> word;) ++count[word];
+    EXPECT_EQ(count["1990.000"], 3) << lines;
+    EXPECT_EQ(count["Influence"], 9) << lines;
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(count["-11.05" + std::to_string(c)], 3) << lines;
+    for (std::size_t p = 0; p + 1 < texts.size(); ++p) {
+      std::string last = texts[p];
+      while (!last.empty() && std::isspace(static_cast<unsigned char>(last.back()))) last.pop_back();
+      last = last.substr(last.find_last_of('\n') + 1);
+      EXPECT_EQ(last.find("Graphs"), std::string::npos) << lines << " lines: the heading ends page " << p + 1;
+    }
+  }
 }
 
 TEST_F(Print, WithoutADefaultPrinterNothingPrints) {

@@ -24,6 +24,7 @@
 #include "app/ULeftFrame.h"
 #include "app/UStatRegionExclusions.h"
 #include "app/UYieldCheckFrame.h"
+#include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "ui/UChart.h"
 #include "ui/UGridModel.h"
@@ -145,8 +146,8 @@ TEST_F(DataPageWalkthrough, ViewCheckExcludeAndSaveTheCharts) {
   Dialogs->AnswerFile(QString::fromStdString((artifacts / "yieldchk.bmp").string()));
   check->RChart->SaveToFileAction()->trigger();
   EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "yieldchk.bmp");
+  EXPECT_EQ(Dialogs->FileDialogs.back().Folder.toStdString(), TSettingsBroker::GetHomeFolder());
   EXPECT_EQ(windowtest::BmpSize(artifacts / "yieldchk.bmp"), std::make_pair(check->RChart->width(), check->RChart->height()));
-  EXPECT_NE(testfiles::ReadFile(CookieFile()).find("SaveChartToFolder=" + artifacts.string()), std::string::npos);
 
   // Indicator check: the values of the first indicator against their fences.
   page->PageControl->setCurrentIndex(2);
@@ -165,15 +166,20 @@ TEST_F(DataPageWalkthrough, ViewCheckExcludeAndSaveTheCharts) {
   Picture(form.get(), "indicator-check.png");
   Dialogs->AnswerFile(QString::fromStdString((artifacts / "datachk.bmp").string()));
   indicators->RChart->SaveToFileAction()->trigger();
+  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "datachk.bmp");
   EXPECT_EQ(windowtest::BmpSize(artifacts / "datachk.bmp"),
             std::make_pair(indicators->RChart->width(), indicators->RChart->height()));
 
-  // Each page proposes the folder it saved to last; Cancel writes nothing.
+  // Neither page remembers the folder it saved to: each proposes the home folder again, and the
+  // preference file holds no folder of theirs. Cancel writes nothing.
   const auto before = fs::last_write_time(artifacts / "yieldchk.bmp");
-  Dialogs->AnswerFile("");
-  check->RChart->SaveToFileAction()->trigger();
-  EXPECT_EQ(Dialogs->FileDialogs.back().Folder.toStdString(), artifacts.string());
+  for (TChart* chart : {check->RChart, indicators->RChart}) {
+    Dialogs->AnswerFile("");
+    chart->SaveToFileAction()->trigger();
+    EXPECT_EQ(Dialogs->FileDialogs.back().Folder.toStdString(), TSettingsBroker::GetHomeFolder());
+  }
   EXPECT_EQ(fs::last_write_time(artifacts / "yieldchk.bmp"), before);
+  EXPECT_EQ(testfiles::ReadFile(CookieFile()).find("SaveChartToFolder=" + artifacts.string()), std::string::npos);
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());

@@ -213,8 +213,8 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), (std::vector<std::string>{"1"}));
   EXPECT_TRUE(LogLines(*form).contains("Model and prediction were not saved"));
 
-  // Export, not appended to the store: the page's settings into a file of their own; the store
-  // keeps its file.
+  // Export, not appended to the store: the page's settings into a file of their own; then the store
+  // takes the default name, so that the exit's save of the whole table leaves that file alone.
   TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
     aDialog.findChild<QLineEdit*>()->setText("Walkthrough model");
     QCheckBox* append = aDialog.findChild<QCheckBox*>();
@@ -223,7 +223,6 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
     return static_cast<int>(QDialog::Accepted);
   });
   TSettingsBroker* store = form->SettingsBroker();
-  const std::string storeFile = store->GetFilename();
   const fs::path exported = Root / "exported.csv";
   Dialogs->AnswerFile(QString::fromStdString(exported.string()));
   form->ActExportSettings->trigger();
@@ -232,7 +231,10 @@ TEST_F(RegressionWalkthrough, AnalystRunsAndSavesABestSubsetModel) {
   EXPECT_EQ(text.rfind("\"REG_MAP_ID\",\"STAT_CROP_NO\",\"DECADE\",\"ANALYSIS\",\"SETTING_NAME\",\"VALUE\"", 0), 0u) << text;
   EXPECT_NE(text.find("\"8\",\"1\",\"15\",\"R\",\"ForcedIndicators\",\"CWB\""), std::string::npos) << text;
   EXPECT_NE(text.find("Walkthrough model"), std::string::npos);
-  EXPECT_EQ(store->GetFilename(), storeFile);
+  EXPECT_EQ(store->GetFilename(), TSettingsBroker::GetAppName() + ".csv");
+  EXPECT_EQ(store->GetCurrentLocation(), Root.string() + "/");
+  form->SaveMemTableToFile();
+  EXPECT_EQ(testfiles::ReadFile(exported), text);
 
   // File > New: an empty settings file becomes the store's; an existing one is refused.
   Dialogs->AnswerFile(QString::fromStdString((Root / "fresh.csv").string()));
@@ -360,9 +362,9 @@ TEST_F(RegressionWalkthrough, AnalystOpensTheCorrelationMatrix) {
     uitest::ProcessEvents();
     EXPECT_EQ(aForm.LblActualNutsname->text(), "Aalvik Coast");
     EXPECT_EQ(aForm.LblActualYears->text(), "1990-2019");
-    // The window takes the years of the current settings, which exclude none here.
-    EXPECT_EQ(aForm.LblActualNumObs->text(), "30");
-    EXPECT_EQ(aForm.LblActualMissing->text(), "0");
+    // The window takes the years of the current settings: the demo's stored exclusion of 2003.
+    EXPECT_EQ(aForm.LblActualNumObs->text(), "29");
+    EXPECT_EQ(aForm.LblActualMissing->text(), "1");
     QStringList labels;
     for (int p = 1; p < aForm.GridModel->ColCount(); ++p) labels << aForm.GridModel->Text(p, 0);
     EXPECT_EQ(labels, QStringList({"yield", "01", "02", "03", "04", "05", "year"}));

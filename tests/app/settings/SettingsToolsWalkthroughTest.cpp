@@ -251,10 +251,17 @@ TEST_F(SettingsToolsWalkthrough, AnalystTestsASavedModelForTwoRegionsAndThreeDek
     retrieved = true;
     view->BitBtnOk->click();
   });
+  const int linesBefore = form.LogMemo()->Lines().size();
   form.LeftFrame()->BtnRetrieveUserDefaults()->click();
   uitest::ProcessEvents();
   ASSERT_TRUE(retrieved);
-  EXPECT_TRUE(form.LogMemo()->Lines().join(" / ").contains("new selection for Aalvik Coast, Soft wheat, dekad 15"))
+  // The command's own line comes before the panel's (which repeats it and is dropped), and writes
+  // the moment as every log line does: the system's short date and the time.
+  QString selectionLine;
+  for (const QString& line : form.LogMemo()->Lines().mid(linesBefore))
+    if (selectionLine.isEmpty() && line.contains(": new selection for ")) selectionLine = line;
+  EXPECT_EQ(selectionLine.toStdString(),
+            windowtest::FixedMomentText() + ": new selection for Aalvik Coast, Soft wheat, dekad 15")
       << form.LogMemo()->Lines().join(" / ").toStdString();
   EXPECT_EQ(form.PageControlMain()->currentIndex(), mpRegression);
   EXPECT_EQ(frame->IndicatorsFrameRegr->GetForcedIndicators(), "CWB");

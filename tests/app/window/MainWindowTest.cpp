@@ -466,6 +466,26 @@ TEST_F(MainWindow, EnteringAnAnalysisPage) {
   EXPECT_TRUE(Trend->Calls.empty() || !Trend->Called("CommitResult"));
 }
 
+// The first sub-page of an analysis (where the correlation window opens) and its output run on
+// the time-trend page's years: the current settings take its exclusions and the years left, also
+// when a dekad click cleared them.
+TEST_F(MainWindow, AnAnalysisSubPageTakesTheTimetrendPagesExclusionsIntoTheSettings) {
+  FormWithPages();
+  Trend->Start = 1990, Trend->End = 2019;
+  Trend->Years = "2001,2003";
+  for (const int subPage : {0, 2}) {
+    SCOPED_TRACE(subPage);
+    TSettings& settings = TSettingsManager::Instance().Settings();
+    settings.SetExcludedYears("1900");
+    settings.SetNumInclYears("30");
+    Regr->Reached = -1, Regr->Active = subPage;
+    EXPECT_TRUE(SendToMainWindow(UM_RegressionSubChange, Data, 0));
+    EXPECT_TRUE(Regr->Called("PageControlChange"));
+    EXPECT_EQ(settings.GetExcludedYears(), "2001,2003");
+    EXPECT_EQ(settings.GetNumInclYears(), "28");
+  }
+}
+
 TEST_F(MainWindow, ExitQuestionAnsweredBothWays) {
   NewForm();
   Form->show();

@@ -59,6 +59,11 @@ TEST_P(PanelQueries, AreasCropsAndCalendar) {
   const auto none = Broker->GetObjects(TNutsArea::ClassType(), ".\\Queries\\LowerNutsareas.sql",
                                        Params({{"ParentNuts", "2", "Integer"}, {"NutsLevel", "3", "Integer"}}).get());
   EXPECT_EQ(none->size(), 0);
+  // The areas beside an area, as the settings duplicator offers them (its comment's second line
+  // is part of the statement the ODBC driver reads).
+  const auto siblings = Broker->GetObjects(TNutsArea::ClassType(), ".\\Queries\\NutsAreas.sql",
+                                           Params({{"NutsCode", "3", "Integer"}, {"NutsLevel", "2", "Integer"}}).get());
+  EXPECT_EQ(Names(*siblings), std::vector<std::string>{"3 Aalvik L2 KV11 <2>"});
   auto one = Broker->GetObject(TNutsArea::ClassType(), ".\\Queries\\Nutsarea.sql",
                                Params({{"NutsCode", "3", "Integer"}}).get());
   ASSERT_NE(one, nullptr);

@@ -18,13 +18,19 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <locale>
 #include <sstream>
 
+#include "SwitcherTestSupport.h"
 #include "TestFiles.h"
+#include "TestFolders.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UIndicatorsFrameRegr.h"
@@ -37,15 +43,20 @@
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "datamgmt/UDataMgmtForm.h"
 #include "datamgmt/UFormDatabaseSwitcher.h"
+#include "datamgmt/UImportVoskFrame.h"
 #include "datamgmt/UFormSaveModelTestResults.h"
 #include "datamgmt/UFormSettingsView.h"
 #include "datamgmt/UFrameSettingsDuplicator.h"
+#include "framework/UCookieTool.h"
+#include "framework/UDatabaseBroker.h"
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/ULogWindow.h"
+#include "ui/UWebBrowser.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +68,7 @@ struct TWritten {
   std::vector<std::string> ModelFile;  // the model test's testmodel.csv, the same way
   std::vector<std::string> Results;    // the model test's results CSV without the run ids
   std::string ModelHeader;             // the regression output's model header
+  std::string TrendPage;               // what the time-trend page shows, in short
 };
 
 std::vector<std::string> Lines(const fs::path& aFile) {
@@ -101,9 +113,17 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     windowtest::TWindowTest::TearDown();
   }
 
-  void StartWindow() {
+  void StartWindow(const std::string& aDataSource = "") {
     WriteIni("\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=4\n"
              "[window]\nShowLogWindow=true\n");
+    if (!aDataSource.empty()) {
+      // The preconfigured database, used at the start: a data source of the Access kind.
+      std::string ini = testfiles::ReadFile(testfolders::IniFileUnder(Root));
+      ini.replace(ini.find("UseDps=N"), 8, "UseDps=Y");
+      ini.replace(ini.find("DbxProviderStr="), 15, "DbxProviderStr=" + aDataSource);
+      ini.replace(ini.find("\nDbms=Sqlite"), 12, "\nDbms=Access");
+      testfiles::WriteFile(testfolders::IniFileUnder(Root), ini);
+    }
     FreeSingletons();
     Form = std::make_unique<TFormMain>();
     SetMessageTarget(Form.get());
@@ -137,22 +157,13 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     ASSERT_EQ(panel->Decade(), 35);
   }
 
-  // Tools > Change database: the demo database file clicked, Switch, Yes to reconnecting, Close.
-  void ReconnectToTheSameDatabase() {
+  // Tools > Change database: the option aChoose picks, Switch, Close.
+  void ChangeDatabase(const std::function<void(TFormDatabaseSwitcher&)>& aChoose) {
     bool driven = false;
     QTimer::singleShot(0, [&] {
       auto* switcher = qobject_cast<TFormDatabaseSwitcher*>(QApplication::activeModalWidget());
       ASSERT_NE(switcher, nullptr);
-      ASSERT_TRUE(switcher->RadioBtnFile->isChecked());
-      switcher->OpenFolder(QString::fromStdString(Database.parent_path().string()));
-      QTableWidget* grid = switcher->AdvStringGrid;
-      for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c)
-          if (grid->item(r, c) && grid->item(r, c)->text().toStdString() == Database.filename().string()) {
-            grid->setCurrentCell(r, c);
-            emit grid->cellClicked(r, c);
-          }
-      Dialogs->AnswerMessage(dbYes);
+      aChoose(*switcher);
       switcher->BitBtnSwitch->click();
       driven = switcher->DatabaseChanged();
       switcher->BitBtnOk->click();
@@ -162,7 +173,71 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     item->trigger();
     uitest::ProcessEvents();
     ASSERT_TRUE(driven) << Log();
+  }
+  // The SQLite file aFile clicked in the switcher's folder grid.
+  static void ChooseFile(TFormDatabaseSwitcher& aSwitcher, const fs::path& aFile) {
+    if (!aSwitcher.RadioBtnFile->isChecked()) aSwitcher.RadioBtnFile->click();
+    aSwitcher.OpenFolder(QString::fromStdString(aFile.parent_path().string()));
+    QTableWidget* grid = aSwitcher.AdvStringGrid;
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->item(r, c) && grid->item(r, c)->text().toStdString() == aFile.filename().string()) {
+          grid->setCurrentCell(r, c);
+          emit grid->cellClicked(r, c);
+        }
+  }
+  // The demo database file clicked, Switch, Yes to reconnecting, Close.
+  void ReconnectToTheSameDatabase() {
+    ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) {
+      ChooseFile(aSwitcher, Database);
+      Dialogs->AnswerMessage(dbYes);
+    });
     EXPECT_TRUE(Log().find("The application is already connected") == std::string::npos);
+  }
+
+  // The regression tab, emptied by the change, and its Save: refused before a description is asked.
+  void ExpectSaveRefusedWithoutModel(const fs::path& aDatabase) {
+    Form->PageControlMain()->setCurrentIndex(mpRegression);
+    uitest::ProcessEvents();
+    ASSERT_EQ(Form->MainPage(), mpRegression);
+    auto* frame = dynamic_cast<TRegressionFrame*>(Form->AnalysisFrame(mpRegression)->Widget());
+    ASSERT_NE(frame, nullptr);
+    bool asked = false;
+    TOutputFrame::SetDialogRunner([&](QDialog&) {
+      asked = true;
+      return static_cast<int>(QDialog::Rejected);
+    });
+    const std::vector<std::string> runs = windowtest::Query(aDatabase, "SELECT COUNT(*) FROM RUN");
+    frame->OutputFrameRegr->BitBtnSave->click();
+    uitest::ProcessEvents();
+    TOutputFrame::SetDialogRunner({});
+    EXPECT_FALSE(asked) << "a description for no model";
+    EXPECT_NE(Log().find("No model selected; unable to save prediction to the database."), std::string::npos) << Log();
+    EXPECT_EQ(windowtest::Query(aDatabase, "SELECT COUNT(*) FROM RUN"), runs);
+    Form->ShowMainPage(mpDataAnalysis);
+    uitest::ProcessEvents();
+  }
+
+  // Tools > Data management: the Vosk page's target field and the window's log.
+  struct TDataManagement {
+    std::string Target, Log;
+  };
+  TDataManagement DataManagement() {
+    TDataManagement shown;
+    QTimer::singleShot(0, [&] {
+      TDataMgmtForm* window = TDataMgmtForm::Instance();
+      ASSERT_NE(window, nullptr);
+      window->PageControl1->setCurrentIndex(0);
+      uitest::ProcessEvents();
+      shown.Target = window->ImportVoskFrame1->getDbFileCtrl()->text().toStdString();
+      shown.Log = window->LogMemo->toPlainText().toStdString();
+      window->reject();
+    });
+    QAction* item = Form->MenuTools->findChild<QAction*>("MiDataMgmt");
+    EXPECT_TRUE(item != nullptr && item->isEnabled());
+    if (item != nullptr) item->trigger();
+    uitest::ProcessEvents();
+    return shown;
   }
 
   // The data view of the data-analysis page holds the selection's years and indicators.
@@ -192,7 +267,8 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
 
   // The time-trend page, a best-subset run, Export and the model test for Aalvik and Brennholm,
   // dekads 34 and 35 (December I and II).
-  TWritten AnalyseExportAndTest(const fs::path& aFolder) {
+  // aSave: the model is saved before it is exported.
+  TWritten AnalyseExportAndTest(const fs::path& aFolder, bool aSave = false) {
     TWritten written;
     Form->ShowMainPage(mpTimetrend);
     uitest::ProcessEvents();
@@ -201,6 +277,13 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     if (trend == nullptr) return written;
     EXPECT_EQ(trend->State().GetTrendModelType(), tmLinear);
     EXPECT_EQ(trend->SelectedTrend(), 1);
+    const TTimetrendState& state = trend->State();
+    std::ostringstream page;
+    page.imbue(std::locale::classic());  // years without a group separator whatever the locale
+    page << state.GetStartYear() << "-" << state.GetEndYear() << " target " << state.GetTargetYear() << ", years "
+         << state.NumYears() << "/" << state.NumYearsWithYields() << "/" << state.NumExcludedYears() << ", windows "
+         << state.WindowRows().size() << ", points " << state.Chart().Points.size() << ", " << state.TestTrendText();
+    written.TrendPage = page.str();
 
     Form->PageControlMain()->setCurrentIndex(mpRegression);
     uitest::ProcessEvents();
@@ -220,6 +303,15 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 2).center());
     uitest::ProcessEvents();
     Form->Actions()->UpdateActions();
+    if (aSave) {
+      TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+        aDialog.findChild<QLineEdit*>()->setText("Saved model");
+        return static_cast<int>(QDialog::Accepted);
+      });
+      frame->OutputFrameRegr->BitBtnSave->click();
+      uitest::ProcessEvents();
+      EXPECT_NE(Log().find("Model and prediction saved to database."), std::string::npos) << Log();
+    }
 
     // Export into a file of its own.
     TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
@@ -314,5 +406,78 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   EXPECT_EQ(reconnected.Exported, fresh.Exported);
   EXPECT_EQ(reconnected.ModelFile, fresh.ModelFile);
   EXPECT_EQ(reconnected.Results, fresh.Results);
+  CloseWindow();
+}
+
+// Two database changes in one start, from the preconfigured data source (on a copy of the demo
+// database) to the demo file and back: after each, the analyst's steps leave what they leave after
+// a fresh start, and every later step, also after the release of a save's results manager, stays
+// on the database changed to. The window after the second change goes to
+// test-artifacts/second-database-change.png.
+TEST_F(ReconnectWalkthrough, AfterTwoSwitchesInOneStartTheAnalysisIsThatOfAFreshStart) {
+  StartWindow();
+  PickAalvik();
+  const TWritten fresh = AnalyseExportAndTest(Root, true);
+  CloseWindow();
+
+  TearDown();
+  SetUp();
+  const fs::path copy = swtest::DsnFolder() / "demo.mdb";
+  fs::copy_file(Database, copy, fs::copy_options::overwrite_existing);
+  swtest::RegisterDataSource("Demo_DB", copy);
+  StartWindow("Demo_DB");
+  ASSERT_EQ(TDatabaseBroker::Instance().DataSourceName(), "Demo_DB");
+  const fs::path fileFolder = Root / "file", odbcFolder = Root / "odbc";
+  fs::create_directories(fileFolder);
+  fs::create_directories(odbcFolder);
+  // The Vosk files last imported on the data source.
+  const std::string voskFolder = (Root / "vosk").string() + "/";
+  fs::create_directories(Root / "vosk");
+  TCookieTool(TCookieTool::getIniDir() + "Cookie.ini").updateSetting("ImportVoskFrame", "FolderWithInputFiles", voskFolder);
+
+  struct TChange {
+    const char* Name;
+    std::function<void(TFormDatabaseSwitcher&)> Choose;
+    std::string DataSource;
+    fs::path Folder;
+    std::string VoskFolder;
+    fs::path File;  // the database file, the data source's own for the data source
+  };
+  const TChange changes[] = {
+      {"to the file", [&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, Database); }, Database.string(),
+       fileFolder, TSettingsBroker::GetHomeFolder(), Database},
+      {"back to the data source", [](TFormDatabaseSwitcher& aSwitcher) { aSwitcher.RadioBtnDsn->click(); }, "Demo_DB",
+       odbcFolder, voskFolder, copy},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    ChangeDatabase(change.Choose);
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    EXPECT_TRUE(Form->LeftFrame()->NavigationMapBrowser()->LocationURL().toString().endsWith("/maps/plugincheck.htm"))
+        << Form->LeftFrame()->NavigationMapBrowser()->LocationURL().toString().toStdString();
+    ExpectSaveRefusedWithoutModel(change.File);
+    PickAalvik();
+    ExpectDataViewOfTheSelection();
+    const TWritten after = AnalyseExportAndTest(change.Folder, true);
+    EXPECT_EQ(after.TrendPage, fresh.TrendPage);
+    EXPECT_EQ(after.ModelHeader, fresh.ModelHeader);
+    EXPECT_EQ(after.Exported, fresh.Exported);
+    EXPECT_EQ(after.ModelFile, fresh.ModelFile);
+    EXPECT_EQ(after.Results, fresh.Results);
+    // A new selection releases the save's results manager and with it the connection; the next
+    // query opens the database changed to again, not the one the INI file names.
+    PickAalvik();
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    const TDataManagement management = DataManagement();
+    EXPECT_EQ(management.Target, change.DataSource);
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), change.DataSource);
+    // The Vosk page's folder: the one stored for the preconfigured data source only while the
+    // program is on it, else the home folder, as after a fresh start on that database.
+    EXPECT_EQ(management.Log.rfind("Scanning folder " + change.VoskFolder + " ...", 0), 0u) << management.Log;
+  }
+  EXPECT_TRUE(Form->grab().save(
+      QString::fromStdString((windowtest::ArtifactsFolder() / "second-database-change.png").string())));
+  EXPECT_EQ(fresh.TrendPage, "1990-2019 target 2020, years 30/30/0, windows 27, points 30, Resulting trend is linear")
+      << "the demo's page";
   CloseWindow();
 }

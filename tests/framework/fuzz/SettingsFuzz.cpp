@@ -12,20 +12,15 @@
 // years from 0 to 401, and no input may take longer than a few seconds (a reader standing
 // still). A finding ends the program with code 3 and leaves its input in <temp>/korvana-fuzz-*/.
 // Without a finding it prints its figures and ends with 0.
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +33,8 @@
 #include "framework/UUserMessage.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformFolders.h"
+#include "FuzzSupport.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -45,63 +42,20 @@ namespace {
 
 constexpr unsigned kSecondsPerInput = 10;
 
-std::string ReadAll(const fs::path& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& aFile, const std::string& aText) {
-  fs::create_directories(aFile.parent_path());
-  std::ofstream(aFile, std::ios::binary | std::ios::trunc) << aText;
-}
-
-// The file that holds the input in hand, named by the alarm handler.
-char gCurrentInput[4096];
-
-void OnAlarm(int) {
-  const char text[] = "settings_fuzz: an input took too long (a reader stands still); it is in ";
-  (void)!::write(2, text, sizeof text - 1);
-  (void)!::write(2, gCurrentInput, std::strlen(gCurrentInput));
-  (void)!::write(2, "\n", 1);
-  ::_exit(3);
-}
-
-// The first words of a message, digits masked, as a kind of refusal.
-std::string KindOf(std::string aText) {
-  for (char& c : aText)
-    if (c >= '0' && c <= '9') c = '#';
-  return aText.substr(0, std::min<std::size_t>(aText.size(), 56));
-}
-
 // Counts the user messages instead of showing them, the errors by kind.
 class TCountingReceiver : public TUserMessageReceiver {
  public:
   void UMLogMessage(TUserMessage& aSink) override {
     ++Messages;
-    if (aSink.MessageType() == umtError) ++Errors[KindOf(aSink.text())];
+    if (aSink.MessageType() == umtError) ++Errors[fuzz::KindOf(aSink.text(), 56)];
   }
   long Messages = 0;
   std::map<std::string, long> Errors;
 };
 
-class TMutator {
- public:
-  explicit TMutator(unsigned long long aSeed) : FRandom(aSeed) {}
-
-  std::string Mutate(std::string aText) {
-    const int rounds = 1 + Below(4);
-    for (int i = 0; i < rounds; ++i) MutateOnce(aText);
-    return aText;
-  }
-
- private:
-  int Below(int aCount) { return static_cast<int>(FRandom() % static_cast<unsigned long long>(aCount)); }
-  std::size_t At(const std::string& aText) { return aText.empty() ? 0 : FRandom() % (aText.size() + 1); }
-
-  const std::string& Token() {
-    static const std::vector<std::string> tokens = {
+// The tokens that readers stumble over, put in by the mutator.
+std::vector<std::string> Tokens() {
+  return {
         std::string(1, '\0'), std::string("\xFF\xFE", 2), std::string("\xFE\xFF", 2), "\xEF\xBB\xBF",
         "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\"", "\"\"", ",", ",,", "\r\n", "\n", "\r",
         "=", "[", "]", ";", " ", "\t", "2147483647", "-2147483648", "2147483648", "99999999999999999999",
@@ -111,58 +65,7 @@ class TMutator {
         "HighlightWrongSign", "Fields", "FieldSizes", "FieldTypes", "SecToCloseBatchWindow", "DebugLevel",
         "MinNumAvailYears", "DefaultTimetrendSignificanceLevel", "YearOffset", std::string(300, 'A'),
         std::string(40, ','), "#0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", "S+-0+-0+-0+-0"};
-    return tokens[static_cast<std::size_t>(Below(static_cast<int>(tokens.size())))];
-  }
-
-  void MutateOnce(std::string& aText) {
-    switch (Below(9)) {
-      case 0:  // flip a bit
-        if (!aText.empty()) aText[FRandom() % aText.size()] ^= static_cast<char>(1 << Below(8));
-        break;
-      case 1:  // set a byte
-        if (!aText.empty()) aText[FRandom() % aText.size()] = static_cast<char>(Below(256));
-        break;
-      case 2:
-      case 3:  // put a token in
-        aText.insert(At(aText), Token());
-        break;
-      case 4: {  // delete a range
-        const std::size_t from = At(aText);
-        aText.erase(from, FRandom() % 64);
-        break;
-      }
-      case 5: {  // duplicate a range
-        const std::size_t from = At(aText);
-        const std::string piece = aText.substr(from, FRandom() % 256);
-        aText.insert(At(aText), piece);
-        break;
-      }
-      case 6: {  // a quoted value becomes a token
-        const std::size_t open = aText.find('"', At(aText));
-        if (open == std::string::npos) break;
-        const std::size_t close = aText.find('"', open + 1);
-        if (close == std::string::npos) break;
-        aText.replace(open + 1, close - open - 1, Token());
-        break;
-      }
-      case 7: {  // swap two lines
-        std::vector<std::string> lines;
-        std::stringstream in(aText);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        if (lines.size() < 2) break;
-        std::swap(lines[FRandom() % lines.size()], lines[FRandom() % lines.size()]);
-        aText.clear();
-        for (const std::string& line : lines) aText += line + '\n';
-        break;
-      }
-      default:  // cut the text short
-        aText.resize(At(aText));
-        break;
-    }
-  }
-
-  std::mt19937_64 FRandom;
-};
+}
 
 struct TFigures {
   long Inputs = 0, SettingsInputs = 0, IniInputs = 0, Loaded = 0, NotLoaded = 0, Objects = 0;
@@ -172,11 +75,11 @@ struct TFigures {
 
 void Count(TFigures& aFigures, const std::exception& e) {
   ++aFigures.Exceptions;
-  ++aFigures.Refusals[KindOf(e.what())];
+  ++aFigures.Refusals[fuzz::KindOf(e.what(), 56)];
 }
 
 [[noreturn]] void Finding(const std::string& aWhat) {
-  std::cerr << "settings_fuzz: " << aWhat << "; the input is in " << gCurrentInput << '\n';
+  std::cerr << "settings_fuzz: " << aWhat << "; the input is in " << fuzz::CurrentInput() << '\n';
   std::exit(3);
 }
 
@@ -224,7 +127,7 @@ void LoadAndRetrieve(const fs::path& aFile, std::initializer_list<int> aKinds, T
 }
 
 void RunIni(const std::string& aIni, const fs::path& aIniFile, const fs::path& aDemoSettings, TFigures& aFigures) {
-  WriteAll(aIniFile, aIni);
+  testfiles::WriteFile(aIniFile, aIni);
   const platform::TIniFile file(aIniFile);
   for (const std::string& section : file.ReadSections()) (void)file.ReadString(section, "DebugLevel");
   TIniObject::FreeInstance();
@@ -243,106 +146,69 @@ void RunIni(const std::string& aIni, const fs::path& aIniFile, const fs::path& a
   }
 }
 
-long PeakMemoryKiB() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 0;
-  long iterations = 0;
-  unsigned long long seed = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (option == "--iterations") iterations = std::atol(argv[i + 1]);
-    else if (option == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
-  }
-  if (seconds <= 0 && iterations <= 0) seconds = 180;
+  const fuzz::TOptions options = fuzz::ParseOptions(argc, argv);
 
   // A private folder tree; the demo database for the indicator names of the validation.
-  const fs::path root = fs::temp_directory_path() / ("korvana-fuzz-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  for (const char* folder : {"documents", "common", "appdata", "commonappdata", "tmp"})
-    fs::create_directories(root / folder);
-  setenv("KORVANA_DOCUMENTS", (root / "documents").c_str(), 1);
-  setenv("KORVANA_COMMON_DOCUMENTS", (root / "common").c_str(), 1);
-  setenv("KORVANA_APPDATA", (root / "appdata").c_str(), 1);
-  setenv("KORVANA_COMMON_APPDATA", (root / "commonappdata").c_str(), 1);
-  setenv("TMP", (root / "tmp").c_str(), 1);
-  platform::SetProgramFolderForTesting(KORVANA_BIN_DIR);
-  const fs::path database = root / "Korvana.db";
-  fs::copy_file(fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db", database);
+  const fuzz::TSandbox sandbox = fuzz::MakeSandbox("korvana-fuzz", KORVANA_BIN_DIR);
+  const fs::path& root = sandbox.Root;
+  const fs::path& database = sandbox.Database;
 
   const fs::path demoSettings = fs::path(KORVANA_SOURCE_DIR) / "demo" / "DemoBatch.csv";
-  const std::string settingsSeed = ReadAll(demoSettings);
-  std::string iniSeed;
-  {
-    std::stringstream in(ReadAll(fs::path(KORVANA_SOURCE_DIR) / "demo" / "korvana.ini"));
-    for (std::string line; std::getline(in, line);)
-      iniSeed += (line.rfind("DbQualifier=", 0) == 0 ? "DbQualifier=" + database.string() : line) + "\n";
-  }
+  const std::string settingsSeed = testfiles::ReadFile(demoSettings);
+  const std::string iniSeed = fuzz::DemoIniFor(KORVANA_SOURCE_DIR, database);
   const fs::path iniFile = root / "common" / "Moswick" / TSettingsBroker::GetAppName() /
                            (TSettingsBroker::GetAppName() + ".ini");
   const fs::path input = root / "input.csv";
-  std::snprintf(gCurrentInput, sizeof gCurrentInput, "%s", input.c_str());
-  ::signal(SIGALRM, OnAlarm);
+  fuzz::SetCurrentInput(input);
+  fuzz::WatchInputs("settings_fuzz");
 
   TCountingReceiver receiver;
   SetMessageTarget(&receiver);
   SetMessageBoxHandler([](const std::string&, TUserMessageType) {});
-  TMutator mutator(seed);
+  fuzz::TMutator mutator(options.Seed, Tokens(), '\"', "\"");
   TFigures figures;
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   bool iniIsSeed = false;
-  while ((iterations <= 0 || figures.Inputs < iterations) && (seconds <= 0 || elapsed() < seconds)) {
+  while (fuzz::GoesOn(options, figures.Inputs, elapsed())) {
     const bool iniInput = figures.Inputs % 4 == 3;
     const std::string text = mutator.Mutate(iniInput ? iniSeed : settingsSeed);
-    ::alarm(kSecondsPerInput);
+    fuzz::StartInput(kSecondsPerInput);
     if (iniInput) {
-      std::snprintf(gCurrentInput, sizeof gCurrentInput, "%s", iniFile.c_str());
+      fuzz::SetCurrentInput(iniFile);
       RunIni(text, iniFile, demoSettings, figures);
       ++figures.IniInputs;
       iniIsSeed = false;
     } else {
       if (!iniIsSeed) {
-        WriteAll(iniFile, iniSeed);
+        testfiles::WriteFile(iniFile, iniSeed);
         TIniObject::FreeInstance();
         ClearProgramEndRequest();
         iniIsSeed = true;
       }
-      std::snprintf(gCurrentInput, sizeof gCurrentInput, "%s", input.c_str());
-      WriteAll(input, text);
+      fuzz::SetCurrentInput(input);
+      testfiles::WriteFile(input, text);
       LoadAndRetrieve(input, {0, 1, 2, 3}, figures);
       ++figures.SettingsInputs;
     }
-    ::alarm(0);
+    fuzz::EndInput();
     ++figures.Inputs;
   }
   SetMessageTarget(nullptr);
   TIniObject::FreeInstance();
 
   const double took = elapsed();
-  std::cout << "settings_fuzz: seed " << seed << ", " << figures.Inputs << " inputs in " << took << " s ("
+  std::cout << "settings_fuzz: seed " << options.Seed << ", " << figures.Inputs << " inputs in " << took << " s ("
             << static_cast<long>(figures.Inputs / (took > 0 ? took : 1)) << " per second), no finding\n"
             << "  settings files " << figures.SettingsInputs << ", INI files " << figures.IniInputs << "\n"
             << "  loads " << figures.Loaded << " (refused " << figures.NotLoaded << "), settings objects checked "
             << figures.Objects << ", user messages " << receiver.Messages << ", exceptions " << figures.Exceptions
-            << "\n  peak memory " << PeakMemoryKiB() / 1024 << " MiB\n";
-  auto print = [](const char* aTitle, const std::map<std::string, long>& aKinds) {
-    std::vector<std::pair<long, std::string>> sorted;
-    for (const auto& [text, count] : aKinds) sorted.emplace_back(count, text);
-    std::sort(sorted.rbegin(), sorted.rend());
-    std::cout << "  " << aTitle << " (" << sorted.size() << " kinds), the most frequent:\n";
-    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i)
-      std::cout << "    " << sorted[i].first << "  " << sorted[i].second << "\n";
-  };
-  print("error messages", receiver.Errors);
-  print("exceptions", figures.Refusals);
+            << "\n  peak memory " << fuzz::PeakMemoryKiB() / 1024 << " MiB\n";
+  fuzz::PrintKinds("error messages", receiver.Errors);
+  fuzz::PrintKinds("exceptions", figures.Refusals);
   fs::remove_all(root);
   return 0;
 }

@@ -1,0 +1,359 @@
+// Every page whole: the main window on a copy of the demo database, at its default size
+// (1022 x 735) and enlarged (1600 x 1000). With indicators chosen on the analysis pages, every tab
+// of every main page is shown in order (so that each analysis runs and its output, report and
+// saved models are full), and every tool window and dialog the analyst reaches from the menus and
+// pages is opened; the layout check walks what each shows. At the default size a picture of each
+// goes to build/test-artifacts/default-size-<page>.png.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <iostream>
+
+#include "LayoutCheck.h"
+#include "UiTestApplication.h"
+#include "WindowTestSupport.h"
+#include "analysis/UFormCorrelation.h"
+#include "analysis/UFormSynchronise.h"
+#include "analysis/UIndicatorsFrame.h"
+#include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UOutputFrame.h"
+#include "analysis/URegressionFrame.h"
+#include "analysis/UOutputFrameRegr.h"
+#include "app/UAboutForm.h"
+#include "app/UDataDefinitionFrame.h"
+#include "app/UExcludedYearSaveForm.h"
+#include "app/UFormMain.h"
+#include "app/UFrameDataview.h"
+#include "app/ULeftFrame.h"
+#include "app/UMainActions.h"
+#include "app/USplashForm.h"
+#include "app/UTimetrendFrame.h"
+#include "ui/UGridModel.h"
+#include "ui/UGridView.h"
+#include "ui/ULogWindow.h"
+#include "datamgmt/UFormSaveModelTestResults.h"
+#include "datamgmt/UNewIndicatorForm.h"
+
+namespace {
+
+// A page's name in a file name: "Yield data check" -> "yield-data-check".
+std::string Slug(const QString& aText) {
+  std::string slug;
+  for (const QChar c : aText) {
+    if (c == '&') continue;
+    if (c.isLetterOrNumber())
+      slug += static_cast<char>(c.toLower().toLatin1());
+    else if (!slug.empty() && slug.back() != '-')
+      slug += '-';
+  }
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug;
+}
+
+// The tab widgets on aPage that no other tab widget on it holds.
+std::vector<QTabWidget*> TabWidgetsOn(QWidget& aPage) {
+  std::vector<QTabWidget*> direct;
+  for (QTabWidget* tabs : aPage.findChildren<QTabWidget*>()) {
+    QWidget* up = tabs->parentWidget();
+    while (up != &aPage && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
+    if (up == &aPage) direct.push_back(tabs);
+  }
+  return direct;
+}
+
+class LayoutWalk : public windowtest::TWindowTest {
+ protected:
+  void TearDown() override {
+    Form.reset();
+    TOutputFrame::SetDialogRunner({});
+    TFormSynchronise::SetAnswerer({});
+    windowtest::TWindowTest::TearDown();
+  }
+
+  void Start() {
+    WriteIni(
+        "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
+        "[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n");
+    Form = std::make_unique<TFormMain>();
+    SetMessageTarget(Form.get());
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_EQ(Form->size(), QSize(1022, 735));
+    windowtest::PickDemoSelection(*Form);
+    TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
+  }
+
+  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
+
+  // The layout check of aWindow as it shows now, and its picture at the default size.
+  void Visit(QWidget& aWindow, const std::string& aName) {
+    uitest::ProcessEvents();
+    Visited.push_back(aName);
+    for (const std::string& fault : layoutcheck::Faults(aWindow)) Faults.push_back(aName + ": " + fault);
+    if (!Pictures) return;
+    const std::string file = (windowtest::ArtifactsFolder() / ("default-size-" + aName + ".png")).string();
+    EXPECT_TRUE(aWindow.grab().save(QString::fromStdString(file))) << file;
+    // A page that scrolls is also pictured scrolled to its end, to judge what lies below.
+    for (QScrollArea* area : aWindow.findChildren<QScrollArea*>()) {
+      QScrollBar* bar = area->verticalScrollBar();
+      if (!area->isVisible() || bar->maximum() == 0) continue;
+      bar->setValue(bar->maximum());
+      uitest::ProcessEvents();
+      const std::string end = (windowtest::ArtifactsFolder() / ("default-size-" + aName + "-scrolled.png")).string();
+      EXPECT_TRUE(aWindow.grab().save(QString::fromStdString(end))) << end;
+      bar->setValue(0);
+      uitest::ProcessEvents();
+    }
+  }
+
+  // Every tab of aTabs in order, and on each the tabs of its own tab widgets; aEntered runs when
+  // a tab has become the current one.
+  void VisitTabs(QWidget& aWindow, QTabWidget& aTabs, const std::string& aName,
+                 const std::function<void(int)>& aEntered = {}) {
+    for (int i = 0; i < aTabs.count(); ++i) {
+      if (!aTabs.isTabVisible(i)) continue;
+      const std::string name = (aName.empty() ? "" : aName + "-") + Slug(aTabs.tabText(i));
+      if (!aTabs.isTabEnabled(i)) OpenDisabledTab(aTabs, i);
+      aTabs.setCurrentIndex(i);
+      uitest::ProcessEvents();
+      if (aTabs.currentIndex() != i) {
+        ADD_FAILURE() << name << " could not be shown (" << aTabs.currentIndex() << " is): " << Log();
+        continue;
+      }
+      if (aEntered) aEntered(i);
+      const std::vector<QTabWidget*> inner = TabWidgetsOn(*aTabs.widget(i));
+      if (inner.empty()) {
+        Visit(aWindow, name);
+        continue;
+      }
+      for (QTabWidget* tabs : inner) VisitTabs(aWindow, *tabs, name);
+    }
+  }
+
+  // A tab that opens by a command of its page: an analysis's model details by the link of the
+  // first model of its output.
+  void OpenDisabledTab(QTabWidget& aTabs, int aIndex) {
+    for (int page : {mpRegression, mpScenario, mpMovingAverage}) {
+      TFrameWithPageControl& frame = Frame(page);
+      if (frame.PageControl != &aTabs || aIndex != TFrameWithPageControl::spModelDetails) continue;
+      for (TGridView* grid : frame.GetOutputFrame()->findChildren<TGridView*>()) {
+        TGridModel* model = grid->GridModel();
+        for (int r = 0; model && r < model->RowCount(); ++r)
+          for (int c = 0; c < model->ColCount(); ++c)
+            if (!model->Cell(c, r).Anchor.isEmpty()) {
+              emit model->AnchorClicked(c, r, model->Cell(c, r).Anchor);
+              uitest::ProcessEvents();
+              return;
+            }
+      }
+      ADD_FAILURE() << "no model to open on page " << page;
+    }
+  }
+
+  // The modal window that aOpen shows, visited (with its tabs) and closed.
+  void VisitModal(const std::string& aName, const std::function<void()>& aOpen) {
+    bool shown = false;
+    windowtest::WhenModal(QDialog::staticMetaObject, [&](QWidget& aModal) {
+      shown = true;
+      const std::vector<QTabWidget*> tabs = TabWidgetsOn(aModal);
+      if (tabs.empty()) Visit(aModal, aName);
+      for (QTabWidget* t : tabs) VisitTabs(aModal, *t, aName);
+      static_cast<QDialog&>(aModal).reject();
+    });
+    aOpen();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(shown) << aName << ": " << Log();
+  }
+
+  // A window the program makes for itself, shown on its own.
+  void VisitWindow(QWidget& aWindow, const std::string& aName) {
+    aWindow.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&aWindow)) << aName;
+    Visit(aWindow, aName);
+    aWindow.close();
+  }
+
+  TFrameWithPageControl& Frame(int aPage) {
+    return *dynamic_cast<TFrameWithPageControl*>(Form->AnalysisFrame(aPage)->Widget());
+  }
+  static void Pick(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd) {
+    aAvailable->clearSelection();
+    for (int i = 0; i < aAvailable->topLevelItemCount(); ++i)
+      for (const char* code : aCodes)
+        if (TIndicatorsFrame::CodeOf(aAvailable->topLevelItem(i)) == code) aAvailable->topLevelItem(i)->setSelected(true);
+    aAdd->click();
+    uitest::ProcessEvents();
+  }
+
+  // On entering an analysis page its indicators are chosen, once.
+  void ChooseIndicators(int aMainPage) {
+    if (aMainPage == mpRegression) {
+      auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
+      if (regression.IndicatorsFrameRegr->ColumnListBoxFree->topLevelItemCount() > 0) return;
+      Pick(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"CWB"}, regression.IndicatorsFrameRegr->SpeedButtonAddToForced);
+      Pick(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "NDVI"},
+           regression.IndicatorsFrameRegr->SpeedButtonAddToFree);
+    } else if (aMainPage == mpScenario) {
+      auto* scenario = dynamic_cast<TIndicatorsFrameScen*>(Frame(mpScenario).GetIndicatorsFrame());
+      if (scenario->ColumnListBoxSelected->topLevelItemCount() > 0) return;
+      Pick(scenario->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "CWB", "NDVI"}, scenario->SpeedButtonAddSome);
+    }
+  }
+
+  // Every main page with every tab, at the window's present size.
+  void VisitPages() {
+    VisitTabs(*Form, *Form->PageControlMain(), "", [this](int aMainPage) { ChooseIndicators(aMainPage); });
+    for (int page : {mpRegression, mpScenario, mpMovingAverage})
+      EXPECT_GE(Frame(page).PageReachedByUser(), TFrameWithPageControl::spSavedModels) << page << ": " << Log();
+  }
+
+  // The tool windows and dialogs: from the menus, from the pages and those made on their own.
+  void VisitToolWindows() {
+    const auto action = [this](const char* aName) {
+      QAction* item = Form->findChild<QAction*>(aName);
+      EXPECT_NE(item, nullptr) << aName;
+      return item;
+    };
+    VisitModal("data-management", [&] { action("MiDataMgmt")->trigger(); });
+    VisitModal("change-database", [&] { action("MiConnect")->trigger(); });
+
+    auto* data = dynamic_cast<TDataDefinitionFrame*>(Form->DataDefinitionFrame());
+    Form->PageControlMain()->setCurrentIndex(mpDataAnalysis);
+    data->PageControl->setCurrentIndex(0);
+    uitest::ProcessEvents();
+    VisitModal("data-view-full-screen", [&] { Form->findChild<QPushButton*>("BitBtnFullScreen")->click(); });
+
+    Form->PageControlMain()->setCurrentIndex(mpRegression);
+    uitest::ProcessEvents();
+    auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
+    regression.PageControl->setCurrentIndex(TFrameWithPageControl::spOutput);
+    uitest::ProcessEvents();
+    Form->Actions()->UpdateActions();
+    VisitModal("model-test", [&] { action("MiRoutineTestModel")->trigger(); });
+    VisitModal("settings-viewer", [&] { Form->LeftFrame()->BtnRetrieveUserDefaults()->click(); });
+    bool described = false;
+    TOutputFrame::SetDialogRunner([&](QDialog& aDialog) {
+      described = true;
+      Visit(aDialog, "model-description");
+      return static_cast<int>(QDialog::Rejected);
+    });
+    regression.OutputFrameRegr->BitBtnSave->click();
+    uitest::ProcessEvents();
+    TOutputFrame::SetDialogRunner({});
+    EXPECT_TRUE(described) << Log();
+    regression.PageControl->setCurrentIndex(TFrameWithPageControl::spIndicators);
+    uitest::ProcessEvents();
+    TFormCorrelation correlation(Form.get());
+    SetFormCorrelation(&correlation);
+    bool correlated = false;
+    TFormCorrelation::SetModalRunner([&](TFormCorrelation& aForm) {
+      correlated = true;
+      aForm.show();
+      Visit(aForm, "correlation-matrix");
+      return static_cast<int>(QDialog::Rejected);
+    });
+    regression.IndicatorsFrameRegr->BtnCorrelation->click();
+    uitest::ProcessEvents();
+    TFormCorrelation::SetModalRunner({});
+    SetFormCorrelation(nullptr);
+    EXPECT_TRUE(correlated) << Log();
+
+    TfrmAbout about(Form.get());
+    VisitWindow(about, "about");
+    TfrmSplash splash;
+    VisitWindow(splash, "splash");
+    TFormSynchronise synchronise(Form.get());
+    VisitWindow(synchronise, "synchronise");
+    TExcludedYearSaveForm exclusion(Form.get());
+    exclusion.SetYear(2001);
+    exclusion.SetYield(5.125f);
+    VisitWindow(exclusion, "excluded-year");
+    TNewIndicatorForm indicator(Form.get());
+    VisitWindow(indicator, "new-indicator");
+    TFormSaveModelTestResults results([](const std::string&, bool) { return 0; }, TExportSelection{}, Form.get());
+    VisitWindow(results, "model-test-results");
+  }
+
+  std::string Report() const {
+    std::string text;
+    for (const std::string& fault : Faults) text += fault + "\n";
+    return text;
+  }
+
+  std::unique_ptr<TFormMain> Form;
+  bool Pictures = true;
+  std::vector<std::string> Visited;
+  std::vector<std::string> Faults;
+};
+
+TEST_F(LayoutWalk, EveryPageAndToolWindowShowsWholeAtTheDefaultSizeAndEnlarged) {
+  Start();
+  VisitPages();
+  VisitToolWindows();
+  EXPECT_TRUE(Faults.empty()) << "at 1022 x 735:\n" << Report();
+  for (const char* page : {"data-analysis-view-data", "data-analysis-yield-data-check", "data-analysis-indicator-data-check",
+                           "time-trend", "regression-output", "scenario-output", "moving-average-output"})
+    EXPECT_NE(std::find(Visited.begin(), Visited.end(), page), Visited.end()) << page;
+
+  Faults.clear();
+  Pictures = false;
+  Form->resize(1600, 1000);
+  uitest::ProcessEvents();
+  VisitPages();
+  VisitToolWindows();
+  EXPECT_TRUE(Faults.empty()) << "at 1600 x 1000:\n" << Report();
+  Dialogs->AnswerMessage(dbOk);
+}
+
+// The check finds a page made one label too narrow, a child pushed out of its parent and two
+// siblings laid over each other.
+TEST_F(LayoutWalk, TheCheckFindsALabelTooNarrowAChildOutsideAndAnOverlap) {
+  Start();
+  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
+  ASSERT_NE(trend, nullptr);
+  EXPECT_EQ(layoutcheck::Faults(*trend), std::vector<std::string>{});
+  QLabel* label = nullptr;
+  for (QLabel* each : trend->findChildren<QLabel*>())
+    if (each->text() == "&Offset for year:") label = each;
+  ASSERT_NE(label, nullptr);
+  label->setObjectName("LblYearOffset");
+  label->setMaximumWidth(label->sizeHint().width() - 1);
+  uitest::ProcessEvents();
+  const std::vector<std::string> faults = layoutcheck::Faults(*trend);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("LblYearOffset: label \"&Offset for year:\" needs"), std::string::npos) << faults[0];
+  std::cout << "[ narrowed ] " << faults[0] << "\n";
+
+  QWidget box;
+  box.resize(200, 100);
+  auto* inside = new QLabel("in", &box);
+  inside->setGeometry(10, 10, 50, 30);
+  auto* over = new QLabel("over", &box);
+  over->setObjectName("Over");
+  over->setGeometry(40, 20, 60, 30);
+  auto* out = new QLabel("out", &box);
+  out->setObjectName("Out");
+  out->setGeometry(170, 80, 50, 30);
+  box.show();
+  uitest::ProcessEvents();
+  const std::vector<std::string> boxFaults = layoutcheck::Faults(box);
+  EXPECT_EQ(boxFaults, (std::vector<std::string>{"QWidget/QLabel: overlaps Over", "QWidget/Out: lies outside its parent (170, 80, 50 x 30 in 200 x 100)"}));
+  Dialogs->AnswerMessage(dbOk);
+}
+
+}  // namespace
