@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
@@ -158,6 +159,13 @@ void TIndicatorsFrame::SetItem(QTreeWidget* aList, int aIndex) {
   if (aList->topLevelItemCount() > 0 && index >= aList->topLevelItemCount()) index = aList->topLevelItemCount() - 1;
   if (index > 0 && index < aList->topLevelItemCount()) aList->topLevelItem(index)->setSelected(true);
   SetButtons();
+}
+
+QPushButton* TIndicatorsFrame::NewMoveButton(QWidget* aParent, const char* aName, const QString& aCaption) {
+  auto* button = new QPushButton(aCaption, aParent);
+  button->setObjectName(aName);
+  button->setMaximumWidth(48);
+  return button;
 }
 
 void TIndicatorsFrame::Handle(const std::function<void()>& aBody) {

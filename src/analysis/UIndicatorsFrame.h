@@ -15,6 +15,7 @@
 #include "analysis/UIndicatorSelection.h"
 
 class QLabel;
+class QPushButton;
 class TFormCorrelation;
 
 class TIndicatorsFrame : public QWidget {
@@ -54,6 +55,8 @@ class TIndicatorsFrame : public QWidget {
 
   // --- list helpers shared with the descendants -----------------------------------------------
   static QTreeWidget* NewList(QWidget* aParent, const QString& aName, bool aMultiSelect);
+  // A narrow button that moves rows between the lists ("<", ">>", ...).
+  static QPushButton* NewMoveButton(QWidget* aParent, const char* aName, const QString& aCaption);
   static void AddRow(QTreeWidget* aList, const TIndicatorRow& aRow);
   static std::string CodeOf(const QTreeWidgetItem* aItem);
   static int GetFirstSelection(QTreeWidget* aList);

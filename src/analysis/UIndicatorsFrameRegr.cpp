@@ -14,13 +14,6 @@
 
 namespace {
 
-QPushButton* Button(QWidget* aParent, const char* aName, const QString& aCaption) {
-  auto* button = new QPushButton(aCaption, aParent);
-  button->setObjectName(aName);
-  button->setMaximumWidth(48);
-  return button;
-}
-
 std::string CodesOf(QTreeWidget* aList, bool aSkipEmpty) {
   std::string codes;
   for (int i = 0; i < aList->topLevelItemCount(); ++i) {
@@ -37,14 +30,14 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
     : TIndicatorsFrame(aParent),
       ColumnListBoxFree(NewList(this, "ColumnListBoxFree", false)),
       ColumnListBoxForced(NewList(this, "ColumnListBoxForced", false)),
-      SpeedButtonAddToFree(Button(this, "SpeedButtonAddToFree", ">")),
-      SpeedButtonRemFromFree(Button(this, "SpeedButtonRemFromFree", "<")),
-      SpeedButtonAddAllToFree(Button(this, "SpeedButtonAddAllToFree", ">>")),
-      SpeedButtonRemAllFromFree(Button(this, "SpeedButtonRemAllFromFree", "<<")),
-      SpeedButtonAddToForced(Button(this, "SpeedButtonAddToForced", ">")),
-      SpeedButtonRemFromForced(Button(this, "SpeedButtonRemFromForced", "<")),
-      SpeedButtonAddAllToForced(Button(this, "SpeedButtonAddAllToForced", ">>")),
-      SpeedButtonRemAllFromForced(Button(this, "SpeedButtonRemAllFromForced", "<<")),
+      SpeedButtonAddToFree(NewMoveButton(this, "SpeedButtonAddToFree", ">")),
+      SpeedButtonRemFromFree(NewMoveButton(this, "SpeedButtonRemFromFree", "<")),
+      SpeedButtonAddAllToFree(NewMoveButton(this, "SpeedButtonAddAllToFree", ">>")),
+      SpeedButtonRemAllFromFree(NewMoveButton(this, "SpeedButtonRemAllFromFree", "<<")),
+      SpeedButtonAddToForced(NewMoveButton(this, "SpeedButtonAddToForced", ">")),
+      SpeedButtonRemFromForced(NewMoveButton(this, "SpeedButtonRemFromForced", "<")),
+      SpeedButtonAddAllToForced(NewMoveButton(this, "SpeedButtonAddAllToForced", ">>")),
+      SpeedButtonRemAllFromForced(NewMoveButton(this, "SpeedButtonRemAllFromForced", "<<")),
       BitBtnNext(new QPushButton("Next", this)),
       BtnCorrelation(new QPushButton("Correlation matrix", this)),
       BitBtnSync(new QPushButton("Sync time trend", this)),

@@ -12,24 +12,13 @@
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
 
-namespace {
-
-QPushButton* Button(QWidget* aParent, const char* aName, const QString& aCaption) {
-  auto* button = new QPushButton(aCaption, aParent);
-  button->setObjectName(aName);
-  button->setMaximumWidth(48);
-  return button;
-}
-
-}  // namespace
-
 TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
     : TIndicatorsFrame(aParent),
       ColumnListBoxSelected(NewList(this, "ColumnListBoxSelected", true)),
-      SpeedButtonAddSome(Button(this, "SpeedButtonAddSome", ">")),
-      SpeedButtonRemoveSome(Button(this, "SpeedButtonRemoveSome", "<")),
-      SpeedButtonAddAll(Button(this, "SpeedButtonAddAll", ">>")),
-      SpeedButtonRemoveAll(Button(this, "SpeedButtonRemoveAll", "<<")),
+      SpeedButtonAddSome(NewMoveButton(this, "SpeedButtonAddSome", ">")),
+      SpeedButtonRemoveSome(NewMoveButton(this, "SpeedButtonRemoveSome", "<")),
+      SpeedButtonAddAll(NewMoveButton(this, "SpeedButtonAddAll", ">>")),
+      SpeedButtonRemoveAll(NewMoveButton(this, "SpeedButtonRemoveAll", "<<")),
       BitBtnNext(new QPushButton("Next", this)),
       BtnCorrelation(new QPushButton("Correlation matrix", this)) {
   BitBtnNext->setObjectName("BitBtnNext");

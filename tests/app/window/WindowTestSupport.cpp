@@ -245,6 +245,18 @@ void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButto
   uitest::ProcessEvents();
 }
 
+void ChooseDemoTrend(TFormMain& aForm) {
+  aForm.PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  auto* trend = dynamic_cast<TTimetrendFrame*>(aForm.TimetrendFrame());
+  ASSERT_NE(trend, nullptr);
+  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
+  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  ASSERT_EQ(trend->SelectedTrend(), 1);
+}
+
 void TAnalysisWalkthrough::SetUp() {
   TWindowTest::SetUp();
   TDateTime now;
@@ -277,15 +289,7 @@ void TAnalysisWalkthrough::StartOnTheDemoTrend(const std::string& aIniExtra) {
   PickDemoSelection(*Form);
   ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
   ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
-  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-  uitest::ProcessEvents();
-  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
-  ASSERT_NE(trend, nullptr);
-  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
-  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
-  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
-  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
-  ASSERT_EQ(trend->SelectedTrend(), 1);
+  ChooseDemoTrend(*Form);
 }
 
 QWidget* TAnalysisWalkthrough::OpenAnalysisPage(int aPage) {

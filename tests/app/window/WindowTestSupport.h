@@ -110,6 +110,9 @@ void Choose(QComboBox* aBox, const QString& aText);
 // The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
 // selection panel of aForm.
 void PickDemoSelection(TFormMain& aForm);
+// The analyst chooses the linear trend of 1990 - 2019, target year 2020, on the time-trend page
+// of aForm (left shown).
+void ChooseDemoTrend(TFormMain& aForm);
 // The analyst selects the indicator aCode among the available ones of the regression page and
 // moves it with aButton (to the free or the forced indicators).
 void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
