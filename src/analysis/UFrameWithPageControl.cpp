@@ -1,13 +1,16 @@
 #include "analysis/UFrameWithPageControl.h"
 
+#include <QApplication>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrame.h"
 #include "analysis/UModelDetailsFrame.h"
+#include "analysis/UOptionsFrame.h"
 #include "analysis/UOutputFrame.h"
 #include "analysis/USavedModelsFrame.h"
 #include "framework/UObject.h"
@@ -16,6 +19,7 @@
 #include "framework/USettingsManager.h"
 #include "framework/UStringList.h"
 #include "framework/UUserMessage.h"
+#include "models/UModelIndicatifs.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
 #include "ui/UPrinting.h"
@@ -32,6 +36,69 @@ TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent
   ConnectGuarded(PageControl, &QTabWidget::currentChanged, this, [this] { SubPageChanged(); });
 }
 
+void TFrameWithPageControl::SetSubPages(const QString& aSuffix, TAnalysisType aType, TIndicatorsFrame* aIndicators,
+                                        TOptionsFrame* aOptions, TOutputFrame* aOutput,
+                                        TModelDetailsFrame* aModelDetails) {
+  FIndicators = aIndicators;
+  FOptions = aOptions;
+  FOutput = aOutput;
+  FModelDetails = aModelDetails;
+  FSavedModels = new TSavedModelsFrame(aType, this);
+  FIndicators->setObjectName("IndicatorsFrame" + aSuffix);
+  FOptions->setObjectName("OptionsFrame" + aSuffix);
+  FOutput->setObjectName("OutputFrame" + aSuffix);
+  FSavedModels->setObjectName("SavedModelsFrame" + aSuffix);
+  PageControl->addTab(FIndicators, "Indicators");
+  PageControl->addTab(FOptions, "Options");
+  PageControl->addTab(FOutput, "Output");
+  PageControl->addTab(FModelDetails, "Model details");
+  PageControl->addTab(FSavedModels, "Saved models");
+  PageControl->setTabEnabled(spModelDetails, false);
+}
+
+void TFrameWithPageControl::Next() {
+  SetActivePageIndex(GetActivePageIndex() + 1);
+  SubPageChanged();
+}
+
+void TFrameWithPageControl::AddCheckedIndicators(bool aAll, int aSyncKind, const std::function<void()>& aMove) {
+  bool syncNeeded = false;
+  if (!FIndicators->CheckForMissingValues(aAll, syncNeeded)) return;
+  if (!syncNeeded) {
+    aMove();
+    SetPageReachedByUser(0);
+    return;
+  }
+  switch (TFormSynchronise::Ask(this)) {
+    case TFormSynchronise::saYes: {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+      } restore;
+      FIndicators->CorrectForMissingValues(aAll);
+      SendToMainWindow(UM_SyncExcludedYears, this, aSyncKind);
+      TSettingsManager::Instance().Settings().SetExcludedYears(FIndicators->GetExcludedYears());
+      aMove();
+      FIndicators->UpdateMissingYears();
+      SetPageReachedByUser(0);
+      break;
+    }
+    case TFormSynchronise::saNo:
+      // Back to the data-analysis page: the frame steps back, never before its first sub-page.
+      SetActivePageIndex(GetActivePageIndex() - 1);
+      SubPageChanged();
+      break;
+    default: break;
+  }
+}
+
+void TFrameWithPageControl::ConnectStepBack(QAbstractButton* aButton, int aPage, std::function<void()> aHandler) {
+  ConnectGuarded(aButton, &QAbstractButton::clicked, this, [this, aPage, aHandler = std::move(aHandler)] {
+    aHandler();
+    SetPageReachedByUser(aPage);
+  });
+}
+
 void TFrameWithPageControl::SubPageChanged() {
   if (FHostHandler)
     FHostHandler(*this);
@@ -40,7 +107,7 @@ void TFrameWithPageControl::SubPageChanged() {
 }
 
 void TFrameWithPageControl::AssignSettings(const TSettings& ASettings) {
-  TIndicatorsFrame* page = GetIndicatorsFrame();
+  TIndicatorsFrame* page = FIndicators;
   page->Selection().NutsCode = ASettings.GetNUTS_CODE();
   page->Selection().StatCropNo = ASettings.GetSTAT_CROP_NO();
   page->Selection().Decade = ASettings.GetDECADE();
@@ -54,6 +121,111 @@ void TFrameWithPageControl::AssignSettings(const TSettings& ASettings) {
   page->Selection().EndYear = year(ASettings.GetEndYear());
   page->Selection().TargetYear = ASettings.GetTARGET_YEAR();
 }
+
+std::string TFrameWithPageControl::ExcludedYears() const { return FIndicators->GetExcludedYears(); }
+
+double TFrameWithPageControl::GetResidualMeanSquareFull() { return FOutput->GetResidualMeanSquareFull(); }
+
+bool TFrameWithPageControl::IsResultAvailable(double& Prediction, std::string& Anchor) {
+  return FOutput->ResultIsAvailable(Prediction, Anchor);
+}
+
+// --- host and steps ------------------------------------------------------------------------------
+
+void TFrameWithPageControl::HostSubPageChange(const TAnalysisPageContext& aContext) {
+  const int s = GetActivePageIndex();
+  if (!(PageReachedByUser() < s)) return;
+  if (s == spOutput) TSettingsManager::Instance().Settings().SetNUTS_CODE(aContext.NutsCode);
+  if (s == spModelDetails) QApplication::processEvents();
+  PrepareSubPage(s, aContext);
+  PageControlChange();
+}
+
+void TFrameWithPageControl::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
+  RunPlain([&] {
+    switch (aSubPage) {
+      case spIndicators: {
+        FIndicators->Reset(nullptr);
+        FIndicators->SetCalibrationMode(false);
+        TIndicatorSelection& selection = FIndicators->Selection();
+        selection.NutsCode = aValues.NutsCode;
+        selection.StatCropNo = aValues.StatCropNo;
+        selection.Decade = aValues.Decade;
+        FIndicators->SetExcludedYears(aValues.ExcludedYears);
+        selection.StartYear = aValues.StartYear;
+        selection.EndYear = aValues.EndYear;
+        selection.TargetYear = aValues.TargetYear;
+        break;
+      }
+      case spOptions: ResetOptionsPanels(); break;
+      case spOutput: PassSelection(*FOutput, aValues, FIndicators->GetExcludedYears()); break;
+      case spSavedModels: PassSelection(*FSavedModels, aValues); break;
+      default: break;
+    }
+  });
+}
+
+void TFrameWithPageControl::ResetOptionsPanels() { FOptions->ResetPanels(); }
+
+void TFrameWithPageControl::PageControlChange() {
+  RunPlain([&] {
+    const int s = GetActivePageIndex();
+    if (s <= PageReachedByUser()) return;
+    SetPageReachedByUser(s);
+    switch (s) {
+      case spIndicators: FIndicators->ShowIndicators(); break;
+      case spOptions: ResetOptionsPanels(); break;
+      case spOutput:
+        PassOptions();
+        FOutput->SetDebugLevel(DebugLevel());
+        FOutput->ShowOutput();
+        break;
+      case spModelDetails:
+        GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
+                                 "the appropriate link shown on the Output page!",
+                                 umtWarning);
+        break;
+      case spSavedModels:
+        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone})
+          FSavedModels->ShowSavedModels(type);
+        break;
+      default: break;
+    }
+  });
+}
+
+void TFrameWithPageControl::Reset() {
+  RunPlain([&] {
+    SetPageReachedByUser(-1);
+    FIndicators->Reset(nullptr);
+    FOptions->ResetPanels();
+    SetPageReachedByUser(-1);
+    FOutput->Reset();
+    FDetailsSpec.clear();
+    FModelDetails->Reset();
+    PageControl->setTabEnabled(spModelDetails, false);
+    FSavedModels->Reset();
+  });
+}
+
+// --- model details -------------------------------------------------------------------------------
+
+void TFrameWithPageControl::OpenModel(const std::string& aAnchor) {
+  PrepareModelDetailsFrame(aAnchor.find('&') == std::string::npos ? aAnchor : Split('&', aAnchor, 0));
+  PageControl->setTabEnabled(spModelDetails, true);
+  GenerateLinkedModelDetails();
+  SetActivePageIndex(spModelDetails);
+}
+
+void TFrameWithPageControl::GenerateLinkedModelDetails() {
+  GenerateModelDetails(true, FOutput->GetResidualMeanSquareFull());
+}
+
+void TFrameWithPageControl::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
+  FModelDetails->GenerateModelDetails(ShowOutput, ResidualMeanSquare);
+}
+
+std::unique_ptr<TModelIndicatifs> TFrameWithPageControl::GetIndicatifs() { return FModelDetails->GetModelIndicatifs(); }
 
 void TFrameWithPageControl::PassSelection(TOutputFrame& aOutput, const TAnalysisPageContext& aValues,
                                           const std::string& aExcludedYears) {
@@ -111,9 +283,14 @@ void TFrameWithPageControl::PrintOutputPage(QWidget& aSaveButton) {
   PrintWidget(form, printer);
 }
 
-void TFrameWithPageControl::PrintModelDetails() {
-  if (auto* report = dynamic_cast<TModelDetailsFrame*>(GetModelDetailsFrame())) report->PrintReport();
+void TFrameWithPageControl::PrintShownPage(QWidget& aSaveButton) {
+  if (GetActivePageIndex() == spOutput)
+    PrintOutputPage(aSaveButton);
+  else if (GetActivePageIndex() == spModelDetails)
+    PrintModelDetails();
 }
+
+void TFrameWithPageControl::PrintModelDetails() { FModelDetails->PrintReport(); }
 
 void TFrameWithPageControl::Activate() { FDebugLevel = TSettingsManager::Instance().GetDebugLevel(); }
 

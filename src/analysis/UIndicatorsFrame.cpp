@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <algorithm>
 #include <ctime>
+#include <stdexcept>
 
 #include "analysis/UFormCorrelation.h"
 #include "framework/UIniObject.h"
@@ -156,6 +158,41 @@ void TIndicatorsFrame::SetItem(QTreeWidget* aList, int aIndex) {
   int index = aIndex < 0 ? 0 : aIndex;
   if (aList->topLevelItemCount() > 0 && index >= aList->topLevelItemCount()) index = aList->topLevelItemCount() - 1;
   if (index > 0 && index < aList->topLevelItemCount()) aList->topLevelItem(index)->setSelected(true);
+  SetButtons();
+}
+
+QPushButton* TIndicatorsFrame::NewMoveButton(QWidget* aParent, const char* aName, const QString& aCaption) {
+  auto* button = new QPushButton(aCaption, aParent);
+  button->setObjectName(aName);
+  button->setMaximumWidth(48);
+  return button;
+}
+
+void TIndicatorsFrame::Handle(const std::function<void()>& aBody) {
+  try {
+    aBody();
+  } catch (const std::exception& e) {
+    GetUserMessage().setText(e.what(), umtError);
+    throw std::runtime_error("Operation initiated by the user was aborted.");
+  }
+}
+
+void TIndicatorsFrame::AddSelected(QTreeWidget* aTarget) {
+  const int first = GetFirstSelection(ColumnListBoxAvailable);
+  MoveSelectedItems(ColumnListBoxAvailable, aTarget);
+  SetItem(ColumnListBoxAvailable, first);
+  if (first == 0)
+    for (int i = 0; i < aTarget->topLevelItemCount(); ++i) aTarget->topLevelItem(i)->setText(1, "0 ");
+}
+
+void TIndicatorsFrame::RemoveSelected(QTreeWidget* aSource) {
+  const int first = GetFirstSelection(aSource);
+  MoveSelectedItems(aSource, ColumnListBoxAvailable);
+  SetItem(aSource, first);
+}
+
+void TIndicatorsFrame::MoveAll(QTreeWidget* aSource, QTreeWidget* aTarget) {
+  MoveAllItems(aSource, aTarget);
   SetButtons();
 }
 

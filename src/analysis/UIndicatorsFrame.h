@@ -8,12 +8,14 @@
 
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/UIndicatorSelection.h"
 
 class QLabel;
+class QPushButton;
 class TFormCorrelation;
 
 class TIndicatorsFrame : public QWidget {
@@ -53,6 +55,8 @@ class TIndicatorsFrame : public QWidget {
 
   // --- list helpers shared with the descendants -----------------------------------------------
   static QTreeWidget* NewList(QWidget* aParent, const QString& aName, bool aMultiSelect);
+  // A narrow button that moves rows between the lists ("<", ">>", ...).
+  static QPushButton* NewMoveButton(QWidget* aParent, const char* aName, const QString& aCaption);
   static void AddRow(QTreeWidget* aList, const TIndicatorRow& aRow);
   static std::string CodeOf(const QTreeWidgetItem* aItem);
   static int GetFirstSelection(QTreeWidget* aList);
@@ -69,6 +73,18 @@ class TIndicatorsFrame : public QWidget {
   static void SortList(QTreeWidget* aList);
   // The rows' codes and Missing texts (all, or the selected ones).
   static std::vector<std::pair<std::string, std::string>> CodesAndMissing(QTreeWidget* aList, bool aAll);
+
+ protected:
+  // A button handler's failure: the error as a user message, then the abort.
+  void Handle(const std::function<void()>& aBody);
+  // What the move buttons do, for the descendants' lists. The selected available rows into
+  // aTarget; when the first of them was the top row ("all years"), every row of aTarget shows no
+  // missing years.
+  void AddSelected(QTreeWidget* aTarget);
+  // The selected rows of aSource back into the available list.
+  void RemoveSelected(QTreeWidget* aSource);
+  // Every row of aSource into aTarget.
+  void MoveAll(QTreeWidget* aSource, QTreeWidget* aTarget);
 
  private:
   static void MoveItem(QTreeWidget* aSource, QTreeWidgetItem* aItem, QTreeWidget* aTarget);

@@ -14,13 +14,6 @@
 
 namespace {
 
-QPushButton* Button(QWidget* aParent, const char* aName, const QString& aCaption) {
-  auto* button = new QPushButton(aCaption, aParent);
-  button->setObjectName(aName);
-  button->setMaximumWidth(48);
-  return button;
-}
-
 std::string CodesOf(QTreeWidget* aList, bool aSkipEmpty) {
   std::string codes;
   for (int i = 0; i < aList->topLevelItemCount(); ++i) {
@@ -37,14 +30,14 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
     : TIndicatorsFrame(aParent),
       ColumnListBoxFree(NewList(this, "ColumnListBoxFree", false)),
       ColumnListBoxForced(NewList(this, "ColumnListBoxForced", false)),
-      SpeedButtonAddToFree(Button(this, "SpeedButtonAddToFree", ">")),
-      SpeedButtonRemFromFree(Button(this, "SpeedButtonRemFromFree", "<")),
-      SpeedButtonAddAllToFree(Button(this, "SpeedButtonAddAllToFree", ">>")),
-      SpeedButtonRemAllFromFree(Button(this, "SpeedButtonRemAllFromFree", "<<")),
-      SpeedButtonAddToForced(Button(this, "SpeedButtonAddToForced", ">")),
-      SpeedButtonRemFromForced(Button(this, "SpeedButtonRemFromForced", "<")),
-      SpeedButtonAddAllToForced(Button(this, "SpeedButtonAddAllToForced", ">>")),
-      SpeedButtonRemAllFromForced(Button(this, "SpeedButtonRemAllFromForced", "<<")),
+      SpeedButtonAddToFree(NewMoveButton(this, "SpeedButtonAddToFree", ">")),
+      SpeedButtonRemFromFree(NewMoveButton(this, "SpeedButtonRemFromFree", "<")),
+      SpeedButtonAddAllToFree(NewMoveButton(this, "SpeedButtonAddAllToFree", ">>")),
+      SpeedButtonRemAllFromFree(NewMoveButton(this, "SpeedButtonRemAllFromFree", "<<")),
+      SpeedButtonAddToForced(NewMoveButton(this, "SpeedButtonAddToForced", ">")),
+      SpeedButtonRemFromForced(NewMoveButton(this, "SpeedButtonRemFromForced", "<")),
+      SpeedButtonAddAllToForced(NewMoveButton(this, "SpeedButtonAddAllToForced", ">>")),
+      SpeedButtonRemAllFromForced(NewMoveButton(this, "SpeedButtonRemAllFromForced", "<<")),
       BitBtnNext(new QPushButton("Next", this)),
       BtnCorrelation(new QPushButton("Correlation matrix", this)),
       BitBtnSync(new QPushButton("Sync time trend", this)),
@@ -92,16 +85,6 @@ TIndicatorsFrameRegr::TIndicatorsFrameRegr(QWidget* aParent)
   ConnectGuarded(BtnCorrelation, &QPushButton::clicked, this, [this] { BtnCorrelationClick(); });
   for (QTreeWidget* list : {ColumnListBoxAvailable, ColumnListBoxFree, ColumnListBoxForced}) list->installEventFilter(this);
   SetButtons();
-}
-
-template <class F>
-void TIndicatorsFrameRegr::Handle(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    GetUserMessage().setText(e.what(), umtError);
-    throw std::runtime_error("Operation initiated by the user was aborted.");
-  }
 }
 
 int TIndicatorsFrameRegr::GetStatus(const std::string& aIndicatorCode) {
@@ -166,62 +149,21 @@ void TIndicatorsFrameRegr::BtnCorrelationClick() {
   });
 }
 
-void TIndicatorsFrameRegr::AddSelected(QTreeWidget* aTarget) {
-  const int first = GetFirstSelection(ColumnListBoxAvailable);
-  MoveSelectedItems(ColumnListBoxAvailable, aTarget);
-  SetItem(ColumnListBoxAvailable, first);
-  SetButtons();
-  if (first == 0)
-    for (int i = 0; i < aTarget->topLevelItemCount(); ++i) aTarget->topLevelItem(i)->setText(1, "0 ");
-}
-
 void TIndicatorsFrameRegr::AddToFree() { Handle([&] { AddSelected(ColumnListBoxFree); }); }
 void TIndicatorsFrameRegr::AddToForced() { Handle([&] { AddSelected(ColumnListBoxForced); }); }
-
-void TIndicatorsFrameRegr::RemFromFree() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxFree);
-    MoveSelectedItems(ColumnListBoxFree, ColumnListBoxAvailable);
-    SetItem(ColumnListBoxFree, first);
-  });
-}
+void TIndicatorsFrameRegr::RemFromFree() { Handle([&] { RemoveSelected(ColumnListBoxFree); }); }
 
 void TIndicatorsFrameRegr::RemFromForced() {
   Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxForced);
-    MoveSelectedItems(ColumnListBoxForced, ColumnListBoxAvailable);
+    RemoveSelected(ColumnListBoxForced);
     SortList(ColumnListBoxAvailable);
-    SetItem(ColumnListBoxForced, first);
   });
 }
 
-void TIndicatorsFrameRegr::AddAllToFree() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxFree);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::RemAllFromFree() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxFree, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::AddAllToForced() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxForced);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameRegr::RemAllFromForced() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxForced, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
+void TIndicatorsFrameRegr::AddAllToFree() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxFree); }); }
+void TIndicatorsFrameRegr::RemAllFromFree() { Handle([&] { MoveAll(ColumnListBoxFree, ColumnListBoxAvailable); }); }
+void TIndicatorsFrameRegr::AddAllToForced() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxForced); }); }
+void TIndicatorsFrameRegr::RemAllFromForced() { Handle([&] { MoveAll(ColumnListBoxForced, ColumnListBoxAvailable); }); }
 
 bool TIndicatorsFrameRegr::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aEvent->type() != QEvent::KeyPress) return TIndicatorsFrame::eventFilter(aWatched, aEvent);

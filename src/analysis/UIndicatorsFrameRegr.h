@@ -53,9 +53,5 @@ class TIndicatorsFrameRegr : public TIndicatorsFrame {
 
  private:
   void ChkCalibrationModeClick();
-  // A button handler's failure: the error as a user message, then the abort.
-  template <class F>
-  void Handle(F&& aBody);
-  void AddSelected(QTreeWidget* aTarget);
   bool FTerminating = false;
 };

@@ -12,24 +12,13 @@
 #include "framework/UUserMessage.h"
 #include "ui/UGuardedSlot.h"
 
-namespace {
-
-QPushButton* Button(QWidget* aParent, const char* aName, const QString& aCaption) {
-  auto* button = new QPushButton(aCaption, aParent);
-  button->setObjectName(aName);
-  button->setMaximumWidth(48);
-  return button;
-}
-
-}  // namespace
-
 TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
     : TIndicatorsFrame(aParent),
       ColumnListBoxSelected(NewList(this, "ColumnListBoxSelected", true)),
-      SpeedButtonAddSome(Button(this, "SpeedButtonAddSome", ">")),
-      SpeedButtonRemoveSome(Button(this, "SpeedButtonRemoveSome", "<")),
-      SpeedButtonAddAll(Button(this, "SpeedButtonAddAll", ">>")),
-      SpeedButtonRemoveAll(Button(this, "SpeedButtonRemoveAll", "<<")),
+      SpeedButtonAddSome(NewMoveButton(this, "SpeedButtonAddSome", ">")),
+      SpeedButtonRemoveSome(NewMoveButton(this, "SpeedButtonRemoveSome", "<")),
+      SpeedButtonAddAll(NewMoveButton(this, "SpeedButtonAddAll", ">>")),
+      SpeedButtonRemoveAll(NewMoveButton(this, "SpeedButtonRemoveAll", "<<")),
       BitBtnNext(new QPushButton("Next", this)),
       BtnCorrelation(new QPushButton("Correlation matrix", this)) {
   BitBtnNext->setObjectName("BitBtnNext");
@@ -63,16 +52,6 @@ TIndicatorsFrameScen::TIndicatorsFrameScen(QWidget* aParent)
   for (QTreeWidget* list : {ColumnListBoxAvailable, ColumnListBoxSelected}) list->installEventFilter(this);
   ConnectGuarded(BtnCorrelation, &QPushButton::clicked, this, [this] { BtnCorrelationClick(); });
   SetButtons();
-}
-
-template <class F>
-void TIndicatorsFrameScen::Handle(F&& aBody) {
-  try {
-    aBody();
-  } catch (const std::exception& e) {
-    GetUserMessage().setText(e.what(), umtError);
-    throw std::runtime_error("Operation initiated by the user was aborted.");
-  }
 }
 
 int TIndicatorsFrameScen::GetStatus(const std::string& aIndicatorCode) {
@@ -124,38 +103,10 @@ void TIndicatorsFrameScen::BtnCorrelationClick() {
   });
 }
 
-void TIndicatorsFrameScen::AddSome() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxAvailable);
-    MoveSelectedItems(ColumnListBoxAvailable, ColumnListBoxSelected);
-    SetItem(ColumnListBoxAvailable, first);
-    if (first == 0)
-      for (int i = 0; i < ColumnListBoxSelected->topLevelItemCount(); ++i)
-        ColumnListBoxSelected->topLevelItem(i)->setText(1, "0 ");
-  });
-}
-
-void TIndicatorsFrameScen::RemoveSome() {
-  Handle([&] {
-    const int first = GetFirstSelection(ColumnListBoxSelected);
-    MoveSelectedItems(ColumnListBoxSelected, ColumnListBoxAvailable);
-    SetItem(ColumnListBoxSelected, first);
-  });
-}
-
-void TIndicatorsFrameScen::AddAll() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxAvailable, ColumnListBoxSelected);
-    SetButtons();
-  });
-}
-
-void TIndicatorsFrameScen::RemoveAll() {
-  Handle([&] {
-    MoveAllItems(ColumnListBoxSelected, ColumnListBoxAvailable);
-    SetButtons();
-  });
-}
+void TIndicatorsFrameScen::AddSome() { Handle([&] { AddSelected(ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::RemoveSome() { Handle([&] { RemoveSelected(ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::AddAll() { Handle([&] { MoveAll(ColumnListBoxAvailable, ColumnListBoxSelected); }); }
+void TIndicatorsFrameScen::RemoveAll() { Handle([&] { MoveAll(ColumnListBoxSelected, ColumnListBoxAvailable); }); }
 
 bool TIndicatorsFrameScen::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aEvent->type() != QEvent::KeyPress) return TIndicatorsFrame::eventFilter(aWatched, aEvent);

@@ -37,8 +37,4 @@ class TIndicatorsFrameScen : public TIndicatorsFrame {
 
  protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-
- private:
-  template <class F>
-  void Handle(F&& aBody);
 };

@@ -21,6 +21,7 @@
 #include "framework/USettingsManager.h"
 #include "framework/UTextUtilities.h"
 #include "framework/UUserMessage.h"
+#include "models/UModelFitter.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UChart.h"
@@ -206,25 +207,8 @@ void TModelDetailsFrame::SetIncludedIndicators(const std::string& aCommaList) {
 std::string TModelDetailsFrame::GetIncludedIndicators() const { return FIncludedIndicators.CommaText(); }
 
 std::string TModelDetailsFrame::GetErrorMessage(int aStatus) {
-  switch (aStatus) {
-    case 1: return "Array dimensions (n, nmaxind, nmaxobs) not correctly specified";
-    case 2: return "Number of observations must be at least 2";
-    case 3: return "Timetrend and/or orthpol not correctly specified";
-    case 4: return "s2full must be positive";
-    case 5: return "ninclude must be in the interval [0,nmaxind]";
-    case 6: return "include must be mutually exclusive and must be in the interval [1,nmaxind]";
-    case 7: return "nesti must be at least (1 + timetrend + ninclude)";
-    case 8: return "ldcoef must be at least nesti";
-    case 9: return "ldvcov must be at least nesti";
-    case 10: return "There are missing values in y or in year";
-    case 11: return "There are missing values in the indicator matrix x";
-    case 12: return "Year is not increasing";
-    case 13: return "Not a variance-covariance matrix within the tolerance defined by tol.";
-    case 14: return "Degrees of freedom for residual is zero";
-    case 15: return "Perfect fit: error sums of squares equals zero";
-    case -3: return "Near collinearity between predictors, some variance inflation factors are larger than 100";
-    default: return "unknown error";
-  }
+  // The report's table is the fitter's but for the least number of observations.
+  return aStatus == 2 ? "Number of observations must be at least 2" : TModelFitter::GetErrorMessage(aStatus);
 }
 
 // --- the key=value list --------------------------------------------------------------------------

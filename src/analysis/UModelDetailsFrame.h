@@ -73,7 +73,7 @@ class TModelDetailsFrame : public QWidget {
   virtual QUrl GetURL() const;
 
   // The browser shows "about:blank".
-  void Reset();
+  virtual void Reset();
   // Whether the browser shows a generated report (not the blank page nor the error page).
   bool ShowsReport() const;
   // Saves the page shown as a web archive. Raises "There is no model details report to save."

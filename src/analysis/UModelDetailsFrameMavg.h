@@ -26,7 +26,7 @@ class TModelDetailsFrameMavg : public TModelDetailsFrame {
   std::unique_ptr<TModelIndicatifs> GetModelIndicatifs() override;
 
   // The browser shows "about:blank" and the list is emptied.
-  void Reset();
+  void Reset() override;
   // 0 the time trend, 1 the simple moving average; another value leaves the type.
   void SetModelType(int AType);
   TMovingAverageModelType ModelType() const { return FModelType; }

@@ -36,7 +36,7 @@ class TModelDetailsFrameScen : public TModelDetailsFrame {
   std::unique_ptr<TModelIndicatifs> GetModelIndicatifs() override;
 
   // The browser shows "about:blank" and the list is emptied.
-  void Reset();
+  void Reset() override;
   // 0 (trend only), 1 (plain) or 2 (weighted); any other value is ignored.
   void SetModelType(int aType);
   TScenarioModelType ModelType() const { return FModelType; }

@@ -25,121 +25,34 @@ bool Integer(const std::string& aText, int& aValue) {
 
 }  // namespace
 
-TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent)
-    : TFrameWithPageControl(aParent),
-      IndicatorsFrameMavg(new TIndicatorsFrameMavg(this)),
-      OptionsFrameMavg(new TOptionsFrameMavg(this)),
-      OutputFrameMavg(new TOutputFrameMavg(this)),
-      ModelDetailsFrameMavg(new TModelDetailsFrameMavg(this)),
-      SavedModelsFrameMavg(new TSavedModelsFrame(atMovingAverage, this)) {
-  SavedModelsFrameMavg->setObjectName("SavedModelsFrameMavg");
+TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent) : TFrameWithPageControl(aParent) {
   setObjectName("MovingAverageFrame");
-  IndicatorsFrameMavg->setObjectName("IndicatorsFrameMavg");
-  OptionsFrameMavg->setObjectName("OptionsFrameMavg");
-  OutputFrameMavg->setObjectName("OutputFrameMavg");
-  PageControl->addTab(IndicatorsFrameMavg, "Indicators");
-  PageControl->addTab(OptionsFrameMavg, "Options");
-  PageControl->addTab(OutputFrameMavg, "Output");
-  PageControl->addTab(ModelDetailsFrameMavg, "Model details");
-  PageControl->addTab(SavedModelsFrameMavg, "Saved models");
-  // The model details open with a click on a model's link.
-  PageControl->setTabEnabled(spModelDetails, false);
-
+  CreateSubPages("Mavg", atMovingAverage, IndicatorsFrameMavg, OptionsFrameMavg, OutputFrameMavg,
+                 ModelDetailsFrameMavg);
   ConnectGuarded(IndicatorsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameMavg, &TOptionsFrameMavg::OptionStepped, this, [this] { SetPageReachedByUser(1); });
   ConnectGuarded(OutputFrameMavg, &TOutputFrameMavg::AnchorClicked, this,
-                 [this](const QString& aAnchor) { AnchorClick(aAnchor); });
+                 [this](const QString& aAnchor) { OpenModel(aAnchor.toStdString()); });
 }
 
-TIndicatorsFrame* TMovingAverageFrame::GetIndicatorsFrame() { return IndicatorsFrameMavg; }
-TOptionsFrame* TMovingAverageFrame::GetOptionsFrame() { return OptionsFrameMavg; }
-TOutputFrame* TMovingAverageFrame::GetOutputFrame() { return OutputFrameMavg; }
 int TMovingAverageFrame::SubChangeMessage() const { return UM_MovingAvgSubChange; }
-std::string TMovingAverageFrame::ExcludedYears() const { return IndicatorsFrameMavg->GetExcludedYears(); }
-
-bool TMovingAverageFrame::IsResultAvailable(double& Prediction, std::string& Anchor) {
-  return OutputFrameMavg->ResultIsAvailable(Prediction, Anchor);
-}
-
-void TMovingAverageFrame::Next() {
-  SetActivePageIndex(GetActivePageIndex() + 1);
-  SubPageChanged();
-}
 
 // --- host and steps ------------------------------------------------------------------------------
 
-void TMovingAverageFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
-  RunPlain([&] {
-    switch (aSubPage) {
-      case spIndicators: {
-        IndicatorsFrameMavg->Reset(nullptr);
-        IndicatorsFrameMavg->SetCalibrationMode(false);
-        TIndicatorSelection& selection = IndicatorsFrameMavg->Selection();
-        selection.NutsCode = aValues.NutsCode;
-        selection.StatCropNo = aValues.StatCropNo;
-        selection.Decade = aValues.Decade;
-        IndicatorsFrameMavg->SetExcludedYears(aValues.ExcludedYears);
-        selection.StartYear = aValues.StartYear;
-        selection.EndYear = aValues.EndYear;
-        selection.TargetYear = aValues.TargetYear;
-        break;
-      }
-      case spOptions: OptionsFrameMavg->ResetPanels(); break;
-      case spOutput:
-        PassSelection(*OutputFrameMavg, aValues, IndicatorsFrameMavg->GetExcludedYears());
-        break;
-      case spSavedModels:
-        PassSelection(*SavedModelsFrameMavg, aValues);
-        break;
-      default: break;
-    }
-  });
-}
-
-void TMovingAverageFrame::PageControlChange() {
-  RunPlain([&] {
-    const int s = GetActivePageIndex();
-    if (s <= PageReachedByUser()) return;
-    SetPageReachedByUser(s);
-    switch (s) {
-      case spIndicators: IndicatorsFrameMavg->ShowIndicators(); break;
-      case spOptions: OptionsFrameMavg->ResetPanels(); break;
-      case spOutput:
-        OutputFrameMavg->WindowSize = OptionsFrameMavg->WindowSize();
-        OutputFrameMavg->MinNumYearsWithData = OptionsFrameMavg->MinNumYearsWithData();
-        OutputFrameMavg->MinNumWindows = OptionsFrameMavg->MinNumWindows();
-        OutputFrameMavg->SetDebugLevel(DebugLevel());
-        OutputFrameMavg->ShowOutput();
-        break;
-      case spModelDetails:
-        GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
-                                 "the appropriate link shown on the Output page!",
-                                 umtWarning);
-        break;
-      case spSavedModels:
-        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) SavedModelsFrameMavg->ShowSavedModels(type);
-        break;
-      default: break;
-    }
-  });
+void TMovingAverageFrame::PassOptions() {
+  OutputFrameMavg->WindowSize = OptionsFrameMavg->WindowSize();
+  OutputFrameMavg->MinNumYearsWithData = OptionsFrameMavg->MinNumYearsWithData();
+  OutputFrameMavg->MinNumWindows = OptionsFrameMavg->MinNumWindows();
 }
 
 void TMovingAverageFrame::Reset() {
   SetPageReachedByUser(-1);
   OptionsFrameMavg->SetDirty(true);
-  SavedModelsFrameMavg->Reset();
+  GetSavedModelsFrame()->Reset();
 }
 
 // --- model details -------------------------------------------------------------------------------
-
-void TMovingAverageFrame::AnchorClick(const QString& aAnchor) {
-  const std::string anchor = aAnchor.toStdString();
-  PrepareModelDetailsFrame(anchor.find('&') == std::string::npos ? anchor : Split('&', anchor, 0));
-  PageControl->setTabEnabled(spModelDetails, true);
-  GenerateModelDetails(true, OutputFrameMavg->GetResidualMeanSquareFull());
-  SetActivePageIndex(spModelDetails);
-}
 
 void TMovingAverageFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
   TModelDetailsFrameMavg* details = ModelDetailsFrameMavg;
@@ -160,16 +73,7 @@ void TMovingAverageFrame::GenerateModelDetails(bool ShowOutput, double ResidualM
   RunPlain([&] { ModelDetailsFrameMavg->GenerateModelDetails(ShowOutput, ResidualMeanSquare); });
 }
 
-std::unique_ptr<TModelIndicatifs> TMovingAverageFrame::GetIndicatifs() {
-  return ModelDetailsFrameMavg->GetModelIndicatifs();
-}
-
-void TMovingAverageFrame::PrintResults() {
-  if (GetActivePageIndex() == spOutput)
-    PrintOutputPage(*OutputFrameMavg->BitBtnSave);
-  else if (GetActivePageIndex() == spModelDetails)
-    PrintModelDetails();
-}
+void TMovingAverageFrame::PrintResults() { PrintShownPage(*OutputFrameMavg->BitBtnSave); }
 
 // --- settings ------------------------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 
 #include "analysis/UFrameWithPageControl.h"
 #include "analysis/UModelDetailsFrameMavg.h"
-#include "analysis/USavedModelsFrame.h"
 
 class TIndicatorsFrameMavg;
 class TOptionsFrameMavg;
@@ -21,44 +20,25 @@ class TMovingAverageFrame : public TFrameWithPageControl {
  public:
   explicit TMovingAverageFrame(QWidget* aParent = nullptr);
 
-  void AssignSettings(const TSettings& ASettings) override;
-  void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
-  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
-  TIndicatorsFrame* GetIndicatorsFrame() override;
-  TOptionsFrame* GetOptionsFrame() override;
-  TOutputFrame* GetOutputFrame() override;
-  QWidget* GetModelDetailsFrame() override { return ModelDetailsFrameMavg; }
-  QWidget* GetSavedModelsFrame() override { return SavedModelsFrameMavg; }
-  // No full model: -1.
-  double GetResidualMeanSquareFull() override { return -1; }
-  bool IsResultAvailable(double& Prediction, std::string& Anchor) override;
-  void PageControlChange() override;
-  // Anchor "0" the time trend, "1" the simple moving average (another value keeps the model type).
-  void PrepareModelDetailsFrame(const std::string& Anchor) override;
-  void PrintResults() override;
-  void RetrieveSettings(TSettings& ASettings) override;
-  std::string DetailsModelSpec() const override { return FDetailsSpec; }
-
+  int SubChangeMessage() const override;
   // Back to the first step; the options take their defaults at the next visit of their tab.
   void Reset() override;
-  void PrepareSubPage(int aSubPage, const TAnalysisPageContext& aContext) override;
-  std::string ExcludedYears() const override;
   void Terminate(bool) override {}
-  int SubChangeMessage() const override;
   void SetDebugLevel(int aValue) { FDebugLevel = aValue; }
+  void AssignSettings(const TSettings& ASettings) override;
+  void RetrieveSettings(TSettings& ASettings) override;
+  // Anchor "0" the time trend, "1" the simple moving average (another value keeps the model type).
+  void PrepareModelDetailsFrame(const std::string& Anchor) override;
+  void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
+  // No full model: -1.
+  double GetResidualMeanSquareFull() override { return -1; }
+  void PrintResults() override;
 
   TIndicatorsFrameMavg* IndicatorsFrameMavg;
   TOptionsFrameMavg* OptionsFrameMavg;
   TOutputFrameMavg* OutputFrameMavg;
   TModelDetailsFrameMavg* ModelDetailsFrameMavg;
-  TSavedModelsFrame* SavedModelsFrameMavg;
-
- // A click on a model's link (also a saved model's anchor): the model the details show.
-  void OpenModel(const std::string& aAnchor) { AnchorClick(QString::fromStdString(aAnchor)); }
 
  private:
-  void Next();
-  void AnchorClick(const QString& aAnchor);
-
-  std::string FDetailsSpec;
+  void PassOptions() override;
 };

@@ -1,13 +1,11 @@
 #include "analysis/URegressionFrame.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
 
-#include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UOptionsFrameRegr.h"
@@ -35,43 +33,15 @@ int Integer(const std::string& aText) {
 
 }  // namespace
 
-TRegressionFrame::TRegressionFrame(QWidget* aParent)
-    : TFrameWithPageControl(aParent),
-      IndicatorsFrameRegr(new TIndicatorsFrameRegr(this)),
-      OptionsFrameRegr(new TOptionsFrameRegr(this)),
-      OutputFrameRegr(new TOutputFrameRegr(this)),
-      ModelDetailsFrameRegr(new TModelDetailsFrameRegr(this)),
-      FSavedModels(new TSavedModelsFrame(atRegression, this)) {
+TRegressionFrame::TRegressionFrame(QWidget* aParent) : TFrameWithPageControl(aParent) {
   setObjectName("RegressionFrame");
-  IndicatorsFrameRegr->setObjectName("IndicatorsFrameRegr");
-  OptionsFrameRegr->setObjectName("OptionsFrameRegr");
-  OutputFrameRegr->setObjectName("OutputFrameRegr");
-  FSavedModels->setObjectName("SavedModelsFrameRegr");
-  PageControl->addTab(IndicatorsFrameRegr, "Indicators");
-  PageControl->addTab(OptionsFrameRegr, "Options");
-  PageControl->addTab(OutputFrameRegr, "Output");
-  PageControl->addTab(ModelDetailsFrameRegr, "Model details");
-  PageControl->addTab(FSavedModels, "Saved models");
-  // The model details open with a click on a model's link.
-  PageControl->setTabEnabled(spModelDetails, false);
+  CreateSubPages("Regr", atRegression, IndicatorsFrameRegr, OptionsFrameRegr, OutputFrameRegr, ModelDetailsFrameRegr);
   BindEvents();
 }
 
 TRegressionFrame::~TRegressionFrame() { IndicatorsFrameRegr->Terminate(); }
 
-TIndicatorsFrame* TRegressionFrame::GetIndicatorsFrame() { return IndicatorsFrameRegr; }
-TOptionsFrame* TRegressionFrame::GetOptionsFrame() { return OptionsFrameRegr; }
-QWidget* TRegressionFrame::GetModelDetailsFrame() { return ModelDetailsFrameRegr; }
-TOutputFrame* TRegressionFrame::GetOutputFrame() { return OutputFrameRegr; }
-double TRegressionFrame::GetResidualMeanSquareFull() { return OutputFrameRegr->GetResidualMeanSquareFull(); }
-
-bool TRegressionFrame::IsResultAvailable(double& Prediction, std::string& Anchor) {
-  return OutputFrameRegr->ResultIsAvailable(Prediction, Anchor);
-}
-
 int TRegressionFrame::SubChangeMessage() const { return UM_RegressionSubChange; }
-
-std::string TRegressionFrame::ExcludedYears() const { return IndicatorsFrameRegr->GetExcludedYears(); }
 
 void TRegressionFrame::Terminate(bool) { IndicatorsFrameRegr->Terminate(); }
 
@@ -87,22 +57,10 @@ void TRegressionFrame::BindEvents() {
                  [this] { AddIndicators(false, &TIndicatorsFrameRegr::AddToForced); });
   ConnectGuarded(page->SpeedButtonAddAllToForced, &QPushButton::clicked, this,
                  [this] { AddIndicators(true, &TIndicatorsFrameRegr::AddAllToForced); });
-  ConnectGuarded(page->SpeedButtonRemFromFree, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameRegr->RemFromFree();
-    SetPageReachedByUser(0);
-  });
-  ConnectGuarded(page->SpeedButtonRemAllFromFree, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameRegr->RemAllFromFree();
-    SetPageReachedByUser(1);
-  });
-  ConnectGuarded(page->SpeedButtonRemFromForced, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameRegr->RemFromForced();
-    SetPageReachedByUser(0);
-  });
-  ConnectGuarded(page->SpeedButtonRemAllFromForced, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameRegr->RemAllFromForced();
-    SetPageReachedByUser(0);
-  });
+  ConnectStepBack(page->SpeedButtonRemFromFree, 0, [this] { IndicatorsFrameRegr->RemFromFree(); });
+  ConnectStepBack(page->SpeedButtonRemAllFromFree, 1, [this] { IndicatorsFrameRegr->RemAllFromFree(); });
+  ConnectStepBack(page->SpeedButtonRemFromForced, 0, [this] { IndicatorsFrameRegr->RemFromForced(); });
+  ConnectStepBack(page->SpeedButtonRemAllFromForced, 0, [this] { IndicatorsFrameRegr->RemAllFromForced(); });
   ConnectGuarded(page->BitBtnSync, &QPushButton::clicked, this, [this] {
     SendToMainWindow(UM_SyncExcludedYears, this, 0);
     IndicatorsFrameRegr->BitBtnSync->setEnabled(false);
@@ -114,45 +72,11 @@ void TRegressionFrame::BindEvents() {
     if (OptionsFrameRegr->Initialized) WarnForTooFewDf();
   });
   ConnectGuarded(OutputFrameRegr, &TOutputFrameRegr::AnchorClicked, this,
-                 [this](const QString& aAnchor) { AnchorClick(aAnchor); });
-}
-
-void TRegressionFrame::SendSubChange() { SubPageChanged(); }
-
-void TRegressionFrame::Next() {
-  SetActivePageIndex(GetActivePageIndex() + 1);
-  SendSubChange();
+                 [this](const QString& aAnchor) { OpenModel(aAnchor.toStdString()); });
 }
 
 void TRegressionFrame::AddIndicators(bool aAll, void (TIndicatorsFrameRegr::*aHandler)()) {
-  bool syncNeeded = false;
-  if (!IndicatorsFrameRegr->CheckForMissingValues(aAll, syncNeeded)) return;
-  if (!syncNeeded) {
-    (IndicatorsFrameRegr->*aHandler)();
-    SetPageReachedByUser(0);
-    return;
-  }
-  switch (TFormSynchronise::Ask(this)) {
-    case TFormSynchronise::saYes: {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct TRestore {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-      } restore;
-      IndicatorsFrameRegr->CorrectForMissingValues(aAll);
-      SendToMainWindow(UM_SyncExcludedYears, this, 0);
-      TSettingsManager::Instance().Settings().SetExcludedYears(IndicatorsFrameRegr->GetExcludedYears());
-      (IndicatorsFrameRegr->*aHandler)();
-      IndicatorsFrameRegr->UpdateMissingYears();
-      SetPageReachedByUser(0);
-      break;
-    }
-    case TFormSynchronise::saNo:
-      // Back to the data-analysis page: the frame steps back, never before its first sub-page.
-      SetActivePageIndex(GetActivePageIndex() - 1);
-      SendSubChange();
-      break;
-    default: break;
-  }
+  AddCheckedIndicators(aAll, 0, [&] { (IndicatorsFrameRegr->*aHandler)(); });
 }
 
 void TRegressionFrame::WarnForTooFewDf() {
@@ -187,103 +111,46 @@ void TRegressionFrame::PrepareOptions(const TAnalysisPageContext& aValues) {
   if (!OptionsFrameRegr->Simulating) WarnForTooFewDf();
 }
 
-void TRegressionFrame::HostSubPageChange(const TAnalysisPageContext& aContext) {
-  const int s = GetActivePageIndex();
-  if (!(PageReachedByUser() < s)) return;
-  if (s == spOutput) TSettingsManager::Instance().Settings().SetNUTS_CODE(aContext.NutsCode);
-  if (s == spModelDetails) QApplication::processEvents();
-  PrepareSubPage(s, aContext);
-  PageControlChange();
-}
-
 void TRegressionFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
   RunPlain([&] {
-    switch (aSubPage) {
-      case spIndicators: {
-        IndicatorsFrameRegr->Reset(nullptr);
-        IndicatorsFrameRegr->SetCalibrationMode(false);
-        TIndicatorSelection& selection = IndicatorsFrameRegr->Selection();
-        selection.NutsCode = aValues.NutsCode;
-        selection.StatCropNo = aValues.StatCropNo;
-        selection.Decade = aValues.Decade;
-        IndicatorsFrameRegr->SetExcludedYears(aValues.ExcludedYears);
-        selection.StartYear = aValues.StartYear;
-        selection.EndYear = aValues.EndYear;
-        selection.TargetYear = aValues.TargetYear;
-        break;
-      }
-      case spOptions:
-        OptionsFrameRegr->SetCalibrationMode(IndicatorsFrameRegr->CalibrationMode());
-        OptionsFrameRegr->ResetPanels();
-        PrepareOptions(aValues);
-        break;
-      case spOutput:
-        if (!OptionsFrameRegr->Initialized) PrepareOptions(aValues);
-        OutputFrameRegr->CalibrationMode = IndicatorsFrameRegr->CalibrationMode();
-        PassSelection(*OutputFrameRegr, aValues, IndicatorsFrameRegr->GetExcludedYears());
-        break;
-      case spSavedModels:
-        PassSelection(*FSavedModels, aValues);
-        break;
-      default: break;
+    if (aSubPage == spOutput) {
+      if (!OptionsFrameRegr->Initialized) PrepareOptions(aValues);
+      OutputFrameRegr->CalibrationMode = IndicatorsFrameRegr->CalibrationMode();
     }
+    TFrameWithPageControl::PrepareSubPage(aSubPage, aValues);
+    if (aSubPage == spOptions) PrepareOptions(aValues);
   });
 }
 
-void TRegressionFrame::PageControlChange() {
-  RunPlain([&] {
-    const int s = GetActivePageIndex();
-    if (s <= PageReachedByUser()) return;
-    SetPageReachedByUser(s);
-    switch (s) {
-      case spIndicators: IndicatorsFrameRegr->ShowIndicators(); break;
-      case spOptions:
-        OptionsFrameRegr->SetCalibrationMode(IndicatorsFrameRegr->CalibrationMode());
-        OptionsFrameRegr->ResetPanels();
-        break;
-      case spOutput: {
-        TOptionsFrameRegr* o = OptionsFrameRegr;
-        OutputFrameRegr->Reset();
-        OutputFrameRegr->SetOptions(o->GetBestModelSelection(), TOptionsFrameRegr::FilterCode(o->cbLimitBySign),
-                                    TOptionsFrameRegr::FilterCode(o->cbLimitBySignificance), o->Significance());
-        if (o->GetMethod() == rmBestSubset)
-          OutputFrameRegr->SetExtraOptions(1.0, o->MaxVif(), o->MaxNumFreeIndicators(), o->NumOfBestModels());
-        else
-          OutputFrameRegr->SetExtraOptions(0, 0, 0, 0);
-        OutputFrameRegr->SetFreeIndicators(IndicatorsFrameRegr->GetFreeIndicators());
-        OutputFrameRegr->SetForcedIndicators(IndicatorsFrameRegr->GetForcedIndicators());
-        OutputFrameRegr->SetStatsToDisplay(o->GetStatsToDisplay());
-        OutputFrameRegr->SetCoeffSigns(o->GetSigns());
-        OutputFrameRegr->SetIndicatorRanks(o->GetRanks());
-        OutputFrameRegr->SetRegressionMethod(o->GetMethod());
-        OutputFrameRegr->SetBestModelSelection(o->GetBestModelSelection());
-        OutputFrameRegr->SetDebugLevel(DebugLevel());
-        OutputFrameRegr->ShowOutput();
-        break;
-      }
-      case spModelDetails:
-        GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
-                                 "the appropriate link shown on the Output page!",
-                                 umtWarning);
-        break;
-      case spSavedModels:
-        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) FSavedModels->ShowSavedModels(type);
-        break;
-      default: break;
-    }
-  });
+void TRegressionFrame::ResetOptionsPanels() {
+  OptionsFrameRegr->SetCalibrationMode(IndicatorsFrameRegr->CalibrationMode());
+  OptionsFrameRegr->ResetPanels();
+}
+
+void TRegressionFrame::PassOptions() {
+  TOptionsFrameRegr* o = OptionsFrameRegr;
+  OutputFrameRegr->Reset();
+  OutputFrameRegr->SetOptions(o->GetBestModelSelection(), TOptionsFrameRegr::FilterCode(o->cbLimitBySign),
+                              TOptionsFrameRegr::FilterCode(o->cbLimitBySignificance), o->Significance());
+  if (o->GetMethod() == rmBestSubset)
+    OutputFrameRegr->SetExtraOptions(1.0, o->MaxVif(), o->MaxNumFreeIndicators(), o->NumOfBestModels());
+  else
+    OutputFrameRegr->SetExtraOptions(0, 0, 0, 0);
+  OutputFrameRegr->SetFreeIndicators(IndicatorsFrameRegr->GetFreeIndicators());
+  OutputFrameRegr->SetForcedIndicators(IndicatorsFrameRegr->GetForcedIndicators());
+  OutputFrameRegr->SetStatsToDisplay(o->GetStatsToDisplay());
+  OutputFrameRegr->SetCoeffSigns(o->GetSigns());
+  OutputFrameRegr->SetIndicatorRanks(o->GetRanks());
+  OutputFrameRegr->SetRegressionMethod(o->GetMethod());
+  OutputFrameRegr->SetBestModelSelection(o->GetBestModelSelection());
 }
 
 // --- model details -------------------------------------------------------------------------------
 
-void TRegressionFrame::AnchorClick(const QString& aAnchor) {
-  const std::string anchor = aAnchor.toStdString();
-  PrepareModelDetailsFrame(anchor.find('&') == std::string::npos ? anchor : Split('&', anchor, 0));
-  PageControl->setTabEnabled(spModelDetails, true);
+void TRegressionFrame::GenerateLinkedModelDetails() {
   ModelDetailsFrameRegr->CalibrationMode = OutputFrameRegr->CalibrationMode;
   ModelDetailsFrameRegr->TargetYear = OutputFrameRegr->TargetYear;
-  ModelDetailsFrameRegr->GenerateModelDetails(true, OutputFrameRegr->GetResidualMeanSquareFull());
-  SetActivePageIndex(spModelDetails);
+  TFrameWithPageControl::GenerateLinkedModelDetails();
 }
 
 void TRegressionFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
@@ -306,14 +173,6 @@ void TRegressionFrame::PrepareModelDetailsFrame(const std::string& Anchor) {
   long long years = 0;
   TryStrToIntFixed(TSettingsManager::Instance().Settings().GetNumInclYears(), years);
   details->NumIncludedYears = static_cast<int>(years);
-}
-
-void TRegressionFrame::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
-  ModelDetailsFrameRegr->GenerateModelDetails(ShowOutput, ResidualMeanSquare);
-}
-
-std::unique_ptr<TModelIndicatifs> TRegressionFrame::GetIndicatifs() {
-  return ModelDetailsFrameRegr->GetModelIndicatifs();
 }
 
 void TRegressionFrame::PrintResults() {
@@ -406,19 +265,5 @@ void TRegressionFrame::RetrieveSettings(TSettings& ASettings) {
     }
     settings->SetSignsOfIndicators(o->GetSigns());
     settings->SetRanksOfIndicators(o->GetRanks());
-  });
-}
-
-void TRegressionFrame::Reset() {
-  RunPlain([&] {
-    SetPageReachedByUser(-1);
-    IndicatorsFrameRegr->Reset(nullptr);
-    OptionsFrameRegr->ResetPanels();
-    SetPageReachedByUser(-1);
-    OutputFrameRegr->Reset();
-    FDetailsSpec.clear();
-    ModelDetailsFrameRegr->Reset();
-    PageControl->setTabEnabled(spModelDetails, false);
-    FSavedModels->Reset();
   });
 }

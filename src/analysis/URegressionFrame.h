@@ -9,14 +9,12 @@
 #include <memory>
 
 #include "analysis/UFrameWithPageControl.h"
-#include "analysis/USavedModelsFrame.h"
 #include "framework/UModelHelpers.h"
 
 class TIndicatorsFrameRegr;
 class TOptionsFrameRegr;
 class TOutputFrameRegr;
 class TModelDetailsFrameRegr;
-class QLabel;
 
 class TRegressionFrame : public TFrameWithPageControl {
   Q_OBJECT
@@ -25,55 +23,37 @@ class TRegressionFrame : public TFrameWithPageControl {
   ~TRegressionFrame() override;
 
   void AssignSettings(const TSettings& ASettings) override;
-  void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
-  std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
-  TIndicatorsFrame* GetIndicatorsFrame() override;
-  TOptionsFrame* GetOptionsFrame() override;
-  TOutputFrame* GetOutputFrame() override;
-  QWidget* GetModelDetailsFrame() override;
-  QWidget* GetSavedModelsFrame() override { return FSavedModels; }
-  double GetResidualMeanSquareFull() override;
-  bool IsResultAvailable(double& Prediction, std::string& Anchor) override;
-  void PageControlChange() override;
-  void PrepareModelDetailsFrame(const std::string& Anchor) override;
-  void PrintResults() override;
   void RetrieveSettings(TSettings& ASettings) override;
-  std::string DetailsModelSpec() const override { return FDetailsSpec; }
-
-  void Reset() override;
-  // What the host hands sub-page aSubPage before its step: the panel's selection and the
-  // time-trend page's values.
+  // Beside the common preparation: the options page made ready for the chosen indicators
+  // (sub-page 1, and sub-page 2 when that has not happened) and the calibration mode handed to
+  // the output page.
   void PrepareSubPage(int aSubPage, const TAnalysisPageContext& aContext) override;
-  std::string ExcludedYears() const override;
-  void Terminate(bool aFromExitMenu) override;
-  int SubChangeMessage() const override;
-  void WarnForTooFewDf();
-  // The host's handling of a change of the sub-page: when the analyst moved forward, the
-  // preparation and then the step.
-  void HostSubPageChange(const TAnalysisPageContext& aContext);
   // The options page made ready for the chosen indicators (the host's preparation of step 1).
   void PrepareOptions(const TAnalysisPageContext& aContext);
-  // A click on a model's link (also a saved model's anchor): the model the details show.
-  void OpenModel(const std::string& aAnchor) { AnchorClick(QString::fromStdString(aAnchor)); }
-
-  int NumObs = 0;
-  int SelTimeTrend = 0;
-  bool CalibrationMode = false;
+  void WarnForTooFewDf();
+  void PrepareModelDetailsFrame(const std::string& Anchor) override;
+  // The output grid alone on sub-page 2, the report on sub-page 3.
+  void PrintResults() override;
+  void Terminate(bool aFromExitMenu) override;
+  int SubChangeMessage() const override;
 
   TIndicatorsFrameRegr* IndicatorsFrameRegr;
   TOptionsFrameRegr* OptionsFrameRegr;
   TOutputFrameRegr* OutputFrameRegr;
   TModelDetailsFrameRegr* ModelDetailsFrameRegr;
+  int NumObs = 0;
+  int SelTimeTrend = 0;
+  bool CalibrationMode = false;
 
  private:
   void BindEvents();
   // ">" / ">>" of the free or forced list, wrapped in the missing-value check.
   void AddIndicators(bool aAll, void (TIndicatorsFrameRegr::*aHandler)());
-  void Next();
-  void SendSubChange();
-  void AnchorClick(const QString& aAnchor);
+  // The options page takes the indicators page's calibration mode first.
+  void ResetOptionsPanels() override;
+  void PassOptions() override;
+  // The report takes the output page's calibration mode and target year.
+  void GenerateLinkedModelDetails() override;
 
-  TSavedModelsFrame* FSavedModels;
-  std::string FDetailsSpec;
   std::string FDetailsIncluded;
 };

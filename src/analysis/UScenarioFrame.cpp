@@ -5,7 +5,6 @@
 #include <regex>
 #include <stdexcept>
 
-#include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameScen.h"
 #include "analysis/UModelDetailsFrameScen.h"
 #include "analysis/UOptionsFrameScen.h"
@@ -41,38 +40,13 @@ void CheckIndicatorCodes(const std::string& aCodes) {
 
 }  // namespace
 
-TScenarioFrame::TScenarioFrame(QWidget* aParent)
-    : TFrameWithPageControl(aParent),
-      IndicatorsFrameScen(new TIndicatorsFrameScen(this)),
-      OptionsFrameScen(new TOptionsFrameScen(this)),
-      OutputFrameScen(new TOutputFrameScen(this)),
-      ModelDetailsFrameScen(new TModelDetailsFrameScen(this)),
-      FSavedModels(new TSavedModelsFrame(atScenario, this)) {
+TScenarioFrame::TScenarioFrame(QWidget* aParent) : TFrameWithPageControl(aParent) {
   setObjectName("ScenarioFrame");
-  IndicatorsFrameScen->setObjectName("IndicatorsFrameScen");
-  OptionsFrameScen->setObjectName("OptionsFrameScen");
-  OutputFrameScen->setObjectName("OutputFrameScen");
-  FSavedModels->setObjectName("SavedModelsFrameScen");
-  PageControl->addTab(IndicatorsFrameScen, "Indicators");
-  PageControl->addTab(OptionsFrameScen, "Options");
-  PageControl->addTab(OutputFrameScen, "Output");
-  PageControl->addTab(ModelDetailsFrameScen, "Model details");
-  PageControl->addTab(FSavedModels, "Saved models");
-  PageControl->setTabEnabled(spModelDetails, false);
+  CreateSubPages("Scen", atScenario, IndicatorsFrameScen, OptionsFrameScen, OutputFrameScen, ModelDetailsFrameScen);
   BindEvents();
 }
 
-TIndicatorsFrame* TScenarioFrame::GetIndicatorsFrame() { return IndicatorsFrameScen; }
-TOptionsFrame* TScenarioFrame::GetOptionsFrame() { return OptionsFrameScen; }
-TOutputFrame* TScenarioFrame::GetOutputFrame() { return OutputFrameScen; }
-QWidget* TScenarioFrame::GetModelDetailsFrame() { return ModelDetailsFrameScen; }
-double TScenarioFrame::GetResidualMeanSquareFull() { return OutputFrameScen->GetResidualMeanSquareFull(); }
 int TScenarioFrame::SubChangeMessage() const { return UM_ScenarioSubChange; }
-std::string TScenarioFrame::ExcludedYears() const { return IndicatorsFrameScen->GetExcludedYears(); }
-
-bool TScenarioFrame::IsResultAvailable(double& Prediction, std::string& Anchor) {
-  return OutputFrameScen->ResultIsAvailable(Prediction, Anchor);
-}
 
 void TScenarioFrame::Terminate(bool aFromExitMenu) {
   if (aFromExitMenu) OptionsFrameScen->SaveState();
@@ -89,14 +63,8 @@ void TScenarioFrame::BindEvents() {
   TIndicatorsFrameScen* page = IndicatorsFrameScen;
   ConnectGuarded(page->SpeedButtonAddSome, &QPushButton::clicked, this, [this] { AddIndicators(false); });
   ConnectGuarded(page->SpeedButtonAddAll, &QPushButton::clicked, this, [this] { AddIndicators(true); });
-  ConnectGuarded(page->SpeedButtonRemoveSome, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameScen->RemoveSome();
-    SetPageReachedByUser(0);
-  });
-  ConnectGuarded(page->SpeedButtonRemoveAll, &QPushButton::clicked, this, [this] {
-    IndicatorsFrameScen->RemoveAll();
-    SetPageReachedByUser(0);
-  });
+  ConnectStepBack(page->SpeedButtonRemoveSome, 0, [this] { IndicatorsFrameScen->RemoveSome(); });
+  ConnectStepBack(page->SpeedButtonRemoveAll, 0, [this] { IndicatorsFrameScen->RemoveAll(); });
   ConnectGuarded(page->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameScen->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameScen, &TOptionsFrameScen::OptionChanged, this, [this] { SetPageReachedByUser(1); });
@@ -104,114 +72,23 @@ void TScenarioFrame::BindEvents() {
                  [this](const QString& aAnchor) { OpenModel(aAnchor.toStdString()); });
 }
 
-void TScenarioFrame::Next() {
-  SetActivePageIndex(GetActivePageIndex() + 1);
-  SubPageChanged();
-}
-
 void TScenarioFrame::AddIndicators(bool aAll) {
-  bool syncNeeded = false;
-  if (!IndicatorsFrameScen->CheckForMissingValues(aAll, syncNeeded)) return;
-  const auto move = [&] { aAll ? IndicatorsFrameScen->AddAll() : IndicatorsFrameScen->AddSome(); };
-  if (!syncNeeded) {
-    move();
-    SetPageReachedByUser(0);
-    return;
-  }
-  switch (TFormSynchronise::Ask(this)) {
-    case TFormSynchronise::saYes: {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct TRestore {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-      } restore;
-      IndicatorsFrameScen->CorrectForMissingValues(aAll);
-      SendToMainWindow(UM_SyncExcludedYears, this, 1);
-      TSettingsManager::Instance().Settings().SetExcludedYears(IndicatorsFrameScen->GetExcludedYears());
-      move();
-      IndicatorsFrameScen->UpdateMissingYears();
-      SetPageReachedByUser(0);
-      break;
-    }
-    case TFormSynchronise::saNo:
-      SetActivePageIndex(GetActivePageIndex() - 1);
-      SubPageChanged();
-      break;
-    default: break;
-  }
+  AddCheckedIndicators(aAll, 1, [&] { aAll ? IndicatorsFrameScen->AddAll() : IndicatorsFrameScen->AddSome(); });
 }
 
 // --- host and steps ------------------------------------------------------------------------------
 
-void TScenarioFrame::HostSubPageChange(const TAnalysisPageContext& aContext) {
-  const int s = GetActivePageIndex();
-  if (!(PageReachedByUser() < s)) return;
-  if (s == spOutput) TSettingsManager::Instance().Settings().SetNUTS_CODE(aContext.NutsCode);
-  if (s == spModelDetails) QApplication::processEvents();
-  PrepareSubPage(s, aContext);
-  PageControlChange();
-}
-
-void TScenarioFrame::PrepareSubPage(int aSubPage, const TAnalysisPageContext& aValues) {
-  RunPlain([&] {
-    switch (aSubPage) {
-      case spIndicators: {
-        IndicatorsFrameScen->Reset(nullptr);
-        TIndicatorSelection& selection = IndicatorsFrameScen->Selection();
-        selection.NutsCode = aValues.NutsCode;
-        selection.StatCropNo = aValues.StatCropNo;
-        selection.Decade = aValues.Decade;
-        IndicatorsFrameScen->SetExcludedYears(aValues.ExcludedYears);
-        selection.StartYear = aValues.StartYear;
-        selection.EndYear = aValues.EndYear;
-        selection.TargetYear = aValues.TargetYear;
-        break;
-      }
-      case spOptions: OptionsFrameScen->ResetPanels(); break;
-      case spSavedModels:
-        PassSelection(*FSavedModels, aValues);
-        break;
-      case spOutput:
-        PassSelection(*OutputFrameScen, aValues, IndicatorsFrameScen->GetExcludedYears());
-        break;
-      default: break;
-    }
-  });
-}
-
-void TScenarioFrame::PageControlChange() {
-  RunPlain([&] {
-    const int s = GetActivePageIndex();
-    if (s <= PageReachedByUser()) return;
-    SetPageReachedByUser(s);
-    switch (s) {
-      case spIndicators: IndicatorsFrameScen->ShowIndicators(); break;
-      case spOptions: OptionsFrameScen->ResetPanels(); break;
-      case spOutput: {
-        TOutputFrameScen* out = OutputFrameScen;
-        TOptionsFrameScen* o = OptionsFrameScen;
-        out->SetIncludedIndicators(IndicatorsFrameScen->GetSelectedIndicators());
-        out->MinPCompCount = o->MinPCompCount();
-        out->MinExplVariance = o->MinExplVariance();
-        out->CutoffD1 = o->CutoffD1();
-        out->CutoffOpt = o->CutoffOpt();
-        out->MinSimYears = o->MinSimYears();
-        out->MinObs = o->MinObs();
-        out->SetDebugLevel(DebugLevel());
-        FTrendFit.reset();
-        out->ShowOutput();
-        break;
-      }
-      case spModelDetails:
-        GetUserMessage().setText("To be sure that the model details page shows the model you've selected, click on "
-                                 "the appropriate link shown on the Output page!",
-                                 umtWarning);
-        break;
-      case spSavedModels:
-        for (TAnalysisType type : {atRegression, atScenario, atMovingAverage, atNone}) FSavedModels->ShowSavedModels(type);
-        break;
-      default: break;
-    }
-  });
+void TScenarioFrame::PassOptions() {
+  TOutputFrameScen* out = OutputFrameScen;
+  TOptionsFrameScen* o = OptionsFrameScen;
+  out->SetIncludedIndicators(IndicatorsFrameScen->GetSelectedIndicators());
+  out->MinPCompCount = o->MinPCompCount();
+  out->MinExplVariance = o->MinExplVariance();
+  out->CutoffD1 = o->CutoffD1();
+  out->CutoffOpt = o->CutoffOpt();
+  out->MinSimYears = o->MinSimYears();
+  out->MinObs = o->MinObs();
+  FTrendFit.reset();
 }
 
 // --- the chosen model ----------------------------------------------------------------------------
@@ -290,12 +167,7 @@ std::unique_ptr<TModelIndicatifs> TScenarioFrame::GetIndicatifs() {
   return BuildScenarioRecord(*result, static_cast<TScenarioModelType>(FModelType), *FTrendFit, context);
 }
 
-void TScenarioFrame::PrintResults() {
-  if (GetActivePageIndex() == spOutput)
-    PrintOutputPage(*OutputFrameScen->BitBtnSave);
-  else if (GetActivePageIndex() == spModelDetails)
-    PrintModelDetails();
-}
+void TScenarioFrame::PrintResults() { PrintShownPage(*OutputFrameScen->BitBtnSave); }
 
 // --- settings ------------------------------------------------------------------------------------
 
@@ -341,16 +213,6 @@ void TScenarioFrame::RetrieveSettings(TSettings& ASettings) {
 }
 
 void TScenarioFrame::Reset() {
-  RunPlain([&] {
-    SetPageReachedByUser(-1);
-    IndicatorsFrameScen->Reset(nullptr);
-    OptionsFrameScen->ResetPanels();
-    SetPageReachedByUser(-1);
-    OutputFrameScen->Reset();
-    FDetailsSpec.clear();
-    FTrendFit.reset();
-    ModelDetailsFrameScen->Reset();
-    PageControl->setTabEnabled(spModelDetails, false);
-    FSavedModels->Reset();
-  });
+  FTrendFit.reset();
+  TFrameWithPageControl::Reset();
 }

@@ -11,7 +11,6 @@
 #include "analysis/UChartAxes.h"
 #include "app/UDataPageLegend.h"
 #include "framework/UArrayManager.h"
-#include "framework/UMissingDataHandler.h"
 #include "framework/UPersistentObject.h"
 #include "framework/UStringList.h"
 #include "ui/UChart.h"
@@ -22,8 +21,7 @@
 
 namespace {
 
-constexpr int kOffset = 1965;
-const QColor kPurple(0x80, 0x00, 0x80);
+constexpr int kOffset = TDataDefSubFrame::kYearOffset;
 
 // The entries of a comma text (quoted where an entry holds a blank).
 std::vector<std::string> SplitComma(const std::string& aText) {
@@ -42,12 +40,7 @@ int NameNumber(const QString& aName) {
 
 TDataCheckFrame::TDataCheckFrame(QWidget* aParent) : TDataDefSubFrame(aParent) {
   setObjectName("DataCheckFrame");
-  RChart = new TChart(this);
-  RChart->setObjectName("RChart");
-  RChart->SetAxisCaptions("Year", "Indicator value");
-  // Proposed in the home folder each time; unlike the time-trend and analysis charts, no folder is remembered.
-  RChart->EnableSaveToFile("", "datachk.bmp");
-  ApplyYearAxis(*RChart, 1975 - kOffset, ClockToday().year() - kOffset, kOffset);
+  NewCheckChart("Indicator value", "datachk.bmp");
   RChart->AddLabel("Label 1", 0.8, 0.85);
   RChart->AddLabel("Label 2", 0.8, 0.90);
   RChart->AddLabel("Label 3", 0.8, 0.95);
@@ -70,27 +63,16 @@ TDataCheckFrame::TDataCheckFrame(QWidget* aParent) : TDataDefSubFrame(aParent) {
   left->addLayout(chooser);
   left->addWidget(AdvStringGrid, 1);
 
-  BitBtnNext = new QPushButton("&Next", PanelForButtons);
-  BitBtnNext->setObjectName("BitBtnNext");
-  auto* buttons = new QHBoxLayout(PanelForButtons);
-  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
-  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", kPurple, TChartPen::Solid));
-  buttons->addWidget(new QLabel("Interquartile range * 1.5 resp. 3.0", PanelForButtons));
+  NewNextButton();
+  QHBoxLayout* buttons = NewLegendRow("Interquartile range * 1.5 resp. 3.0");
   buttons->addStretch();
   buttons->addWidget(BitBtnNext);
-
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(PanelForAdvStringGrid);
-  middle->addWidget(RChart, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PanelForIntro);
-  layout->addLayout(middle, 1);
-  layout->addWidget(PanelForButtons);
+  PanelForButtons->setLayout(buttons);
+  LayOutCheckTab();
 
   ConnectGuarded(CbIndicators, &QComboBox::activated, this, [this] { IndicatorChanged(); });
   ConnectGuarded(BtnFwd, &QPushButton::clicked, this, [this] { BtnFwdClick(); });
   ConnectGuarded(BtnRew, &QPushButton::clicked, this, [this] { BtnRewClick(); });
-  ConnectGuarded(BitBtnNext, &QPushButton::clicked, this, [this] { emit NextClicked(); });
 }
 
 TDataCheckFrame::~TDataCheckFrame() {
@@ -115,16 +97,8 @@ bool TDataCheckFrame::IsCropYear(int aYear) const {
 }
 
 void TDataCheckFrame::LoadArrays(TIndicatorMatrix& aMatrix, int& n) {
-  TArrayManager& arrays = TArrayManager::Instance();
-  arrays.SetNutsCode(NutsCode());
-  arrays.SetStatCropNo(StatCropNo());
-  arrays.SetDecade(Decade());
-  arrays.SetStartYear(StartYear());
-  arrays.SetEndYear(EndYear());
-  arrays.SetTargetYear(TargetYear());
-  arrays.SetExcludedYears("1900");
+  TArrayManager& arrays = SelectedArrays();
   arrays.SetIncludedIndicators(FCodes);
-  arrays.SetIncludeDataWhenYieldMissing(true);
   aMatrix = arrays.GetIndicatorData();
   n = std::min(arrays.NumObservations(), kMaxYears);
 }
@@ -137,15 +111,8 @@ void TDataCheckFrame::ShowData() {
   FSheet.Grid.Clear();
   FSheet.RemoveIncludeCheckBoxes();
 
-  TMissingDataHandler handler;
-  handler.SetNutsCode(NutsCode());
-  handler.SetStatCropNo(StatCropNo());
-  handler.SetDecade(Decade());
-  handler.SetStartYear(StartYear());
-  handler.SetEndYear(EndYear());
-  handler.SetExcludedYears(GetExcludedYears());
   std::string names, codes;
-  handler.RetrieveGoodIndicatorProps(names, codes);
+  RetrieveGoodIndicators(names, codes);
   FCodes = codes;
   CbIndicators->clear();
   for (const std::string& name : SplitComma(names)) {
@@ -223,21 +190,16 @@ void TDataCheckFrame::DrawIndicatorChart(const TIndicatorMatrix& aMatrix, int n)
   FFences = TIndicatorCheckFences::Of(TIndicatorCheckFences::Sample(aMatrix, k, n));
   double lo = 0, hi = 0;
   TIndicatorCheckFences::DataRange(FFences, aMatrix, k, n, lo, hi);
-  const double previousUpper = RChart->XRange().upper;
-  RChart->ClearChart();
-  ApplyYearAxis(*RChart, std::min<double>(StartYear() - 1 - kOffset, previousUpper - 10),
-                TargetYear() + 1 - kOffset, kOffset);
-  ApplyValueAxis(*RChart, lo, hi);
+  ClearCheckChart(TargetYear() + 1 - kOffset, lo, hi);
   for (int y = FFirstYear; y < TargetYear(); ++y) {
     const int row = y - FFirstYear + 1;
     if (row > kMaxYears || TIndicatorCheckFences::IsMissing(aMatrix(row, k))) continue;
-    const bool included = IsYearIncluded(y) && IsCropYear(y);
-    RChart->AddPoint(y - kOffset, aMatrix(row, k), 6, included ? Qt::blue : Qt::red, y);
+    AddYearPoint(y - kOffset, aMatrix(row, k), y, IsYearIncluded(y) && IsCropYear(y));
   }
   const double from = FFirstYear - kOffset;
   const double to = (FNumObs >= 2 ? std::lround(FCropYears[FNumObs - 1]) + 1 : FFirstYear + 1) - kOffset;
   if (FFences.Computed) {
-    for (double v : {FFences.OuterLow, FFences.OuterHigh}) RChart->AddSegment(from, v, to, v, kPurple);
+    for (double v : {FFences.OuterLow, FFences.OuterHigh}) RChart->AddSegment(from, v, to, v, OuterLineColour());
     for (double v : {FFences.InnerLow, FFences.InnerHigh}) RChart->AddSegment(from, v, to, v, Qt::red, TChartPen::Dotted);
   }
   RChart->AddLabel("Q1: " + QString::fromStdString(TIndicatorCheckFences::LabelValue(FFences.Q1)), 0.9, 0.95);
@@ -305,7 +267,7 @@ void TDataCheckFrame::IncludeClicked(int aRow, bool aChecked) {
   if (value != "*" && y >= StartYear()) {
     SetDirty(true);
     double v = 0;
-    if (TryStrToFloatFixed(value, v)) RChart->AddPoint(y - kOffset, v, 6, aChecked ? Qt::blue : Qt::red, y);
+    if (TryStrToFloatFixed(value, v)) AddYearPoint(y - kOffset, v, y, aChecked);
     RChart->replot();
   }
   FSheet.ColourRow(aRow, aChecked);

@@ -10,7 +10,6 @@
 class QComboBox;
 class QPushButton;
 class QCPItemText;
-class TChart;
 
 class TDataCheckFrame : public TDataDefSubFrame {
   Q_OBJECT
@@ -18,7 +17,6 @@ class TDataCheckFrame : public TDataDefSubFrame {
   explicit TDataCheckFrame(QWidget* aParent = nullptr);
   ~TDataCheckFrame() override;
 
-  double YearOffset() const { return 1965; }
   void FillIndicatorValues(const TYearArray& aYears, const TIndicatorMatrix& aMatrix, int n) override;
   void ShowData() override;
   void ResetChart() override;
@@ -34,12 +32,6 @@ class TDataCheckFrame : public TDataDefSubFrame {
   QComboBox* CbIndicators = nullptr;
   QPushButton* BtnRew = nullptr;
   QPushButton* BtnFwd = nullptr;
-  QPushButton* BitBtnNext = nullptr;
-  TChart* RChart = nullptr;
-
- signals:
-  void NextClicked();
-
  protected:
   void IncludeClicked(int aRow, bool aChecked) override;
 

@@ -5,14 +5,18 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTabWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/UDataDefinitionFrame.h"
+#include "analysis/UChartAxes.h"
+#include "app/UDataPageLegend.h"
+#include "framework/UArrayManager.h"
 #include "framework/UCalendar.h"
+#include "framework/UMissingDataHandler.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "ui/UChart.h"
 #include "ui/UClock.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
@@ -80,25 +84,20 @@ TDataDefSubFrame::TDataDefSubFrame(QWidget* aParent) : QWidget(aParent) {
   });
 }
 
-TDataDefinitionFrame* TDataDefSubFrame::GetHostFrame() const {
+IDataDefHost* TDataDefSubFrame::GetHostFrame() const {
   for (QObject* p = parent(); p; p = p->parent())
-    if (auto* host = qobject_cast<TDataDefinitionFrame*>(p)) return host;
+    if (auto* host = dynamic_cast<IDataDefHost*>(p)) return host;
   return nullptr;
 }
 
-QTabWidget* TDataDefSubFrame::GetHostPageControl() const {
-  TDataDefinitionFrame* host = GetHostFrame();
-  return host ? host->PageControl : nullptr;
-}
-
 void TDataDefSubFrame::SetHostDirty() {
-  if (TDataDefinitionFrame* host = GetHostFrame()) host->SetDirty(true);
+  if (IDataDefHost* host = GetHostFrame()) host->SetDirty(true);
 }
 
 void TDataDefSubFrame::UpdateExcludedYears() { FSheet.UpdateExcludedYears(); }
 
 void TDataDefSubFrame::CommitResult() {
-  TDataDefinitionFrame* host = GetHostFrame();
+  IDataDefHost* host = GetHostFrame();
   if (!host || !host->Dirty()) return;
   const std::string excluded = GetExcludedYears();
   host->SetExcludedYears(excluded);
@@ -172,4 +171,71 @@ void TDataDefSubFrame::RenderGrid() {
 void TDataDefSubFrame::RevertBox(int aRow, bool aFormer) {
   FSheet.Grid.SetChecked(aRow, aFormer);
   RenderRow(aRow);
+}
+
+void TDataDefSubFrame::NewCheckChart(const QString& aValueCaption, const QString& aFileName) {
+  RChart = new TChart(this);
+  RChart->setObjectName("RChart");
+  RChart->SetAxisCaptions("Year", aValueCaption);
+  RChart->EnableSaveToFile("", aFileName);
+  ApplyYearAxis(*RChart, 1975 - kYearOffset, ClockToday().year() - kYearOffset, kYearOffset);
+}
+
+void TDataDefSubFrame::NewNextButton() {
+  BitBtnNext = new QPushButton("&Next", PanelForButtons);
+  BitBtnNext->setObjectName("BitBtnNext");
+  ConnectGuarded(BitBtnNext, &QPushButton::clicked, this, [this] { emit NextClicked(); });
+}
+
+QHBoxLayout* TDataDefSubFrame::NewLegendRow(const QString& aLegendText) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
+  buttons->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", OuterLineColour(), TChartPen::Solid));
+  buttons->addWidget(new QLabel(aLegendText, PanelForButtons));
+  return buttons;
+}
+
+void TDataDefSubFrame::LayOutCheckTab() {
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(PanelForAdvStringGrid);
+  middle->addWidget(RChart, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PanelForIntro);
+  layout->addLayout(middle, 1);
+  layout->addWidget(PanelForButtons);
+}
+
+void TDataDefSubFrame::ClearCheckChart(double aLastX, double aLow, double aHigh) {
+  const double previousUpper = RChart->XRange().upper;
+  RChart->ClearChart();
+  ApplyYearAxis(*RChart, std::min<double>(StartYear() - 1 - kYearOffset, previousUpper - 10), aLastX, kYearOffset);
+  ApplyValueAxis(*RChart, aLow, aHigh);
+}
+
+void TDataDefSubFrame::AddYearPoint(double aX, double aValue, int aYear, bool aIncluded) {
+  RChart->AddPoint(aX, aValue, 6, aIncluded ? Qt::blue : Qt::red, aYear);
+}
+
+TArrayManager& TDataDefSubFrame::SelectedArrays() const {
+  TArrayManager& arrays = TArrayManager::Instance();
+  arrays.SetNutsCode(NutsCode());
+  arrays.SetStatCropNo(StatCropNo());
+  arrays.SetDecade(Decade());
+  arrays.SetStartYear(StartYear());
+  arrays.SetEndYear(EndYear());
+  arrays.SetTargetYear(TargetYear());
+  arrays.SetExcludedYears("1900");
+  arrays.SetIncludeDataWhenYieldMissing(true);
+  return arrays;
+}
+
+void TDataDefSubFrame::RetrieveGoodIndicators(std::string& aNames, std::string& aCodes) {
+  TMissingDataHandler handler;
+  handler.SetNutsCode(NutsCode());
+  handler.SetStatCropNo(StatCropNo());
+  handler.SetDecade(Decade());
+  handler.SetStartYear(StartYear());
+  handler.SetEndYear(EndYear());
+  handler.SetExcludedYears(GetExcludedYears());
+  handler.RetrieveGoodIndicatorProps(aNames, aCodes);
 }

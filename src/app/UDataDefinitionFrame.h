@@ -7,16 +7,16 @@
 #include <QWidget>
 #include <string>
 
+#include "app/UDataDefSubFrame.h"
 #include "framework/UStringList.h"
 #include "ui/UMainPages.h"
 
 class QTabWidget;
-class TDataDefSubFrame;
 class TFrameDataview;
 class TYieldCheckFrame;
 class TDataCheckFrame;
 
-class TDataDefinitionFrame : public QWidget, public IDataDefinitionPage {
+class TDataDefinitionFrame : public QWidget, public IDataDefinitionPage, public IDataDefHost {
   Q_OBJECT
  public:
   explicit TDataDefinitionFrame(QWidget* aParent = nullptr);

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/UDataDefinitionFrame.h"
 #include "framework/UArrayManager.h"
 #include "framework/UCalendar.h"
 #include "framework/UIniObject.h"
@@ -135,15 +134,8 @@ void TFrameDataview::ShowData() {
   if (!TryStrToIntFixed(TIniObject::Instance().getValue("ShrinkingWindowMinimumSize"), minSize)) minSize = 4;
   FMinWindowSize = static_cast<int>(minSize);
 
-  TMissingDataHandler handler;
-  handler.SetNutsCode(NutsCode());
-  handler.SetStatCropNo(StatCropNo());
-  handler.SetDecade(Decade());
-  handler.SetStartYear(StartYear());
-  handler.SetEndYear(EndYear());
-  handler.SetExcludedYears(GetExcludedYears());
   std::string names, codes;
-  handler.RetrieveGoodIndicatorProps(names, codes);
+  RetrieveGoodIndicators(names, codes);
 
   std::vector<std::string> headers{"Included", "Campaign Year", "Official Yield"};
   FIndicatorCodes.Clear();
@@ -229,7 +221,7 @@ void TFrameDataview::IncludeClicked(int aRow, bool aChecked) {
   SetDirty(true);
   FSheet.ColourRow(aRow, aChecked);
   RenderRow(aRow);
-  if (TDataDefinitionFrame* host = GetHostFrame()) {
+  if (IDataDefHost* host = GetHostFrame()) {
     host->SetPageReachedByUser(0);
     host->SetDirty(true);
   }
@@ -290,13 +282,13 @@ bool TFrameDataview::BitBtnOkClick() {
     return true;
   }
   if (Dirty()) CommitResult();
-  if (TDataDefinitionFrame* host = GetHostFrame()) host->SetActivePageIndex(1);
+  if (IDataDefHost* host = GetHostFrame()) host->SetActivePageIndex(1);
   return true;
 }
 
 int TFrameDataview::BitBtnFullScreenClick() {
   if (NutsCode() == 0 || CountIncludedYears() <= 0) return 0;
-  if (TDataDefinitionFrame* host = GetHostFrame(); host && host->Dirty()) UpdateExcludedYears();
+  if (IDataDefHost* host = GetHostFrame(); host && host->Dirty()) UpdateExcludedYears();
   std::unique_ptr<TFormDataview> owned;
   TFormDataview* form = FormDataview();
   if (!form) {

@@ -25,8 +25,7 @@
 
 namespace {
 
-constexpr int kOffset = 1965;
-const QColor kPurple(0x80, 0x00, 0x80);
+constexpr int kOffset = TDataDefSubFrame::kYearOffset;
 
 std::string YearMessage(const char* aFormat, int aYear, const char* aInsert) {
   char text[160];
@@ -42,27 +41,18 @@ TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
   FStatRegionExclusions.SetDelimiter(',');
   FStatRegionExclusions.SetQuoteChar('"');
 
-  RChart = new TChart(this);
-  RChart->setObjectName("RChart");
-  RChart->SetAxisCaptions("Year", "Yield");
-  // Proposed in the home folder each time; unlike the time-trend and analysis charts, no folder is remembered.
-  RChart->EnableSaveToFile("", "yieldchk.bmp");
-  ApplyYearAxis(*RChart, 1975 - kOffset, ClockToday().year() - kOffset, kOffset);
+  NewCheckChart("Yield", "yieldchk.bmp");
 
   CheckBoxUseTimeTrend = new QCheckBox("&Use time trend if significant", PanelForButtons);
   CheckBoxUseTimeTrend->setObjectName("CheckBoxUseTimeTrend");
   ChkAllowSaving = new QCheckBox("&Allow saving of exclusions", PanelForButtons);
   ChkAllowSaving->setObjectName("ChkAllowSaving");
-  BitBtnNext = new QPushButton("&Next", PanelForButtons);
-  BitBtnNext->setObjectName("BitBtnNext");
+  NewNextButton();
   // The legend on a line of its own, the check boxes and Next below it: on one line they would
   // not fit the page at the window's default size.
   auto* panel = new QVBoxLayout(PanelForButtons);
   panel->setContentsMargins(0, 0, 0, 0);
-  auto* legend = new QHBoxLayout;
-  legend->addWidget(MakeLineLegend(PanelForButtons, "LineLegend1", Qt::red, TChartPen::Dotted));
-  legend->addWidget(MakeLineLegend(PanelForButtons, "LineLegend2", kPurple, TChartPen::Solid));
-  legend->addWidget(new QLabel("Confidence interval 5% resp. 1%", PanelForButtons));
+  QHBoxLayout* legend = NewLegendRow("Confidence interval 5% resp. 1%");
   legend->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxUseTimeTrend);
@@ -74,16 +64,9 @@ TYieldCheckFrame::TYieldCheckFrame(QWidget* aParent)
 
   (new QVBoxLayout(PanelForAdvStringGrid))->addWidget(AdvStringGrid);
   PanelForAdvStringGrid->layout()->setContentsMargins(0, 0, 0, 0);
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(PanelForAdvStringGrid);
-  middle->addWidget(RChart, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PanelForIntro);
-  layout->addLayout(middle, 1);
-  layout->addWidget(PanelForButtons);
+  LayOutCheckTab();
 
   ConnectGuarded(CheckBoxUseTimeTrend, &QCheckBox::clicked, this, [this] { ShowData(); });
-  ConnectGuarded(BitBtnNext, &QPushButton::clicked, this, [this] { emit NextClicked(); });
 }
 
 TYieldCheckFrame::~TYieldCheckFrame() { FDestroying = true; }
@@ -98,8 +81,6 @@ void TYieldCheckFrame::FillIndicatorValues(const TYearArray&, const TIndicatorMa
 
 void TYieldCheckFrame::ResetChart() { RChart->ClearChart(); }
 
-QColor TYieldCheckFrame::PointColour(int aYear) const { return IsYearIncluded(aYear) ? Qt::blue : Qt::red; }
-
 void TYieldCheckFrame::ShowData() {
   if (NutsCode() == 0) return;
   TBusyCursor busy;
@@ -109,15 +90,7 @@ void TYieldCheckFrame::ShowData() {
     FSheet.RemoveIncludeCheckBoxes();
     const std::vector<std::string> headers{"Included", "Year", "Official Yield"};
     SetHeaders(headers);
-    TArrayManager& arrays = TArrayManager::Instance();
-    arrays.SetNutsCode(NutsCode());
-    arrays.SetStatCropNo(StatCropNo());
-    arrays.SetDecade(Decade());
-    arrays.SetStartYear(StartYear());
-    arrays.SetEndYear(EndYear());
-    arrays.SetTargetYear(TargetYear());
-    arrays.SetExcludedYears("1900");
-    arrays.SetIncludeDataWhenYieldMissing(true);
+    TArrayManager& arrays = SelectedArrays();
     FCropYears = arrays.GetCropYears();
     FYields = arrays.GetYields();
     const int n = std::min(arrays.NumObservations(), kMaxYears);
@@ -168,22 +141,18 @@ void TYieldCheckFrame::ShowData() {
 
 void TYieldCheckFrame::DrawChart() {
   const int n = FNumObs;
-  const double previousUpper = RChart->XRange().upper;
-  RChart->ClearChart();
-  ApplyYearAxis(*RChart, std::min<double>(StartYear() - 1 - kOffset, previousUpper - 10),
-                std::trunc(FCropYears[n]) + 1 - kOffset, kOffset);
-  ApplyValueAxis(*RChart, FBands.Min, FBands.Max);
+  ClearCheckChart(std::trunc(FCropYears[n]) + 1 - kOffset, FBands.Min, FBands.Max);
   for (int k = 1; k < n; ++k) {
     if (FYields[k] == MissingValue) continue;
     const int year = static_cast<int>(std::lround(FCropYears[k]));
-    RChart->AddPoint(FCropYears[k] - kOffset, FYields[k], 6, PointColour(year), year);
+    AddYearPoint(FCropYears[k] - kOffset, FYields[k], year, IsYearIncluded(year));
   }
   if (n >= 2) {
     const struct {
       double HalfWidth;
       QColor Colour;
       TChartPen Pen;
-    } bands[] = {{FBands.HalfWidth1, kPurple, TChartPen::Solid}, {FBands.HalfWidth5, Qt::red, TChartPen::Dotted}};
+    } bands[] = {{FBands.HalfWidth1, OuterLineColour(), TChartPen::Solid}, {FBands.HalfWidth5, Qt::red, TChartPen::Dotted}};
     for (const auto& band : bands)
       for (double sign : {-1.0, 1.0}) {
         QVector<double> xs, ys;
@@ -245,7 +214,7 @@ void TYieldCheckFrame::IncludeClicked(int aRow, bool aChecked) {
     RenderRow(aRow);
     for (int k = 1; k < FNumObs; ++k)
       if (std::lround(FCropYears[k]) == year && FYields[k] != MissingValue)
-        RChart->AddPoint(FCropYears[k] - kOffset, FYields[k], 6, aChecked ? Qt::blue : Qt::red, year);
+        AddYearPoint(FCropYears[k] - kOffset, FYields[k], year, aChecked);
     RChart->replot();
   } catch (const std::exception& e) {
     GetUserMessage().setText(e.what(), umtError);

@@ -12,8 +12,6 @@
 #include "framework/UStringList.h"
 
 class QCheckBox;
-class QPushButton;
-class TChart;
 
 class TYieldCheckFrame : public TDataDefSubFrame {
   Q_OBJECT
@@ -21,7 +19,6 @@ class TYieldCheckFrame : public TDataDefSubFrame {
   explicit TYieldCheckFrame(QWidget* aParent = nullptr);
   ~TYieldCheckFrame() override;
 
-  double YearOffset() const { return 1965; }
   // Comma text of the stored exclusions, entries year=reason.
   std::string GetStatRegionExclusions() const { return FStatRegionExclusions.DelimitedText(); }
   void SetStatRegionExclusions(const std::string& aSource);
@@ -34,18 +31,11 @@ class TYieldCheckFrame : public TDataDefSubFrame {
 
   QCheckBox* CheckBoxUseTimeTrend = nullptr;
   QCheckBox* ChkAllowSaving = nullptr;
-  QPushButton* BitBtnNext = nullptr;
-  TChart* RChart = nullptr;
-
- signals:
-  void NextClicked();
-
  protected:
   void IncludeClicked(int aRow, bool aChecked) override;
 
  private:
   void DrawChart();
-  QColor PointColour(int aYear) const;
 
   std::unique_ptr<TYieldCheckBands> FTrend;
   TYieldBands FBands;

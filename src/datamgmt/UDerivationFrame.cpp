@@ -14,19 +14,12 @@ TDerivationFrame::TDerivationFrame(const QString& aAction, const char* aSection,
     : TDfyfFrame(aParent), FSection(aSection) {
   LblAction = named(new QLabel(aAction, this), "LblAction");
   LblAction->setWordWrap(true);
-  edtDbFile = named(new QLineEdit(this), "edtDbFile");
-  edtDbFile->setReadOnly(true);
-  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
-  chkUseDsn->setVisible(false);
-  chkUseDsn->setEnabled(false);
+  newDbFileField();
   cbIndicatorCode = named(new QComboBox(this), "cbIndicatorCode");
   cbStartDekad = named(new QComboBox(this), "cbStartDekad");
   cbEndDekad = named(new QComboBox(this), "cbEndDekad");
   cbNewIndicatorCode = named(new QComboBox(this), "cbNewIndicatorCode");
-  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
-  SpeedButton2 = newHintButton("SpeedButton2", "Choose a code from the list or use the button to add a new one");
-  cbCrops = named(new QComboBox(this), "cbCrops");
-  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
+  newCodeAndCropFields();
   chkOverwrite->setChecked(true);
   btnImport = named(new QPushButton("Go", this), "btnImport");
 
@@ -39,19 +32,8 @@ TDerivationFrame::TDerivationFrame(const QString& aAction, const char* aSection,
   ConnectGuarded(cbNewIndicatorCode, &QComboBox::currentIndexChanged, this, [this] {
     if (!FBusy) NewCodeChange(true);
   });
-  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this, [this] {
-    cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
-  });
   ConnectGuarded(btnNewCode, &QPushButton::clicked, this, [this] { NewCodeClick(); });
   ConnectGuarded(btnImport, &QPushButton::clicked, this, [this] { GoClick(); });
-}
-
-QToolButton* TDerivationFrame::newHintButton(const char* aName, const QString& aHint) {
-  auto* button = named(new QToolButton(this), aName);
-  button->setText("?");
-  button->setAutoRaise(true);
-  button->setToolTip(aHint);
-  return button;
 }
 
 void TDerivationFrame::addHeadRows() {
@@ -63,22 +45,10 @@ void TDerivationFrame::addHeadRows() {
 void TDerivationFrame::addTailRows(std::initializer_list<QWidget*> aHidden) {
   addRow("&Start dekad:", cbStartDekad);
   addRow("&End dekad:", cbEndDekad);
-  addRow("Code for &new indicator:", cbNewIndicatorCode, pairOf(btnNewCode, SpeedButton2));
-  addRow("C&rop:", cbCrops);
-  addRow("&Overwrite existing records?", chkOverwrite);
+  addCodeAndCropRows("Code for &new indicator:", cbNewIndicatorCode);
   std::vector<QWidget*> hidden{chkUseDsn};
   hidden.insert(hidden.end(), aHidden.begin(), aHidden.end());
   addFooter(btnImport, hidden);
-}
-
-void TDerivationFrame::setDbFile(const QString& aPath) {
-  edtDbFile->setText(aPath);
-  chkUseDsn->setChecked(false);
-}
-
-void TDerivationFrame::setDsn(const QString& aDataSourceName) {
-  edtDbFile->setText(aDataSourceName);
-  chkUseDsn->setChecked(true);
 }
 
 std::vector<int> TDerivationFrame::SeasonOrder() {
@@ -143,13 +113,13 @@ void TDerivationFrame::NewCodeChange(bool aByUser) {
 }
 
 void TDerivationFrame::NewCodeClick() {
-  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
-  FNewIndicator->edtNewCode->setText(proposedCode());
-  FNewIndicator->edtNewName->setText(proposedName());
-  if (FNewIndicator->exec() == QDialog::Accepted) {
-    const QString code = FNewIndicator->IndicatorCode();
+  TNewIndicatorForm& form = newIndicatorForm();
+  form.edtNewCode->setText(proposedCode());
+  form.edtNewName->setText(proposedName());
+  if (form.exec() == QDialog::Accepted) {
+    const QString code = form.IndicatorCode();
     const QSignalBlocker block(cbNewIndicatorCode);
-    if (cbNewIndicatorCode->findText(code) < 0) cbNewIndicatorCode->addItem(code, FNewIndicator->IndicatorName());
+    if (cbNewIndicatorCode->findText(code) < 0) cbNewIndicatorCode->addItem(code, form.IndicatorName());
     cbNewIndicatorCode->setCurrentIndex(cbNewIndicatorCode->count() - 1);
   } else {
     Log("No new indicator added.");

@@ -12,24 +12,16 @@
 
 #include "datamgmt/UDfyfFrame.h"
 
-class TNewIndicatorForm;
-
 class TDerivationFrame : public TDfyfFrame {
   Q_OBJECT
  public:
   // aSection: the frame's section of the preference file.
   TDerivationFrame(const QString& aAction, const char* aSection, QWidget* aParent = nullptr);
 
-  QComboBox* getCropCtrl() override { return cbCrops; }
-  QLineEdit* getDbFileCtrl() override { return edtDbFile; }
+  // The new indicator; cbIndicatorCode is the source indicator.
   QComboBox* getIndicatorCtrl() override { return cbNewIndicatorCode; }
-  QComboBox* getLandCoverCtrl() override { return nullptr; }
-  QCheckBox* getOverwriteCtrl() override { return chkOverwrite; }
   QComboBox* getStartDekadCtrl() override { return cbStartDekad; }
   QComboBox* getEndDekadCtrl() override { return cbEndDekad; }
-  QPlainTextEdit* getMemoCtrl() override { return nullptr; }
-  void setDbFile(const QString& aPath) override;
-  void setDsn(const QString& aDataSourceName) override;
   void RunFinished() override;
 
   // The dekads of a year in the order of the season that starts with the calendar start month.
@@ -38,16 +30,9 @@ class TDerivationFrame : public TDfyfFrame {
   static int DekadOf(const QComboBox* aBox) { return aBox->currentData().toInt(); }
 
   QLabel* LblAction;
-  QLineEdit* edtDbFile;
-  QCheckBox* chkUseDsn;
-  QComboBox* cbIndicatorCode;  // the source indicator
   QComboBox* cbStartDekad;
   QComboBox* cbEndDekad;
   QComboBox* cbNewIndicatorCode;
-  QPushButton* btnNewCode;
-  QToolButton* SpeedButton2;
-  QComboBox* cbCrops;
-  QCheckBox* chkOverwrite;
   QPushButton* btnImport;
 
  protected:
@@ -55,8 +40,6 @@ class TDerivationFrame : public TDfyfFrame {
   // new code, crop, overwrite, Go; aHidden: the page's hidden controls).
   void addHeadRows();
   void addTailRows(std::initializer_list<QWidget*> aHidden = {});
-  // A flat button that only carries a hint.
-  QToolButton* newHintButton(const char* aName, const QString& aHint);
   // Fills a dekad box with the dekads of aDekads, their labels shown, their numbers as data.
   static void fillDekads(QComboBox* aBox, const std::vector<int>& aDekads);
   // The steps every page's activation shares: the source indicators (every one), the overwrite
@@ -85,5 +68,4 @@ class TDerivationFrame : public TDfyfFrame {
   void GoClick();
   const char* FSection;
   QString FCropBeforeRun;
-  TNewIndicatorForm* FNewIndicator = nullptr;
 };

@@ -4,12 +4,18 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <QDir>
+
 #include "datamgmt/UImportUtils.h"
+#include "datamgmt/UNewIndicatorForm.h"
+#include "framework/UCookieTool.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UEntities.h"
 #include "framework/UIniDatabase.h"
+#include "framework/USettingsBroker.h"
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
+#include "ui/UGuardedSlot.h"
 
 namespace {
 
@@ -31,6 +37,75 @@ void TDfyfFrame::Log(const QString& aText) { GetUserMessage().setText(aText.toSt
 void TDfyfFrame::SelectText(QComboBox* aBox, const QString& aText) {
   const int index = aBox->findText(aText);
   aBox->setCurrentIndex(index >= 0 ? index : (aBox->count() > 0 ? 0 : -1));
+}
+
+void TDfyfFrame::setDbFile(const QString& aPath) {
+  edtDbFile->setText(aPath);
+  chkUseDsn->setChecked(false);
+}
+
+void TDfyfFrame::setDsn(const QString& aDataSourceName) {
+  edtDbFile->setText(aDataSourceName);
+  chkUseDsn->setChecked(true);
+}
+
+void TDfyfFrame::newDbFileField() {
+  edtDbFile = named(new QLineEdit(this), "edtDbFile");
+  edtDbFile->setReadOnly(true);
+  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
+  chkUseDsn->setVisible(false);
+  chkUseDsn->setEnabled(false);
+}
+
+void TDfyfFrame::newCodeAndCropFields() {
+  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
+  SpeedButton2 = newHintButton("SpeedButton2", "Choose a code from the list or use the button to add a new one");
+  cbCrops = named(new QComboBox(this), "cbCrops");
+  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
+  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this,
+                 [this] { cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString()); });
+}
+
+TNewIndicatorForm& TDfyfFrame::newIndicatorForm() {
+  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
+  return *FNewIndicator;
+}
+
+QToolButton* TDfyfFrame::newHintButton(const char* aName, const QString& aHint) {
+  auto* button = named(new QToolButton(this), aName);
+  button->setText("?");
+  button->setAutoRaise(true);
+  button->setToolTip(aHint);
+  return button;
+}
+
+void TDfyfFrame::addCodeAndCropRows(const QString& aCaption, QComboBox* aCode) {
+  addRow(aCaption, aCode, pairOf(btnNewCode, SpeedButton2));
+  addRow("C&rop:", cbCrops);
+  addRow("&Overwrite existing records?", chkOverwrite);
+}
+
+QString TDfyfFrame::recallImportChoices(const char* aSection) {
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  const QString home = QString::fromStdString(TSettingsBroker::GetHomeFolder());
+  if (!cookie.isRelevant()) {
+    chkOverwrite->setChecked(false);
+    return home;
+  }
+  const QString folder = QString::fromStdString(cookie.getSetting(aSection, "FolderWithInputFiles"));
+  chkOverwrite->setChecked(cookie.getSetting(aSection, "OverwriteRecs") == "Y");
+  return !folder.isEmpty() && QDir(folder).exists() ? folder : home;
+}
+
+void TDfyfFrame::rememberImportChoices(const char* aSection, QString aFolder) {
+  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
+  if (!cookie.isRelevant()) return;
+  if (!aFolder.endsWith('/')) aFolder += '/';
+  if (cookie.getSetting(aSection, "FolderWithInputFiles") != aFolder.toStdString())
+    cookie.updateSetting(aSection, "FolderWithInputFiles", aFolder.toStdString());
+  const std::string overwrite = chkOverwrite->isChecked() ? "Y" : "N";
+  if (cookie.getSetting(aSection, "OverwriteRecs") != overwrite)
+    cookie.updateSetting(aSection, "OverwriteRecs", overwrite);
 }
 
 void TDfyfFrame::addRow(const QString& aCaption, QWidget* aField, QWidget* aExtra) {

@@ -12,12 +12,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 #include <vector>
 
 #include "ui/UWindowMessages.h"
 
 // Messages of the data-management window (WParam: the sending frame).
+class TNewIndicatorForm;
+
 enum TDataMgmtMessage : int {
   UM_LandCoverChanged = 0x040D,
   UM_IndicatorChanged = 0x040E,
@@ -32,17 +35,20 @@ class TDfyfFrame : public QWidget {
 
   // Prepares the page each time it becomes visible or the window is activated.
   virtual void FrameActivate(QObject* aSender) = 0;
-  virtual QComboBox* getCropCtrl() = 0;
-  virtual QLineEdit* getDbFileCtrl() = 0;
-  virtual QComboBox* getIndicatorCtrl() = 0;
-  virtual QComboBox* getLandCoverCtrl() = 0;
-  virtual QCheckBox* getOverwriteCtrl() = 0;
+  QComboBox* getCropCtrl() { return cbCrops; }
+  QLineEdit* getDbFileCtrl() { return edtDbFile; }
+  // The indicator the run writes: the page's indicator list unless the page says otherwise.
+  virtual QComboBox* getIndicatorCtrl() { return cbIndicatorCode; }
+  // The controls a page may lack: nullptr unless it has them.
+  virtual QComboBox* getLandCoverCtrl() { return nullptr; }
+  QCheckBox* getOverwriteCtrl() { return chkOverwrite; }
   virtual QStringList getMiscArgs() = 0;
-  virtual QComboBox* getStartDekadCtrl() = 0;
-  virtual QComboBox* getEndDekadCtrl() = 0;
-  virtual QPlainTextEdit* getMemoCtrl() = 0;
-  virtual void setDbFile(const QString& aPath) = 0;
-  virtual void setDsn(const QString& aDataSourceName) = 0;
+  virtual QComboBox* getStartDekadCtrl() { return nullptr; }
+  virtual QComboBox* getEndDekadCtrl() { return nullptr; }
+  virtual QPlainTextEdit* getMemoCtrl() { return nullptr; }
+  // The target database: a file, or a data source name (the hidden "is DSN" switch on).
+  void setDbFile(const QString& aPath);
+  void setDsn(const QString& aDataSourceName);
   // Empties the database field and the indicator, land-cover and crop lists.
   virtual void Reset();
   // Called by the window when a run this frame started has ended (also after an error).
@@ -62,6 +68,16 @@ class TDfyfFrame : public QWidget {
   void fillCrops();
   const QString& SrcTable() const { return FSrcTable; }
 
+  // The controls every operation page has, made by newDbFileField and newCodeAndCropFields, and
+  // the page's indicator list, which the page makes itself.
+  QLineEdit* edtDbFile = nullptr;
+  QCheckBox* chkUseDsn = nullptr;
+  QComboBox* cbIndicatorCode = nullptr;
+  QPushButton* btnNewCode = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QComboBox* cbCrops = nullptr;
+  QCheckBox* chkOverwrite = nullptr;
+
  protected:
   // After fillIndicators has selected the first indicator (its change handler does not fire).
   virtual void IndicatorsFilled() {}
@@ -70,6 +86,26 @@ class TDfyfFrame : public QWidget {
   static void Log(const QString& aText);
   // Selects the item of that text, else the first.
   static void SelectText(QComboBox* aBox, const QString& aText);
+
+  // The page makes its controls in the order of its focus chain, so the shared ones come from
+  // these calls at their place: the read-only database field and its hidden "is DSN" switch; the
+  // "New code" button and its hint, the crop list (its hint the crop number) and the overwrite
+  // switch.
+  void newDbFileField();
+  void newCodeAndCropFields();
+  // The dialog of the "New code" button, made at its first use.
+  TNewIndicatorForm& newIndicatorForm();
+  // A flat button that only carries a hint.
+  QToolButton* newHintButton(const char* aName, const QString& aHint);
+  // The rows of the indicator code to write (aCaption, aCode, with "New code" and its hint
+  // beside it), the crop and the overwrite switch.
+  void addCodeAndCropRows(const QString& aCaption, QComboBox* aCode);
+  // The folder and the overwrite switch an import page keeps in Cookie.ini under aSection. Recall
+  // sets the switch and returns the folder when it still exists, else the home folder; without a
+  // cookie file in use: the home folder, no overwriting. Remember writes what changed, the folder
+  // ending in '/'.
+  QString recallImportChoices(const char* aSection);
+  void rememberImportChoices(const char* aSection, QString aFolder);
 
   // The page's layout, row by row: a caption and its field, optionally a widget beside the field.
   // The caption is the field's buddy, so that its "&" key moves the focus there.
@@ -90,6 +126,7 @@ class TDfyfFrame : public QWidget {
 
  private:
   TMessageWindow* FHost = nullptr;
+  TNewIndicatorForm* FNewIndicator = nullptr;
   QGridLayout* FRows = nullptr;
   int FRow = 0;
 };

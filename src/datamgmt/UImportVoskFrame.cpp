@@ -9,7 +9,6 @@
 #include "datamgmt/UImportUtils.h"
 #include "datamgmt/UNewIndicatorForm.h"
 #include "datamgmt/UVoskReader.h"
-#include "framework/UCookieTool.h"
 #include "framework/UEntities.h"
 #include "framework/UIniDatabase.h"
 #include "framework/USettingsBroker.h"
@@ -31,11 +30,7 @@ long long Count(const char* aFile, const QString& aCode) {
 TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   setObjectName("ImportVoskFrame1");
   LblAction = named(new QLabel("Import Vosk data from files", this), "LblAction");
-  edtDbFile = named(new QLineEdit(this), "edtDbFile");
-  edtDbFile->setReadOnly(true);
-  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
-  chkUseDsn->setVisible(false);
-  chkUseDsn->setEnabled(false);
+  newDbFileField();
   edtInputFolder = named(new QLineEdit(this), "edtInputFolder");
   edtInputFolder->installEventFilter(this);
   btnBrowseFolder = named(new QPushButton("Browse", this), "btnBrowseFolder");
@@ -43,13 +38,7 @@ TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   cbLandCover = named(new QComboBox(this), "cbLandCover");
   btnFillLccList = named(new QPushButton("Scan input files for codes", this), "btnFillLccList");
   cbIndicatorCode = named(new QComboBox(this), "cbIndicatorCode");
-  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
-  SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
-  SpeedButton2->setText("?");
-  SpeedButton2->setAutoRaise(true);
-  SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
-  cbCrops = named(new QComboBox(this), "cbCrops");
-  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
+  newCodeAndCropFields();
   chkOverwrite->setChecked(true);
   btnImport = named(new QPushButton("Import", this), "btnImport");
   Timer1 = new QTimer(this);
@@ -62,9 +51,7 @@ TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   addRow("&Folder with input files:", edtInputFolder, btnBrowseFolder);
   addRow("File &extension:", cbFileExt);
   addRow("&Land cover selection:", cbLandCover, btnFillLccList);
-  addRow("Indicator &code:", cbIndicatorCode, pairOf(btnNewCode, SpeedButton2));
-  addRow("C&rop:", cbCrops);
-  addRow("&Overwrite existing records?", chkOverwrite);
+  addCodeAndCropRows("Indicator &code:", cbIndicatorCode);
   addFooter(btnImport, {chkUseDsn});
 
   ConnectGuarded(edtInputFolder, &QLineEdit::textChanged, this, [this] {
@@ -78,9 +65,6 @@ TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   ConnectGuarded(cbLandCover, &QComboBox::currentIndexChanged, this, [this] { Send(UM_LandCoverChanged); });
   ConnectGuarded(btnFillLccList, &QPushButton::clicked, this, [this] { btnFillLccListClick(); });
   ConnectGuarded(cbIndicatorCode, &QComboBox::currentIndexChanged, this, [this] { IndicatorChange(); });
-  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this, [this] {
-    cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
-  });
   ConnectGuarded(btnNewCode, &QPushButton::clicked, this, [this] { NewCodeClick(); });
   ConnectGuarded(chkOverwrite, &QCheckBox::clicked, this, [this] { Send(UM_OverwriteChanged); });
   ConnectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
@@ -88,16 +72,6 @@ TImportVoskFrame::TImportVoskFrame(QWidget* aParent) : TDfyfFrame(aParent) {
 
 QStringList TImportVoskFrame::getMiscArgs() {
   return {edtInputFolder->text(), cbFileExt->currentText(), cbLandCover->currentText()};
-}
-
-void TImportVoskFrame::setDbFile(const QString& aPath) {
-  edtDbFile->setText(aPath);
-  chkUseDsn->setChecked(false);
-}
-
-void TImportVoskFrame::setDsn(const QString& aDataSourceName) {
-  edtDbFile->setText(aDataSourceName);
-  chkUseDsn->setChecked(true);
 }
 
 bool TImportVoskFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
@@ -201,9 +175,9 @@ void TImportVoskFrame::IndicatorChange() {
 }
 
 void TImportVoskFrame::NewCodeClick() {
-  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
-  if (FNewIndicator->exec() == QDialog::Accepted) {
-    cbIndicatorCode->addItem(FNewIndicator->IndicatorCode(), FNewIndicator->IndicatorName());
+  TNewIndicatorForm& form = newIndicatorForm();
+  if (form.exec() == QDialog::Accepted) {
+    cbIndicatorCode->addItem(form.IndicatorCode(), form.IndicatorName());
     const QSignalBlocker block(cbIndicatorCode);
     cbIndicatorCode->setCurrentIndex(cbIndicatorCode->count() - 1);
   } else {
@@ -214,16 +188,7 @@ void TImportVoskFrame::NewCodeClick() {
 }
 
 void TImportVoskFrame::FrameActivate(QObject*) {
-  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-  const QString home = QString::fromStdString(TSettingsBroker::GetHomeFolder());
-  if (cookie.isRelevant()) {
-    const QString folder = QString::fromStdString(cookie.getSetting(kSection, "FolderWithInputFiles"));
-    edtInputFolder->setText(!folder.isEmpty() && QDir(folder).exists() ? folder : home);
-    chkOverwrite->setChecked(cookie.getSetting(kSection, "OverwriteRecs") == "Y");
-  } else {
-    edtInputFolder->setText(home);
-    chkOverwrite->setChecked(false);
-  }
+  edtInputFolder->setText(recallImportChoices(kSection));
   if (cbFileExt->findText("*.VOSK") < 0) cbFileExt->addItem("*.VOSK");
   if (cbIndicatorCode->count() > 0) {
     const QSignalBlocker block(cbIndicatorCode);
@@ -249,16 +214,7 @@ void TImportVoskFrame::ImportClick() {
     return ShowError("Path to database file is invalid!");
   if (cbLandCover->count() == 0) return ShowError("No land cover found!");
   if (cbIndicatorCode->currentText().isEmpty()) return ShowError("Indicator code cannot be empty!");
-  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-  if (cookie.isRelevant()) {
-    QString folder = edtInputFolder->text();
-    if (!folder.endsWith('/')) folder += '/';
-    if (cookie.getSetting(kSection, "FolderWithInputFiles") != folder.toStdString())
-      cookie.updateSetting(kSection, "FolderWithInputFiles", folder.toStdString());
-    const std::string overwrite = chkOverwrite->isChecked() ? "Y" : "N";
-    if (cookie.getSetting(kSection, "OverwriteRecs") != overwrite)
-      cookie.updateSetting(kSection, "OverwriteRecs", overwrite);
-  }
+  rememberImportChoices(kSection, edtInputFolder->text());
   Send(UM_RunProc);
 }
 

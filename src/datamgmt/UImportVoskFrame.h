@@ -7,11 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 #include "datamgmt/UDfyfFrame.h"
-
-class TNewIndicatorForm;
 
 class TImportVoskFrame : public TDfyfFrame {
   Q_OBJECT
@@ -19,17 +16,9 @@ class TImportVoskFrame : public TDfyfFrame {
   explicit TImportVoskFrame(QWidget* aParent = nullptr);
 
   void FrameActivate(QObject* aSender) override;
-  QComboBox* getCropCtrl() override { return cbCrops; }
-  QLineEdit* getDbFileCtrl() override { return edtDbFile; }
-  QComboBox* getIndicatorCtrl() override { return cbIndicatorCode; }
   QComboBox* getLandCoverCtrl() override { return cbLandCover; }
-  QCheckBox* getOverwriteCtrl() override { return chkOverwrite; }
+  // The folder, the file mask and the land-cover class.
   QStringList getMiscArgs() override;
-  QComboBox* getStartDekadCtrl() override { return nullptr; }
-  QComboBox* getEndDekadCtrl() override { return nullptr; }
-  QPlainTextEdit* getMemoCtrl() override { return nullptr; }
-  void setDbFile(const QString& aPath) override;
-  void setDsn(const QString& aDataSourceName) override;
   void Reset() override;
   void RunFinished() override;
 
@@ -37,18 +26,11 @@ class TImportVoskFrame : public TDfyfFrame {
   void btnFillLccListClick();
 
   QLabel* LblAction;
-  QLineEdit* edtDbFile;
-  QCheckBox* chkUseDsn;
   QLineEdit* edtInputFolder;
   QPushButton* btnBrowseFolder;
   QComboBox* cbFileExt;
   QComboBox* cbLandCover;
   QPushButton* btnFillLccList;
-  QComboBox* cbIndicatorCode;
-  QPushButton* btnNewCode;
-  QToolButton* SpeedButton2;
-  QComboBox* cbCrops;
-  QCheckBox* chkOverwrite;
   QPushButton* btnImport;
   QTimer* Timer1;
 
@@ -68,5 +50,4 @@ class TImportVoskFrame : public TDfyfFrame {
   void ImportClick();
   QString FLastFolderText;
   bool FBrowsing = false;
-  TNewIndicatorForm* FNewIndicator = nullptr;
 };

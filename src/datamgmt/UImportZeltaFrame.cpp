@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 
 #include "datamgmt/UNewIndicatorForm.h"
-#include "framework/UCookieTool.h"
 #include "framework/USettingsBroker.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
@@ -25,22 +24,13 @@ QString NameOfId(const std::vector<std::string>& aList, int aId) {
   return QString::number(aId);
 }
 
-QString WithDelimiter(QString aFolder) {
-  if (!aFolder.endsWith('/')) aFolder += '/';
-  return aFolder;
-}
-
 }  // namespace
 
 TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   setObjectName("ImportZeltaFrame1");
   FCurrentFolder = QString::fromStdString(TSettingsBroker::GetHomeFolder());
   lblActualAction = named(new QLabel("Import Zelta data from a file", this), "lblActualAction");
-  edtDbFile = named(new QLineEdit(this), "edtDbFile");
-  edtDbFile->setReadOnly(true);
-  chkUseDsn = named(new QCheckBox("is DSN", this), "chkUseDsn");
-  chkUseDsn->setVisible(false);
-  chkUseDsn->setEnabled(false);
+  newDbFileField();
   edtInputFile = named(new QLineEdit(this), "edtInputFile");
   btnBrowseFile = named(new QPushButton("Browse", this), "btnBrowseFile");
   cbSensor = named(new QComboBox(this), "cbSensor");
@@ -49,13 +39,7 @@ TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   cbLandCoverHidden = named(new QComboBox(this), "cbLandCoverHidden");
   cbLandCoverHidden->setVisible(false);
   cbIndicatorCode = named(new QComboBox(this), "cbIndicatorCode");
-  btnNewCode = named(new QPushButton("New code", this), "btnNewCode");
-  SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
-  SpeedButton2->setText("?");
-  SpeedButton2->setAutoRaise(true);
-  SpeedButton2->setToolTip("Choose a code from the list or use the button to add a new one");
-  cbCrops = named(new QComboBox(this), "cbCrops");
-  chkOverwrite = named(new QCheckBox(this), "chkOverwrite");
+  newCodeAndCropFields();
   btnImport = named(new QPushButton("Import", this), "btnImport");
 
   addRow("Action:", lblActualAction);
@@ -64,9 +48,7 @@ TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
   addRow("&Sensor:", cbSensor);
   addRow("&Variable:", cbVariable);
   addRow("&Land cover selection:", cbLandCover);
-  addRow("Indicator &code:", cbIndicatorCode, pairOf(btnNewCode, SpeedButton2));
-  addRow("C&rop:", cbCrops);
-  addRow("&Overwrite existing records?", chkOverwrite);
+  addCodeAndCropRows("Indicator &code:", cbIndicatorCode);
   addFooter(btnImport, {chkUseDsn, cbLandCoverHidden});
 
   ConnectGuarded(edtInputFile, &QLineEdit::editingFinished, this, [this] { InputFileLeft(); });
@@ -79,9 +61,6 @@ TImportZeltaFrame::TImportZeltaFrame(QWidget* aParent) : TDfyfFrame(aParent) {
     Send(UM_LandCoverChanged);
   });
   ConnectGuarded(cbIndicatorCode, &QComboBox::currentIndexChanged, this, [this] { IndicatorChange(); });
-  ConnectGuarded(cbCrops, &QComboBox::currentIndexChanged, this, [this] {
-    cbCrops->setToolTip("Crop number " + cbCrops->currentData().toString());
-  });
   ConnectGuarded(btnNewCode, &QPushButton::clicked, this, [this] { NewCodeClick(); });
   ConnectGuarded(chkOverwrite, &QCheckBox::clicked, this, [this] { Send(UM_OverwriteChanged); });
   ConnectGuarded(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
@@ -92,27 +71,8 @@ QStringList TImportZeltaFrame::getMiscArgs() {
           cbLandCoverHidden->currentText()};
 }
 
-void TImportZeltaFrame::setDbFile(const QString& aPath) {
-  edtDbFile->setText(aPath);
-  chkUseDsn->setChecked(false);
-}
-
-void TImportZeltaFrame::setDsn(const QString& aDataSourceName) {
-  edtDbFile->setText(aDataSourceName);
-  chkUseDsn->setChecked(true);
-}
-
 void TImportZeltaFrame::FrameActivate(QObject*) {
-  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-  const QString home = QString::fromStdString(TSettingsBroker::GetHomeFolder());
-  if (cookie.isRelevant()) {
-    const QString folder = QString::fromStdString(cookie.getSetting(kSection, "FolderWithInputFiles"));
-    FCurrentFolder = !folder.isEmpty() && QDir(folder).exists() ? folder : home;
-    chkOverwrite->setChecked(cookie.getSetting(kSection, "OverwriteRecs") == "Y");
-  } else {
-    FCurrentFolder = home;
-    chkOverwrite->setChecked(false);
-  }
+  FCurrentFolder = recallImportChoices(kSection);
   fillIndicators();
   if (cbIndicatorCode->count() > 0) fillCropsForIndicator(cbIndicatorCode->currentText());
 }
@@ -202,10 +162,10 @@ void TImportZeltaFrame::IndicatorChange() {
 }
 
 void TImportZeltaFrame::NewCodeClick() {
-  if (FNewIndicator == nullptr) FNewIndicator = new TNewIndicatorForm(this);
-  if (FNewIndicator->exec() == QDialog::Accepted) {
-    const QString code = FNewIndicator->IndicatorCode();
-    if (cbIndicatorCode->findText(code) < 0) cbIndicatorCode->addItem(code, FNewIndicator->IndicatorName());
+  TNewIndicatorForm& form = newIndicatorForm();
+  if (form.exec() == QDialog::Accepted) {
+    const QString code = form.IndicatorCode();
+    if (cbIndicatorCode->findText(code) < 0) cbIndicatorCode->addItem(code, form.IndicatorName());
     cbIndicatorCode->setCurrentIndex(cbIndicatorCode->count() - 1);
   } else {
     Log("No new indicator added.");
@@ -229,15 +189,7 @@ void TImportZeltaFrame::ImportClick() {
   if (cbIndicatorCode->currentText().isEmpty()) return fail("Indicator code cannot be empty!");
   if (cbLandCover->count() == 0) return fail("No land cover found!");
   if (cbCrops->count() == 0) return fail("No crop found!");
-  TCookieTool cookie(TCookieTool::getIniDir() + "Cookie.ini");
-  if (cookie.isRelevant()) {
-    const std::string folder = WithDelimiter(QFileInfo(edtInputFile->text()).absolutePath()).toStdString();
-    if (cookie.getSetting(kSection, "FolderWithInputFiles") != folder)
-      cookie.updateSetting(kSection, "FolderWithInputFiles", folder);
-    const std::string overwrite = chkOverwrite->isChecked() ? "Y" : "N";
-    if (cookie.getSetting(kSection, "OverwriteRecs") != overwrite)
-      cookie.updateSetting(kSection, "OverwriteRecs", overwrite);
-  }
+  rememberImportChoices(kSection, QFileInfo(edtInputFile->text()).absolutePath());
   Send(UM_RunProc);
 }
 

@@ -5,12 +5,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "datamgmt/UDfyfFrame.h"
 #include "datamgmt/UZeltaReader.h"
-
-class TNewIndicatorForm;
 
 class TImportZeltaFrame : public TDfyfFrame {
   Q_OBJECT
@@ -18,36 +15,22 @@ class TImportZeltaFrame : public TDfyfFrame {
   explicit TImportZeltaFrame(QWidget* aParent = nullptr);
 
   void FrameActivate(QObject* aSender) override;
-  QComboBox* getCropCtrl() override { return cbCrops; }
-  QLineEdit* getDbFileCtrl() override { return edtDbFile; }
-  QComboBox* getIndicatorCtrl() override { return cbIndicatorCode; }
+  // The hidden list of land-cover numbers beside the shown names.
   QComboBox* getLandCoverCtrl() override { return cbLandCoverHidden; }
-  QCheckBox* getOverwriteCtrl() override { return chkOverwrite; }
+  // The file, the sensor and variable numbers and the land-cover number.
   QStringList getMiscArgs() override;
-  QComboBox* getStartDekadCtrl() override { return nullptr; }
-  QComboBox* getEndDekadCtrl() override { return nullptr; }
-  QPlainTextEdit* getMemoCtrl() override { return nullptr; }
-  void setDbFile(const QString& aPath) override;
-  void setDsn(const QString& aDataSourceName) override;
   void RunFinished() override;
 
   // Scans the file named in the input field for its combinations.
   void ScanFile();
 
   QLabel* lblActualAction;
-  QLineEdit* edtDbFile;
-  QCheckBox* chkUseDsn;
   QLineEdit* edtInputFile;
   QPushButton* btnBrowseFile;
   QComboBox* cbSensor;
   QComboBox* cbVariable;
   QComboBox* cbLandCover;
   QComboBox* cbLandCoverHidden;
-  QComboBox* cbIndicatorCode;
-  QPushButton* btnNewCode;
-  QToolButton* SpeedButton2;
-  QComboBox* cbCrops;
-  QCheckBox* chkOverwrite;
   QPushButton* btnImport;
 
  private:
@@ -60,5 +43,4 @@ class TImportZeltaFrame : public TDfyfFrame {
   void ImportClick();
   QString FCurrentFolder;
   TZeltaScan FScan;
-  TNewIndicatorForm* FNewIndicator = nullptr;
 };

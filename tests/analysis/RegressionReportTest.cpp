@@ -25,6 +25,7 @@
 #include "framework/USettings.h"
 #include "framework/USettingsManager.h"
 #include "framework/UTextUtilities.h"
+#include "models/UModelFitter.h"
 #include "models/UModelIndicatifs.h"
 #include "platform/LibraryLoader.h"
 #include "ui/UWebBrowser.h"
@@ -303,6 +304,14 @@ TEST_F(RegressionReport, AFailedFitShowsTheErrorPageAndLeavesNothingToSave) {
   const fs::path archive = analysistest::Root() / "error.mht";
   EXPECT_EQ(ErrorOf([&] { report.SaveModelDetailsAsMHT(archive.string()); }), "There is no model details report to save.");
   EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST(RegressionReportTexts, StatusTextsAreTheFittersButForTheLeastNumberOfObservations) {
+  EXPECT_EQ(TModelDetailsFrame::GetErrorMessage(2), "Number of observations must be at least 2");
+  EXPECT_EQ(TModelFitter::GetErrorMessage(2), "Number of observations must be at least 3");
+  for (int code : {1, 12, 15, -3, 99})
+    EXPECT_EQ(TModelDetailsFrame::GetErrorMessage(code), TModelFitter::GetErrorMessage(code)) << code;
+  EXPECT_EQ(TModelDetailsFrame::GetErrorMessage(15), "Perfect fit: error sums of squares equals zero");
 }
 
 }  // namespace

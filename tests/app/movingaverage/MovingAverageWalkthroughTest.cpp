@@ -45,85 +45,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using windowtest::Choose;
 using windowtest::Fixed;
+using windowtest::Number;
 using windowtest::Query;
 
-double Number(const fs::path& aDatabase, const std::string& aSql) {
-  const std::vector<std::string> rows = Query(aDatabase, aSql);
-  // Written with '.', whatever the locale the test runs in.
-  double value = std::nan("");
-  if (rows.size() == 1) TryStrToFloatFixed(rows[0], value);
-  return value;
-}
-
-class MovingAverageWalkthrough : public windowtest::TWindowTest {
- protected:
-  void SetUp() override {
-    TWindowTest::SetUp();
-    TDateTime now;
-    TryEncodeDateTime(2020, 7, 15, 10, 30, 0, 0, now);
-    SetClockForTesting([now] { return now; });
-  }
-  void TearDown() override {
-    Form.reset();
-    TOutputFrame::SetDialogRunner({});
-    SetClockForTesting(std::function<TDateTime()>{});
-    TWindowTest::TearDown();
-  }
-
-   void Picture(const char* aName) {
-    uitest::ProcessEvents();
-    EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
-  }
-  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
-  // The main window on the demo selection with the linear trend of 1990 - 2019, target 2020.
-  void StartOnTheDemoSelection() {
-    Form = std::make_unique<TFormMain>();
-    SetMessageTarget(Form.get());
-    Form->resize(1400, 900);
-    Form->show();
-    uitest::ProcessEvents();
-    windowtest::PickDemoSelection(*Form);
-    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-    uitest::ProcessEvents();
-    auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
-    ASSERT_NE(trend, nullptr);
-    Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
-    Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
-    Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
-    Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
-  }
-
-  std::unique_ptr<TFormMain> Form;
-};
+class MovingAverageWalkthrough : public windowtest::TAnalysisWalkthrough {};
 
 TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
-  WriteIni("\n[window]\nShowLogWindow=true\n");
-  Form = std::make_unique<TFormMain>();
-  SetMessageTarget(Form.get());
-  Form->resize(1400, 900);
-  Form->show();
-  uitest::ProcessEvents();
-  windowtest::PickDemoSelection(*Form);
-  ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
-  ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
-
-  // The time trend: 1990 - 2019, target year 2020, linear.
-  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-  uitest::ProcessEvents();
-  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
-  ASSERT_NE(trend, nullptr);
-  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
-  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
-  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
-  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
-  ASSERT_EQ(trend->SelectedTrend(), 1);
+  // The demo selection and the time trend: 1990 - 2019, target year 2020, linear.
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoTrend());
 
   // The moving-average page opens on its indicators page, which needs nothing.
-  Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
-  uitest::ProcessEvents();
-  auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+  auto* frame = dynamic_cast<TMovingAverageFrame*>(OpenAnalysisPage(mpMovingAverage));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->PageReachedByUser(), 0) << Log();
   EXPECT_EQ(frame->IndicatorsFrameMavg->LblNoNeed->text(), "No need to select indicators.");
@@ -167,13 +100,7 @@ TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
   Picture("moving-average-output.png");
 
   // The chart through its pop-up menu.
-  const QString bmp = QString::fromStdString((windowtest::ArtifactsFolder() / "sma_model.bmp").string());
-  QFile::remove(bmp);
-  Dialogs->AnswerFile(bmp);
-  output->RChart->SaveToFileAction()->trigger();
-  ASSERT_FALSE(Dialogs->FileDialogs.empty());
-  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "sma_model.bmp");
-  EXPECT_EQ(windowtest::BmpSize(bmp.toStdString()), std::make_pair(output->RChart->width(), output->RChart->height()));
+  ASSERT_NO_FATAL_FAILURE(SaveChartAs(*output->RChart, "sma_model.bmp"));
 
   // The analyst chooses the moving average and saves it with a description.
   QTest::mouseClick(output->AdvStringGridOutput->viewport(), Qt::LeftButton, {},
@@ -184,23 +111,13 @@ TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
   double forecast = 0;
   std::string anchor;
   ASSERT_TRUE(output->ResultIsAvailable(forecast, anchor));
-  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
-    const QString proposed = aDialog.findChild<QLineEdit*>()->text();
-    EXPECT_TRUE(proposed.startsWith("Moving average model for Soft wheat in ") && proposed.endsWith(" for dekad 15"))
-        << proposed.toStdString();
-    aDialog.findChild<QLineEdit*>()->setText("Walkthrough moving average");
-    return static_cast<int>(QDialog::Accepted);
-  });
-  output->BitBtnSave->click();
-  uitest::ProcessEvents();
-  ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
-
-  const std::vector<std::string> runs =
-      Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
-  ASSERT_EQ(runs.size(), 1u);
-  const std::string run = runs[0].substr(0, runs[0].find('|'));
-  const std::string where = " WHERE RUN_ID = " + run;
-  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), "8|1|15|M|2020");
+  std::string run, where;
+  const auto proposed = [](const QString& aText) {
+    EXPECT_TRUE(aText.startsWith("Moving average model for Soft wheat in ") && aText.endsWith(" for dekad 15"))
+        << aText.toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(SaveModelAs(*output->BitBtnSave, "Walkthrough moving average", run, where, proposed));
+  EXPECT_EQ(run, "8|1|15|M|2020");
   EXPECT_EQ(Query(Database, "SELECT START_YEAR, END_YEAR, ORDER_OF_TIMETREND, TRANSFORM_YEARS, YEAR_OFFSET, WINDOW_SIZE, "
                             "MIN_NUM_YRS_WITH_DATA, MIN_NUM_WINDOWS, CONST_COEF FROM MODEL_MAVG_INDICATIFS" + where),
             (std::vector<std::string>{"1990|2019|0|None|1980|6|3|4|0.0"}));
@@ -208,12 +125,7 @@ TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
   EXPECT_NEAR(Number(Database, "SELECT STD_ERR_PRED_NEW FROM MODEL_MAVG_INDICATIFS" + where), r.StdErrPredNew, 5e-4);
   EXPECT_NEAR(Number(Database, "SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + where), forecast, 1e-9);
   EXPECT_NEAR(forecast, r.Forecast, 5e-4);
-  const auto setting = [&](const char* aName) {
-    const std::vector<std::string> rows =
-        Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS") + where +
-                            " AND DESCRIPTION = '" + aName + "'");
-    return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
-  };
+  const auto setting = [&](const char* aName) { return ModelSetting(where, aName); };
   EXPECT_EQ(setting("Description"), "Walkthrough moving average");
   EXPECT_EQ(std::stoi(setting("WindowSize")), 6);
   EXPECT_EQ(std::stoi(setting("MinNumYearsWithData")), 3);
@@ -254,11 +166,8 @@ TEST_F(MovingAverageWalkthrough, AnalystRunsAndSavesAMovingAverageModel) {
 // The analyst opens the report of the moving average from its link on the output page and saves
 // it as a web archive, which headless Chromium shows with its title, its values and every graph.
 TEST_F(MovingAverageWalkthrough, AnalystReadsAndSavesTheModelReport) {
-  WriteIni("\n[window]\nShowLogWindow=true\n");
-  StartOnTheDemoSelection();
-  Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
-  uitest::ProcessEvents();
-  auto* frame = dynamic_cast<TMovingAverageFrame*>(Form->AnalysisFrame(mpMovingAverage)->Widget());
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoTrend());
+  auto* frame = dynamic_cast<TMovingAverageFrame*>(OpenAnalysisPage(mpMovingAverage));
   ASSERT_NE(frame, nullptr);
   EXPECT_FALSE(frame->PageControl->isTabEnabled(3)) << "the report opens with a link";
   frame->IndicatorsFrameMavg->BitBtnNext->click();
@@ -290,13 +199,8 @@ TEST_F(MovingAverageWalkthrough, AnalystReadsAndSavesTheModelReport) {
   EXPECT_TRUE(save->isEnabled());
   Picture("moving-average-report.png");
 
-  const fs::path archive = windowtest::ArtifactsFolder() / "moving-average-report.mht";
-  fs::remove(archive);
-  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
-  save->trigger();
-  uitest::ProcessEvents();
-  ASSERT_TRUE(fs::exists(archive)) << Log();
-  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + archive.string())));
+  fs::path archive;
+  ASSERT_NO_FATAL_FAILURE(SaveReportAs(*save, "moving-average-report.mht", archive));
 
   // Chromium shows the archive: its title, a table value and every graph, drawn.
   const std::string dom = chromiumtest::DumpDom(archive, Root / "chromium-dom");

@@ -47,64 +47,17 @@ namespace {
 
 using windowtest::Choose;
 using windowtest::Fixed;
+using windowtest::Number;
 using windowtest::Query;
 
-double Number(const fs::path& aDatabase, const std::string& aSql) {
-  const std::vector<std::string> rows = Query(aDatabase, aSql);
-  return rows.size() == 1 ? Fixed(rows[0]) : std::nan("");
-}
-
-class ScenarioWalkthrough : public windowtest::TWindowTest {
- protected:
-  void SetUp() override {
-    TWindowTest::SetUp();
-    TDateTime now;
-    TryEncodeDateTime(2020, 7, 15, 10, 30, 0, 0, now);
-    SetClockForTesting([now] { return now; });
-  }
-  void TearDown() override {
-    Form.reset();
-    TOutputFrame::SetDialogRunner({});
-    TFormSynchronise::SetAnswerer({});
-    SetClockForTesting(std::function<TDateTime()>{});
-    TWindowTest::TearDown();
-  }
-
-   void Picture(const char* aName) {
-    uitest::ProcessEvents();
-    EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
-  }
-  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
-
-  std::unique_ptr<TFormMain> Form;
-};
+class ScenarioWalkthrough : public windowtest::TAnalysisWalkthrough {};
 
 TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
-  WriteIni("\n[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n");
-  Form = std::make_unique<TFormMain>();
-  SetMessageTarget(Form.get());
-  Form->resize(1400, 900);
-  Form->show();
-  uitest::ProcessEvents();
-  windowtest::PickDemoSelection(*Form);
-  ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
-  ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
-
-  // The time trend: 1990 - 2019, target year 2020, linear.
-  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-  uitest::ProcessEvents();
-  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
-  ASSERT_NE(trend, nullptr);
-  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
-  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
-  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
-  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
-  ASSERT_EQ(trend->SelectedTrend(), 1);
+  // The demo selection and the time trend: 1990 - 2019, target year 2020, linear.
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoTrend("\n[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10"));
 
   // The scenario page opens on its indicators.
-  Form->PageControlMain()->setCurrentIndex(mpScenario);
-  uitest::ProcessEvents();
-  auto* frame = dynamic_cast<TScenarioFrame*>(Form->AnalysisFrame(mpScenario)->Widget());
+  auto* frame = dynamic_cast<TScenarioFrame*>(OpenAnalysisPage(mpScenario));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->PageReachedByUser(), 0) << Log();
   TIndicatorsFrameScen* indicators = frame->IndicatorsFrameScen;
@@ -151,32 +104,15 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
   Picture("scenario-output.png");
 
   // The chart through its pop-up menu.
-  const QString bmp = QString::fromStdString((windowtest::ArtifactsFolder() / "simyears.bmp").string());
-  QFile::remove(bmp);
-  Dialogs->AnswerFile(bmp);
-  output->RChart->SaveToFileAction()->trigger();
-  ASSERT_FALSE(Dialogs->FileDialogs.empty());
-  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, "simyears.bmp");
-  EXPECT_EQ(windowtest::BmpSize(bmp.toStdString()), std::make_pair(output->RChart->width(), output->RChart->height()));
+  ASSERT_NO_FATAL_FAILURE(SaveChartAs(*output->RChart, "simyears.bmp"));
 
   // Save with a description typed into the input box.
   double forecast = 0;
   std::string anchor;
   ASSERT_TRUE(output->ResultIsAvailable(forecast, anchor));
-  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
-    aDialog.findChild<QLineEdit*>()->setText("Walkthrough scenario");
-    return static_cast<int>(QDialog::Accepted);
-  });
-  output->BitBtnSave->click();
-  uitest::ProcessEvents();
-  ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
-
-  const std::vector<std::string> runs =
-      Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
-  ASSERT_EQ(runs.size(), 1u);
-  const std::string run = runs[0].substr(0, runs[0].find('|'));
-  const std::string where = " WHERE RUN_ID = " + run;
-  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), "8|1|15|S|2020");
+  std::string run, where;
+  ASSERT_NO_FATAL_FAILURE(SaveModelAs(*output->BitBtnSave, "Walkthrough scenario", run, where));
+  EXPECT_EQ(run, "8|1|15|S|2020");
   const char* types[] = {"None", "Plain residuals", "Weighed residuals"};
   EXPECT_EQ(Query(Database, "SELECT START_YEAR, END_YEAR, ORDER_OF_TIMETREND, TRANSFORM_YEARS, YEAR_OFFSET, PCOMP_COUNT, "
                             "SCEN_MODEL_TYPE FROM MODEL_SCEN_INDICATIFS" + where),
@@ -195,12 +131,7 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
     std::sort(years.begin(), years.end());
     EXPECT_EQ(Query(Database, "SELECT SIMILAR_YEAR FROM MODEL_SCEN_SIM_YEARS" + where + " ORDER BY SIMILAR_YEAR"), years);
   }
-  const auto setting = [&](const char* aName) {
-    const std::vector<std::string> rows =
-        Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS") + where +
-                            " AND DESCRIPTION = '" + aName + "'");
-    return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
-  };
+  const auto setting = [&](const char* aName) { return ModelSetting(where, aName); };
   EXPECT_EQ(setting("Description"), "Walkthrough scenario");
   EXPECT_NEAR(Fixed(setting("CutOffD1")), output->OptimalCutoff(), 1e-9) << "the optimal cut-off, not the edit's";
   EXPECT_NEAR(Fixed(setting("MinExplVariance")), 0.8, 1e-12);
@@ -234,13 +165,8 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
 
   // Save report to file: the archive, which Chromium shows with its title, a value of its tables
   // and every graph drawn.
-  const fs::path archive = windowtest::ArtifactsFolder() / "scenario-report.mht";
-  fs::remove(archive);
-  Dialogs->AnswerFile(QString::fromStdString(archive.string()));
-  saveReport->trigger();
-  uitest::ProcessEvents();
-  ASSERT_TRUE(fs::exists(archive)) << Log();
-  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + archive.string())));
+  fs::path archive;
+  ASSERT_NO_FATAL_FAILURE(SaveReportAs(*saveReport, "scenario-report.mht", archive));
   const std::string dom = chromiumtest::DumpDom(archive, Root / "chromium-dom");
   EXPECT_NE(dom.find("Scenario model details"), std::string::npos);
   EXPECT_NE(dom.find(keys.Values("RMSQ_ERR_PRED")), std::string::npos);

@@ -40,7 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using windowtest::Choose;
 using windowtest::Query;
 
 std::string Lower(std::string aText) {
@@ -146,14 +145,7 @@ TEST_F(SavedModelsWalkthrough, ViewRenameAndDeleteASavedModelOfEachKind) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   ASSERT_EQ(Form->size(), QSize(1022, 735));
   windowtest::PickDemoSelection(*Form);
-  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-  uitest::ProcessEvents();
-  auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
-  ASSERT_NE(trend, nullptr);
-  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
-  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
-  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
-  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  ASSERT_NO_FATAL_FAILURE(windowtest::ChooseDemoTrend(*Form));
 
   // Regression: best subsets of four free indicators; the analyst looks at the saved models (none
   // yet) before saving, so that the save refills that page.

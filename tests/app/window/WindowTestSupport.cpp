@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -21,21 +23,27 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UFormSynchronise.h"
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UOutputFrame.h"
 #include "analysis/URegressionFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
+#include "app/UTimetrendFrame.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
+#include "framework/USqlTimeStamp.h"
 #include "framework/USettingsManager.h"
 #include "framework/UTextUtilities.h"
 #include "framework/UUserMessage.h"
 #include "models/UResultsManager.h"
 #include "models/UScenarioModel.h"
+#include "ui/UChart.h"
 #include "ui/ULogLines.h"
+#include "ui/ULogWindow.h"
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
@@ -235,6 +243,112 @@ void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButto
     if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
   aButton->click();
   uitest::ProcessEvents();
+}
+
+void ChooseDemoTrend(TFormMain& aForm) {
+  aForm.PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  auto* trend = dynamic_cast<TTimetrendFrame*>(aForm.TimetrendFrame());
+  ASSERT_NE(trend, nullptr);
+  Choose(trend->findChild<QComboBox*>("StartyearComboBox"), "        1990");
+  Choose(trend->findChild<QComboBox*>("EndyearComboBox"), "        2019");
+  Choose(trend->findChild<QComboBox*>("TargetyearComboBox"), "        2020");
+  Choose(trend->findChild<QComboBox*>("ModelComboBox"), "Linear");
+  ASSERT_EQ(trend->SelectedTrend(), 1);
+}
+
+void TAnalysisWalkthrough::SetUp() {
+  TWindowTest::SetUp();
+  TDateTime now;
+  TryEncodeDateTime(2020, 7, 15, 10, 30, 0, 0, now);
+  SetClockForTesting([now] { return now; });
+}
+
+void TAnalysisWalkthrough::TearDown() {
+  Form.reset();
+  TOutputFrame::SetDialogRunner({});
+  TFormSynchronise::SetAnswerer({});
+  SetClockForTesting(std::function<TDateTime()>{});
+  TWindowTest::TearDown();
+}
+
+void TAnalysisWalkthrough::Picture(const char* aName) {
+  uitest::ProcessEvents();
+  EXPECT_TRUE(Form->grab().save(QString::fromStdString((ArtifactsFolder() / aName).string())));
+}
+
+std::string TAnalysisWalkthrough::Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
+
+void TAnalysisWalkthrough::StartOnTheDemoTrend(const std::string& aIniExtra) {
+  WriteIni(aIniExtra + "\n[window]\nShowLogWindow=true\n");
+  Form = std::make_unique<TFormMain>();
+  SetMessageTarget(Form.get());
+  Form->resize(1400, 900);
+  Form->show();
+  uitest::ProcessEvents();
+  PickDemoSelection(*Form);
+  ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
+  ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
+  ChooseDemoTrend(*Form);
+}
+
+QWidget* TAnalysisWalkthrough::OpenAnalysisPage(int aPage) {
+  Form->PageControlMain()->setCurrentIndex(aPage);
+  uitest::ProcessEvents();
+  return Form->AnalysisFrame(aPage)->Widget();
+}
+
+void TAnalysisWalkthrough::SaveModelAs(QPushButton& aSave, const QString& aDescription, std::string& aRun,
+                                       std::string& aWhere, std::function<void(const QString&)> aProposed) {
+  TOutputFrame::SetDialogRunner([aDescription, aProposed](QDialog& aDialog) {
+    if (aProposed) aProposed(aDialog.findChild<QLineEdit*>()->text());
+    aDialog.findChild<QLineEdit*>()->setText(aDescription);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  aSave.click();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
+  OnlySavedRun(aRun, aWhere);
+}
+
+void TAnalysisWalkthrough::OnlySavedRun(std::string& aRow, std::string& aWhere) {
+  const std::vector<std::string> runs =
+      Query(Database, "SELECT RUN_ID, NUTS_CODE, STAT_CROP_NO, DECADE, ANALYSIS, TARGET_YEAR FROM RUN");
+  ASSERT_EQ(runs.size(), 1u);
+  aWhere = " WHERE RUN_ID = " + runs[0].substr(0, runs[0].find('|'));
+  aRow = runs[0].substr(runs[0].find('|') + 1);
+}
+
+std::string TAnalysisWalkthrough::ModelSetting(const std::string& aWhere, const char* aName) {
+  const std::vector<std::string> rows =
+      Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS") + aWhere +
+                          " AND DESCRIPTION = '" + aName + "'");
+  return rows.size() == 1 ? rows[0] : std::string("(") + std::to_string(rows.size()) + " rows)";
+}
+
+void TAnalysisWalkthrough::SaveChartAs(TChart& aChart, const char* aName) {
+  const QString bmp = QString::fromStdString((ArtifactsFolder() / aName).string());
+  QFile::remove(bmp);
+  Dialogs->AnswerFile(bmp);
+  aChart.SaveToFileAction()->trigger();
+  ASSERT_FALSE(Dialogs->FileDialogs.empty());
+  EXPECT_EQ(Dialogs->FileDialogs.back().FileName, aName);
+  EXPECT_EQ(BmpSize(bmp.toStdString()), std::make_pair(aChart.width(), aChart.height()));
+}
+
+void TAnalysisWalkthrough::SaveReportAs(QAction& aSave, const char* aName, std::filesystem::path& aArchive) {
+  aArchive = ArtifactsFolder() / aName;
+  std::filesystem::remove(aArchive);
+  Dialogs->AnswerFile(QString::fromStdString(aArchive.string()));
+  aSave.trigger();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(std::filesystem::exists(aArchive)) << Log();
+  EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + aArchive.string())));
+}
+
+double Number(const std::filesystem::path& aDatabase, const std::string& aSql) {
+  const std::vector<std::string> rows = Query(aDatabase, aSql);
+  return rows.size() == 1 ? Fixed(rows[0]) : std::nan("");
 }
 
 }  // namespace windowtest

@@ -16,11 +16,13 @@
 
 #include "FakeDialogs.h"
 
+class QAction;
 class QComboBox;
 class QDateTime;
 class QPushButton;
 class QString;
 class QWidget;
+class TChart;
 class TFormMain;
 class TRegressionFrame;
 
@@ -50,6 +52,48 @@ class TWindowTest : public ::testing::Test {
   std::unique_ptr<TFakeDialogs> Dialogs;
 };
 
+// The walkthroughs of an analysis page: the save moments' clock at 15 July 2020, 10:30, the main
+// window in Form, and the output page's dialog runner and the synchronisation answer undone
+// afterwards.
+class TAnalysisWalkthrough : public TWindowTest {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A picture of the main window, once pending events ran, as aName in the artifacts folder.
+  void Picture(const char* aName);
+  // The window's log, its lines joined by " / ".
+  std::string Log() const;
+  // The INI file with aIniExtra and the log window shown, then the main window (1400 x 900) on the
+  // demo selection, with the linear trend of 1990 - 2019 and target year 2020 chosen on the
+  // time-trend page.
+  void StartOnTheDemoTrend(const std::string& aIniExtra = "");
+  // The main window's page aPage, once its events ran: the analysis frame's widget.
+  QWidget* OpenAnalysisPage(int aPage);
+  // The model saved by the output page's button aSave with aDescription typed over the proposed
+  // description (which aProposed checks, when given): the log says so, and the database holds
+  // that one run (aRun, aWhere as OnlySavedRun gives them).
+  void SaveModelAs(QPushButton& aSave, const QString& aDescription, std::string& aRun, std::string& aWhere,
+                   std::function<void(const QString&)> aProposed = {});
+  // The one run the database holds: its row after the run id (region|crop|dekad|analysis|target
+  // year) in aRow, " WHERE RUN_ID = <id>" in aWhere.
+  void OnlySavedRun(std::string& aRow, std::string& aWhere);
+  // A saved model setting of the run aWhere names: its text, else its number; "(n rows)" unless
+  // exactly one row holds it.
+  std::string ModelSetting(const std::string& aWhere, const char* aName);
+  // aChart saved through its pop-up menu as the bitmap aName in the artifacts folder: the file
+  // dialog proposes that name and the bitmap has the chart's size.
+  void SaveChartAs(TChart& aChart, const char* aName);
+  // The report saved by aSave as the web archive aName in the artifacts folder (aArchive): the
+  // file is there and the log says so.
+  void SaveReportAs(QAction& aSave, const char* aName, std::filesystem::path& aArchive);
+
+  std::unique_ptr<TFormMain> Form;
+};
+
+// The value of a query of one row as a number; NaN unless it gives one row with a number.
+double Number(const std::filesystem::path& aDatabase, const std::string& aSql);
+
 // The moment of the tests' fixed clock, and that moment as the log lines write it.
 QDateTime FixedMoment();
 std::string FixedMomentText();
@@ -66,6 +110,9 @@ void Choose(QComboBox* aBox, const QString& aText);
 // The analyst picks region 8 (Aalvik Coast), soft wheat and the third dekad of May (15) in the
 // selection panel of aForm.
 void PickDemoSelection(TFormMain& aForm);
+// The analyst chooses the linear trend of 1990 - 2019, target year 2020, on the time-trend page
+// of aForm (left shown).
+void ChooseDemoTrend(TFormMain& aForm);
 // The analyst selects the indicator aCode among the available ones of the regression page and
 // moves it with aButton (to the free or the forced indicators).
 void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
