@@ -69,40 +69,43 @@ void AddRegions(const fs::path& aDb, long aLines) {
   sqlite3_close(db);
 }
 
-// Value lines of one sensor, variable and class; no two share region, year and dekad.
-void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
-  std::ofstream out(aFile, std::ios::binary);
-  out << "country_id,country_name,region_id,region_name,variable_id,variable_name,sensor_id,"
-         "sensor_name,class_id,class_name,date,value\r\n";
+// The i-th of aLines values: no two share region, year and dekad. aLine gets the region, the
+// year, the month, the day of its dekad ("01", "11", "21") and the value.
+template <class TLine>
+void ForEachValue(long aLines, const std::vector<int>& aRegions, TLine aLine) {
   static const char* const kDays[] = {"01", "11", "21"};
-  char line[256];
   for (long i = 0; i < aLines; ++i) {
     const int region = aRegions[i % aRegions.size()];
     const long rest = i / static_cast<long>(aRegions.size());
     const int dekad = static_cast<int>(rest % 36);
     const int year = 1800 + static_cast<int>(rest / 36);
+    aLine(region, year, dekad / 3 + 1, kDays[dekad % 3], 0.1 + (i % 8000) / 10000.0);
+  }
+}
+
+// Value lines of one sensor, variable and class.
+void WriteZeltaFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
+  std::ofstream out(aFile, std::ios::binary);
+  out << "country_id,country_name,region_id,region_name,variable_id,variable_name,sensor_id,"
+         "sensor_name,class_id,class_name,date,value\r\n";
+  char line[256];
+  ForEachValue(aLines, aRegions, [&](int aRegion, int aYear, int aMonth, const char* aDay, double aValue) {
     const int n = std::snprintf(line, sizeof line,
                                 "1,Korvana,%d,\"Region %d, demo\",5,NDVI,7,Spot,9,Arable land,%04d%02d%s,%.4f\r\n",
-                                region, region, year, dekad / 3 + 1, kDays[dekad % 3],
-                                0.1 + (i % 8000) / 10000.0);
+                                aRegion, aRegion, aYear, aMonth, aDay, aValue);
     out.write(line, n);
-  }
+  });
 }
 
 // The same values as Vosk lines of land-cover class 9.
 void WriteVoskFile(const fs::path& aFile, long aLines, const std::vector<int>& aRegions) {
   std::ofstream out(aFile, std::ios::binary);
-  static const char* const kDays[] = {"01", "11", "21"};
   char line[256];
-  for (long i = 0; i < aLines; ++i) {
-    const int region = aRegions[i % aRegions.size()];
-    const long rest = i / static_cast<long>(aRegions.size());
-    const int dekad = static_cast<int>(rest % 36);
-    const int year = 1800 + static_cast<int>(rest / 36);
-    const int n = std::snprintf(line, sizeof line, "%d,9,1,NDVI,7,Spot,0,%04d%02d%s,0,0,%.4f\n", region, year,
-                                dekad / 3 + 1, kDays[dekad % 3], 0.1 + (i % 8000) / 10000.0);
+  ForEachValue(aLines, aRegions, [&](int aRegion, int aYear, int aMonth, const char* aDay, double aValue) {
+    const int n = std::snprintf(line, sizeof line, "%d,9,1,NDVI,7,Spot,0,%04d%02d%s,0,0,%.4f\n", aRegion, aYear,
+                                aMonth, aDay, aValue);
     out.write(line, n);
-  }
+  });
 }
 
 // Value lines that all hold the same region, year and dekad.

@@ -11,37 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "LeapsFixtures.h"
-#include "SearchCalls.h"
+#include "LeapsCalls.h"
 
 namespace frozen_test {
 
 using search_test::Call;
+using search_test::FromLeaps;
 using search_test::kMiss;
 
 struct Case {
   std::string name;
   Call call;
 };
-
-inline Call FromLeaps(const leaps_fixture::Case& f) {
-  const int p = f.numFree + f.numForced, rows = f.rows;
-  Call c;
-  c.n = rows + 1;  // the target year: a copy of the first, its yield missing
-  c.numInd = p;
-  c.trend = f.trend;
-  for (int i = 0; i <= rows; ++i) {
-    const int from = i < rows ? i : 0;
-    c.years[i] = 1991 + i;
-    c.y[i] = i < rows ? f.y[i] : kMiss;
-    for (int j = 0; j < p; ++j) c.X(i + 1, j + 1) = f.x[from + j * rows];
-  }
-  c.FreeRange(1, f.numFree);
-  c.numForced = f.numForced;
-  for (int j = 0; j < f.numForced; ++j) c.forced[j] = f.numFree + 1 + j;
-  c.options[7] = f.nbest;
-  return c;
-}
 
 // Options: ordering, wrong sign, non-significance, level, VIF limit, maximum VIF, cap, B.
 inline void SetOptions(Call& c, std::vector<double> o) {

@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-#include "LeapsFixtures.h"
-#include "SearchCalls.h"
+#include "LeapsCalls.h"
 
 namespace {
 
@@ -14,21 +13,8 @@ class AgainstLeaps : public ::testing::TestWithParam<const leaps_fixture::Case*>
 
 TEST_P(AgainstLeaps, SameSubsetsPerSizeInTheSameOrder) {
   const leaps_fixture::Case& f = *GetParam();
-  const int p = f.numFree + f.numForced, rows = f.rows;
-  Call c;
-  c.n = rows + 1;  // the target year: a copy of the first, its yield missing
-  c.numInd = p;
-  c.trend = f.trend;
-  for (int i = 0; i <= rows; ++i) {
-    const int from = i < rows ? i : 0;
-    c.years[i] = 1991 + i;
-    c.y[i] = i < rows ? f.y[i] : kMiss;
-    for (int j = 0; j < p; ++j) c.X(i + 1, j + 1) = f.x[from + j * rows];
-  }
-  c.FreeRange(1, f.numFree);
-  c.numForced = f.numForced;
-  for (int j = 0; j < f.numForced; ++j) c.forced[j] = f.numFree + 1 + j;
-  c.options[7] = f.nbest;
+  const int rows = f.rows;
+  Call c = FromLeaps(f);
   ASSERT_EQ(c.BestSubset(), 0);
   ASSERT_EQ(c.numModels, f.numModels + 1);
   double mean = 0.0, sst = 0.0;
