@@ -43,6 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using windowtest::AddIndicator;
 using windowtest::Query;
 
 class RegressionWalkthrough : public windowtest::TWindowTest {
@@ -55,12 +56,7 @@ class RegressionWalkthrough : public windowtest::TWindowTest {
 
   std::unique_ptr<TFormMain> Start() {
     FreeSingletons();
-    auto form = std::make_unique<TFormMain>();
-    SetMessageTarget(form.get());
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    uitest::ProcessEvents();
-    return form;
+    return NewMainWindow();
   }
   static void ClickItem(QListWidget* aList, const QString& aText) {
     const auto items = aList->findItems(aText, Qt::MatchExactly);
@@ -83,14 +79,6 @@ class RegressionWalkthrough : public windowtest::TWindowTest {
     uitest::ProcessEvents();
     QTest::mouseClick(panel->AdvStringGrid()->viewport(), Qt::LeftButton, {},
                       panel->AdvStringGrid()->CellRect(8, 3).center());
-    uitest::ProcessEvents();
-  }
-  static void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
-    QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
-    available->clearSelection();
-    for (int i = 0; i < available->topLevelItemCount(); ++i)
-      if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
-    aButton->click();
     uitest::ProcessEvents();
   }
   void Picture(TFormMain& aForm, const char* aName) {

@@ -56,22 +56,13 @@ class StoredExclusionWalkthrough : public windowtest::TWindowTest {
   }
   std::unique_ptr<TFormMain> Start() {
     FreeSingletons();
-    auto form = std::make_unique<TFormMain>();
-    SetMessageTarget(form.get());
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    uitest::ProcessEvents();
+    auto form = NewMainWindow();
     windowtest::PickDemoSelection(*form);
     return form;
   }
   static std::string Log(TFormMain& aForm) { return aForm.LogMemo()->Lines().join(" / ").toStdString(); }
   static void AddFree(TRegressionFrame& aFrame, const char* aCode) {
-    QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
-    available->clearSelection();
-    for (int i = 0; i < available->topLevelItemCount(); ++i)
-      if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
-    aFrame.IndicatorsFrameRegr->SpeedButtonAddToFree->click();
-    uitest::ProcessEvents();
+    windowtest::AddIndicator(aFrame, aCode, aFrame.IndicatorsFrameRegr->SpeedButtonAddToFree);
   }
 
   // On the yield check with "Allow saving of exclusions" ticked, 2001 unticked and stored.

@@ -104,48 +104,24 @@ void ExpectLoadsBackAsWritten(const fs::path& aFile, TAnalysisType aKind) {
   }
 }
 
-class SettingsWriters : public windowtest::TWindowTest, public ::testing::WithParamInterface<TAnalysisType> {
+class SettingsWriters : public windowtest::TAnalysisWalkthrough, public ::testing::WithParamInterface<TAnalysisType> {
  protected:
-  void TearDown() override {
-    Form.reset();
-    TOutputFrame::SetDialogRunner({});
-    TFormSynchronise::SetAnswerer({});
-    windowtest::TWindowTest::TearDown();
-  }
-  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
-
   // The demo selection, the time-trend page as it comes, then the analysis page of aKind up to
   // its output.
   void MakeAModel(TAnalysisType aKind) {
-    Form = std::make_unique<TFormMain>();
-    SetMessageTarget(Form.get());
-    Form->resize(1400, 900);
-    Form->show();
-    uitest::ProcessEvents();
-    windowtest::PickDemoSelection(*Form);
-    Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-    uitest::ProcessEvents();
-    const int page = mpRegression + static_cast<int>(aKind);
-    Form->PageControlMain()->setCurrentIndex(page);
-    uitest::ProcessEvents();
-    QWidget* widget = Form->AnalysisFrame(page)->Widget();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection(QSize(1400, 900)));
+    ShowPage(mpTimetrend);
+    QWidget* widget = OpenAnalysisPage(mpRegression + static_cast<int>(aKind));
     if (auto* regression = dynamic_cast<TRegressionFrame*>(widget)) {
       AddIndicator(*regression, "CWB", regression->IndicatorsFrameRegr->SpeedButtonAddToForced);
       for (const char* code : {"RAIN", "TAVG", "NDVI"})
         AddIndicator(*regression, code, regression->IndicatorsFrameRegr->SpeedButtonAddToFree);
     } else if (auto* scenario = dynamic_cast<TScenarioFrame*>(widget)) {
       TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
-      QTreeWidget* available = scenario->IndicatorsFrameScen->ColumnListBoxAvailable;
-      for (int i = 0; i < available->topLevelItemCount(); ++i) {
-        const std::string code = TIndicatorsFrame::CodeOf(available->topLevelItem(i));
-        available->topLevelItem(i)->setSelected(code == "RAIN" || code == "TAVG" || code == "NDVI");
-      }
-      scenario->IndicatorsFrameScen->SpeedButtonAddSome->click();
-      uitest::ProcessEvents();
+      windowtest::PickIndicators(scenario->IndicatorsFrameScen->ColumnListBoxAvailable, {"RAIN", "TAVG", "NDVI"},
+                                 scenario->IndicatorsFrameScen->SpeedButtonAddSome);
     }
-    Form->Actions()->UpdateActions();
-    Form->findChild<QAction*>("MiRun")->trigger();
-    uitest::ProcessEvents();
+    ASSERT_NO_FATAL_FAILURE(Run());
     auto* frame = dynamic_cast<TFrameWithPageControl*>(widget);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->PageReachedByUser(), 2) << Log();
@@ -195,8 +171,6 @@ class SettingsWriters : public windowtest::TWindowTest, public ::testing::WithPa
     ASSERT_TRUE(viewDriven) << Log();
     EXPECT_TRUE(resultsShown) << Log();
   }
-
-  std::unique_ptr<TFormMain> Form;
 };
 
 }  // namespace

@@ -74,29 +74,14 @@ std::vector<QTabWidget*> TabWidgetsOn(QWidget& aPage) {
   return direct;
 }
 
-class LayoutWalk : public windowtest::TWindowTest {
+class LayoutWalk : public windowtest::TAnalysisWalkthrough {
  protected:
-  void TearDown() override {
-    Form.reset();
-    TOutputFrame::SetDialogRunner({});
-    TFormSynchronise::SetAnswerer({});
-    windowtest::TWindowTest::TearDown();
-  }
-
   void Start() {
-    WriteIni(
-        "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
-        "[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n");
-    Form = std::make_unique<TFormMain>();
-    SetMessageTarget(Form.get());
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    WriteIni(windowtest::kModelsIni);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
     ASSERT_EQ(Form->size(), QSize(1022, 735));
-    windowtest::PickDemoSelection(*Form);
     TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
   }
-
-  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
 
   // The layout check of aWindow as it shows now, and its picture at the default size.
   void Visit(QWidget& aWindow, const std::string& aName) {
@@ -186,30 +171,18 @@ class LayoutWalk : public windowtest::TWindowTest {
     aWindow.close();
   }
 
-  TFrameWithPageControl& Frame(int aPage) {
-    return *dynamic_cast<TFrameWithPageControl*>(Form->AnalysisFrame(aPage)->Widget());
-  }
-  static void Pick(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd) {
-    aAvailable->clearSelection();
-    for (int i = 0; i < aAvailable->topLevelItemCount(); ++i)
-      for (const char* code : aCodes)
-        if (TIndicatorsFrame::CodeOf(aAvailable->topLevelItem(i)) == code) aAvailable->topLevelItem(i)->setSelected(true);
-    aAdd->click();
-    uitest::ProcessEvents();
-  }
-
   // On entering an analysis page its indicators are chosen, once.
   void ChooseIndicators(int aMainPage) {
     if (aMainPage == mpRegression) {
       auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
       if (regression.IndicatorsFrameRegr->ColumnListBoxFree->topLevelItemCount() > 0) return;
-      Pick(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"CWB"}, regression.IndicatorsFrameRegr->SpeedButtonAddToForced);
-      Pick(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "NDVI"},
-           regression.IndicatorsFrameRegr->SpeedButtonAddToFree);
+      windowtest::PickIndicators(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"CWB"}, regression.IndicatorsFrameRegr->SpeedButtonAddToForced);
+      windowtest::PickIndicators(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "NDVI"},
+                                 regression.IndicatorsFrameRegr->SpeedButtonAddToFree);
     } else if (aMainPage == mpScenario) {
       auto* scenario = dynamic_cast<TIndicatorsFrameScen*>(Frame(mpScenario).GetIndicatorsFrame());
       if (scenario->ColumnListBoxSelected->topLevelItemCount() > 0) return;
-      Pick(scenario->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "CWB", "NDVI"}, scenario->SpeedButtonAddSome);
+      windowtest::PickIndicators(scenario->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "CWB", "NDVI"}, scenario->SpeedButtonAddSome);
     }
   }
 
@@ -236,8 +209,7 @@ class LayoutWalk : public windowtest::TWindowTest {
     uitest::ProcessEvents();
     VisitModal("data-view-full-screen", [&] { Form->findChild<QPushButton*>("BitBtnFullScreen")->click(); });
 
-    Form->PageControlMain()->setCurrentIndex(mpRegression);
-    uitest::ProcessEvents();
+    ShowPage(mpRegression);
     auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
     regression.PageControl->setCurrentIndex(TFrameWithPageControl::spOutput);
     uitest::ProcessEvents();
@@ -293,7 +265,6 @@ class LayoutWalk : public windowtest::TWindowTest {
     return text;
   }
 
-  std::unique_ptr<TFormMain> Form;
   bool Pictures = true;
   std::vector<std::string> Visited;
   std::vector<std::string> Faults;
@@ -322,8 +293,7 @@ TEST_F(LayoutWalk, EveryPageAndToolWindowShowsWholeAtTheDefaultSizeAndEnlarged) 
 // siblings laid over each other.
 TEST_F(LayoutWalk, TheCheckFindsALabelTooNarrowAChildOutsideAndAnOverlap) {
   Start();
-  Form->PageControlMain()->setCurrentIndex(mpTimetrend);
-  uitest::ProcessEvents();
+  ShowPage(mpTimetrend);
   auto* trend = dynamic_cast<TTimetrendFrame*>(Form->TimetrendFrame());
   ASSERT_NE(trend, nullptr);
   EXPECT_EQ(layoutcheck::Faults(*trend), std::vector<std::string>{});

@@ -59,6 +59,16 @@ class MainWindow : public windowtest::TWindowTest {
     SetMessageTarget(Form.get());
     return *Form;
   }
+  // The form with recording pages shown, the first region of the list clicked: it has data.
+  void ShowOnTheFirstRegion() {
+    FormWithPages();
+    Form->show();
+    uitest::ProcessEvents();
+    QListWidget* list = Form->LeftFrame()->NutsareaListbox();
+    list->setCurrentRow(0);
+    emit list->itemClicked(list->item(0));
+    ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
+  }
   // The form with recording pages on its five pages.
   TFormMain& FormWithPages() {
     NewForm();
@@ -606,13 +616,8 @@ TEST_F(MainWindowPruning, SettingsSetsKeptAtExit) {
 
 TEST_F(MainWindow, MapTitlesAndARegionWithoutCropStatistics) {
   windowtest::Exec(Database, "INSERT INTO REGION VALUES (30, 'KV3', 'Westmark', 1, 'KV')");
-  FormWithPages();
-  Form->show();
-  uitest::ProcessEvents();
+  ASSERT_NO_FATAL_FAILURE(ShowOnTheFirstRegion());
   QListWidget* list = Form->LeftFrame()->NutsareaListbox();
-  list->setCurrentRow(0);
-  emit list->itemClicked(list->item(0));
-  ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
   const struct {
     const char* Title;
     bool Refresh;
@@ -667,13 +672,7 @@ std::vector<std::pair<QString, QPoint>> Links(TWebBrowser& aBrowser) {
 }
 
 TEST_F(MainWindow, EveryLinkOfTheMapPageShowsTheCurrentChoiceAgain) {
-  FormWithPages();
-  Form->show();
-  uitest::ProcessEvents();
-  QListWidget* list = Form->LeftFrame()->NutsareaListbox();
-  list->setCurrentRow(0);
-  emit list->itemClicked(list->item(0));
-  ASSERT_TRUE(Form->LeftFrame()->DataAvailable);
+  ASSERT_NO_FATAL_FAILURE(ShowOnTheFirstRegion());
   TWebBrowser* map = Form->LeftFrame()->NavigationMapBrowser();
   const auto links = Links(*map);
   std::vector<QString> targets;

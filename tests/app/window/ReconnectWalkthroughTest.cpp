@@ -257,12 +257,7 @@ class ReconnectWalkthrough : public windowtest::TWindowTest {
   }
 
   static void AddFree(TRegressionFrame& aFrame, const char* aCode) {
-    QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
-    available->clearSelection();
-    for (int i = 0; i < available->topLevelItemCount(); ++i)
-      if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
-    aFrame.IndicatorsFrameRegr->SpeedButtonAddToFree->click();
-    uitest::ProcessEvents();
+    windowtest::AddIndicator(aFrame, aCode, aFrame.IndicatorsFrameRegr->SpeedButtonAddToFree);
   }
 
   // The time-trend page, a best-subset run, Export and the model test for Aalvik and Brennholm,

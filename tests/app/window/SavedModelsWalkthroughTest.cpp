@@ -56,36 +56,12 @@ struct TSaved {
   std::string Anchor;  // the model the output had selected, as its link names it
 };
 
-class SavedModelsWalkthrough : public windowtest::TWindowTest {
+class SavedModelsWalkthrough : public windowtest::TAnalysisWalkthrough {
  protected:
-  void TearDown() override {
-    Form.reset();
-    TOutputFrame::SetDialogRunner({});
-    TFormSynchronise::SetAnswerer({});
-    windowtest::TWindowTest::TearDown();
-  }
-
-  std::string Log() const { return Form->LogMemo()->Lines().join(" / ").toStdString(); }
-  void Picture(const char* aName) {
-    uitest::ProcessEvents();
-    EXPECT_TRUE(Form->grab().save(QString::fromStdString((windowtest::ArtifactsFolder() / aName).string())));
-  }
-  TFrameWithPageControl& Frame(int aPage) {
-    return *dynamic_cast<TFrameWithPageControl*>(Form->AnalysisFrame(aPage)->Widget());
-  }
   TSavedModelsFrame& SavedPage(int aPage) { return *dynamic_cast<TSavedModelsFrame*>(Frame(aPage).GetSavedModelsFrame()); }
   void ShowSubPage(int aPage, int aSubPage) {
-    Form->PageControlMain()->setCurrentIndex(aPage);
-    uitest::ProcessEvents();
+    ShowPage(aPage);
     Frame(aPage).PageControl->setCurrentIndex(aSubPage);
-    uitest::ProcessEvents();
-  }
-  static void PickIndicators(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd) {
-    aAvailable->clearSelection();
-    for (int i = 0; i < aAvailable->topLevelItemCount(); ++i)
-      for (const char* code : aCodes)
-        if (TIndicatorsFrame::CodeOf(aAvailable->topLevelItem(i)) == code) aAvailable->topLevelItem(i)->setSelected(true);
-    aAdd->click();
     uitest::ProcessEvents();
   }
   // Saves the model the output of aPage has selected with the description aDescription.
@@ -97,26 +73,11 @@ class SavedModelsWalkthrough : public windowtest::TWindowTest {
     double prediction = 0;
     EXPECT_TRUE(Frame(aPage).IsResultAvailable(prediction, saved.Anchor)) << Log();
     saved.Anchor = saved.Anchor.substr(0, saved.Anchor.find('&'));
-    TOutputFrame::SetDialogRunner([aDescription](QDialog& aDialog) {
-      aDialog.findChild<QLineEdit*>()->setText(aDescription);
-      return static_cast<int>(QDialog::Accepted);
-    });
-    Form->Actions()->UpdateActions();
-    EXPECT_TRUE(Form->ActSaveSettings->isEnabled());
-    Form->ActSaveSettings->trigger();
-    uitest::ProcessEvents();
+    SaveCurrentModel(aDescription);
     const std::vector<std::string> run = Query(Database, std::string("SELECT RUN_ID FROM RUN WHERE ANALYSIS = '") + aLetter + "'");
     EXPECT_EQ(run.size(), 1u) << Log();
     if (!run.empty()) saved.Run = run[0];
     return saved;
-  }
-  // Tools > Run on the active analysis page (the menu's state brought up to date first).
-  void Run() {
-    Form->Actions()->UpdateActions();
-    QAction* run = Form->findChild<QAction*>("MiRun");
-    ASSERT_TRUE(run->isEnabled()) << Log();
-    run->trigger();
-    uitest::ProcessEvents();
   }
   std::string Setting(const TSaved& aSaved, const char* aName) {
     const std::vector<std::string> rows = Query(
@@ -131,59 +92,27 @@ class SavedModelsWalkthrough : public windowtest::TWindowTest {
     return Query(Database, "SELECT WINDOW_SIZE FROM MODEL_MAVG_INDICATIFS").at(0) == "0" ? "obtained by fitting a time trend."
                                                                                          : "obtained by averaging over the years.";
   }
-
-  std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(SavedModelsWalkthrough, ViewRenameAndDeleteASavedModelOfEachKind) {
-  WriteIni(
-      "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
-      "[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n");
-  Form = std::make_unique<TFormMain>();
-  SetMessageTarget(Form.get());
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  WriteIni(windowtest::kModelsIni);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
   ASSERT_EQ(Form->size(), QSize(1022, 735));
-  windowtest::PickDemoSelection(*Form);
   ASSERT_NO_FATAL_FAILURE(windowtest::ChooseDemoTrend(*Form));
 
   // Regression: best subsets of four free indicators; the analyst looks at the saved models (none
   // yet) before saving, so that the save refills that page.
-  Form->PageControlMain()->setCurrentIndex(mpRegression);
-  uitest::ProcessEvents();
-  auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
-  PickIndicators(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "NDVI"},
-                 regression.IndicatorsFrameRegr->SpeedButtonAddToFree);
-  regression.IndicatorsFrameRegr->BitBtnNext->click();
-  uitest::ProcessEvents();
-  regression.OptionsFrameRegr->BitBtnNext->click();
-  uitest::ProcessEvents();
-  ASSERT_EQ(regression.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoRegression());
   ShowSubPage(mpRegression, TFrameWithPageControl::spSavedModels);
   EXPECT_EQ(SavedPage(mpRegression).GridModel(atRegression)->Text(smcRunId, 1), "0");
   ShowSubPage(mpRegression, TFrameWithPageControl::spOutput);
   const TSaved r = Save(mpRegression, "R", "Walkthrough regression");
 
   // Scenario on five indicators, and the moving average, each saved from its output.
-  Form->PageControlMain()->setCurrentIndex(mpScenario);
-  uitest::ProcessEvents();
-  auto& scenario = dynamic_cast<TScenarioFrame&>(Frame(mpScenario));
-  TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
-  PickIndicators(scenario.IndicatorsFrameScen->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "CWB", "NDVI"},
-                 scenario.IndicatorsFrameScen->SpeedButtonAddSome);
-  scenario.IndicatorsFrameScen->BitBtnNext->click();
-  uitest::ProcessEvents();
-  Run();
-  ASSERT_EQ(scenario.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoScenario());
   const TSaved s = Save(mpScenario, "S", "Walkthrough scenario");
 
-  Form->PageControlMain()->setCurrentIndex(mpMovingAverage);
-  uitest::ProcessEvents();
-  auto& movingAverage = dynamic_cast<TMovingAverageFrame&>(Frame(mpMovingAverage));
-  movingAverage.IndicatorsFrameMavg->BitBtnNext->click();
-  uitest::ProcessEvents();
-  Run();
-  ASSERT_EQ(movingAverage.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoMovingAverage());
   const TSaved m = Save(mpMovingAverage, "M", "Walkthrough moving average");
   ASSERT_FALSE(r.Run.empty() || s.Run.empty() || m.Run.empty());
 

@@ -24,12 +24,7 @@ class Walkthrough : public windowtest::TWindowTest {
  protected:
   std::unique_ptr<TFormMain> Start() {
     FreeSingletons();
-    auto form = std::make_unique<TFormMain>();
-    SetMessageTarget(form.get());
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    uitest::ProcessEvents();
-    return form;
+    return NewMainWindow();
   }
   static void ClickItem(QListWidget* aList, const QString& aText) {
     const auto items = aList->findItems(aText, Qt::MatchExactly);

@@ -24,11 +24,18 @@
 #include "TestFolders.h"
 #include "UiTestApplication.h"
 #include "analysis/UFormSynchronise.h"
+#include "analysis/UFrameWithPageControl.h"
+#include "analysis/UIndicatorsFrameMavg.h"
 #include "analysis/UIndicatorsFrameRegr.h"
+#include "analysis/UIndicatorsFrameScen.h"
+#include "analysis/UMovingAverageFrame.h"
+#include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrame.h"
 #include "analysis/URegressionFrame.h"
+#include "analysis/UScenarioFrame.h"
 #include "app/UFormMain.h"
 #include "app/ULeftFrame.h"
+#include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
@@ -162,6 +169,16 @@ void TWindowTest::RemoveIni() {
   TIniObject::FreeInstance();
 }
 
+std::unique_ptr<TFormMain> TWindowTest::NewMainWindow(QSize aSize) {
+  auto form = std::make_unique<TFormMain>();
+  SetMessageTarget(form.get());
+  if (aSize.isValid()) form->resize(aSize);
+  form->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  uitest::ProcessEvents();
+  return form;
+}
+
 fs::path TWindowTest::CookieFile() const {
   const std::string app = platform::ProgramFile().filename().string();
   return Root / "appdata" / "Moswick" / app.substr(0, app.find('.')) / "Cookie.ini";
@@ -236,13 +253,17 @@ void WhenModal(const QMetaObject& aClass, std::function<void(QWidget&)> aBody) {
   timer->start(50);
 }
 
-void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
-  QTreeWidget* available = aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable;
-  available->clearSelection();
-  for (int i = 0; i < available->topLevelItemCount(); ++i)
-    if (TIndicatorsFrame::CodeOf(available->topLevelItem(i)) == aCode) available->topLevelItem(i)->setSelected(true);
-  aButton->click();
+void PickIndicators(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd) {
+  aAvailable->clearSelection();
+  for (int i = 0; i < aAvailable->topLevelItemCount(); ++i)
+    for (const char* code : aCodes)
+      if (TIndicatorsFrame::CodeOf(aAvailable->topLevelItem(i)) == code) aAvailable->topLevelItem(i)->setSelected(true);
+  aAdd->click();
   uitest::ProcessEvents();
+}
+
+void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {
+  PickIndicators(aFrame.IndicatorsFrameRegr->ColumnListBoxAvailable, {aCode.c_str()}, aButton);
 }
 
 void ChooseDemoTrend(TFormMain& aForm) {
@@ -281,21 +302,87 @@ std::string TAnalysisWalkthrough::Log() const { return Form->LogMemo()->Lines().
 
 void TAnalysisWalkthrough::StartOnTheDemoTrend(const std::string& aIniExtra) {
   WriteIni(aIniExtra + "\n[window]\nShowLogWindow=true\n");
-  Form = std::make_unique<TFormMain>();
-  SetMessageTarget(Form.get());
-  Form->resize(1400, 900);
-  Form->show();
-  uitest::ProcessEvents();
-  PickDemoSelection(*Form);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection(QSize(1400, 900)));
   ASSERT_EQ(Form->LeftFrame()->NutsCode(), 8);
   ASSERT_EQ(Form->LeftFrame()->Decade(), 15);
   ChooseDemoTrend(*Form);
 }
 
+void TAnalysisWalkthrough::StartOnTheDemoSelection(QSize aSize) {
+  Form = NewMainWindow(aSize);
+  PickDemoSelection(*Form);
+}
+
 QWidget* TAnalysisWalkthrough::OpenAnalysisPage(int aPage) {
+  ShowPage(aPage);
+  return Form->AnalysisFrame(aPage)->Widget();
+}
+
+TFrameWithPageControl& TAnalysisWalkthrough::Frame(int aPage) {
+  return *dynamic_cast<TFrameWithPageControl*>(Form->AnalysisFrame(aPage)->Widget());
+}
+
+void TAnalysisWalkthrough::ShowPage(int aPage) {
   Form->PageControlMain()->setCurrentIndex(aPage);
   uitest::ProcessEvents();
-  return Form->AnalysisFrame(aPage)->Widget();
+}
+
+void TAnalysisWalkthrough::Run() {
+  Form->Actions()->UpdateActions();
+  QAction* run = Form->findChild<QAction*>("MiRun");
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->isEnabled()) << Log();
+  run->trigger();
+  uitest::ProcessEvents();
+}
+
+void TAnalysisWalkthrough::RunTheDemoRegression() {
+  ShowPage(mpRegression);
+  auto& regression = dynamic_cast<TRegressionFrame&>(Frame(mpRegression));
+  PickIndicators(regression.IndicatorsFrameRegr->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "NDVI"},
+                 regression.IndicatorsFrameRegr->SpeedButtonAddToFree);
+  regression.IndicatorsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  regression.OptionsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(regression.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+}
+
+void TAnalysisWalkthrough::RunTheDemoScenario() {
+  ShowPage(mpScenario);
+  auto& scenario = dynamic_cast<TScenarioFrame&>(Frame(mpScenario));
+  TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
+  PickIndicators(scenario.IndicatorsFrameScen->ColumnListBoxAvailable, {"RAIN", "TAVG", "RAD", "CWB", "NDVI"},
+                 scenario.IndicatorsFrameScen->SpeedButtonAddSome);
+  scenario.IndicatorsFrameScen->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_EQ(scenario.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+}
+
+void TAnalysisWalkthrough::RunTheDemoMovingAverage() {
+  ShowPage(mpMovingAverage);
+  auto& movingAverage = dynamic_cast<TMovingAverageFrame&>(Frame(mpMovingAverage));
+  movingAverage.IndicatorsFrameMavg->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_EQ(movingAverage.GetActivePageIndex(), TFrameWithPageControl::spOutput) << Log();
+}
+
+void TAnalysisWalkthrough::SaveCurrentModel(const QString& aDescription, bool aCancel) {
+  TOutputFrame::SetDialogRunner([aDescription, aCancel](QDialog& aDialog) {
+    if (aCancel) {
+      for (QPushButton* button : aDialog.findChildren<QPushButton*>())
+        if (button->text() == "Cancel") button->click();
+      return aDialog.result();
+    }
+    aDialog.findChild<QLineEdit*>()->setText(aDescription);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  Form->Actions()->UpdateActions();
+  EXPECT_TRUE(Form->ActSaveSettings->isEnabled()) << Log();
+  Form->ActSaveSettings->trigger();
+  uitest::ProcessEvents();
 }
 
 void TAnalysisWalkthrough::SaveModelAs(QPushButton& aSave, const QString& aDescription, std::string& aRun,
@@ -345,6 +432,10 @@ void TAnalysisWalkthrough::SaveReportAs(QAction& aSave, const char* aName, std::
   ASSERT_TRUE(std::filesystem::exists(aArchive)) << Log();
   EXPECT_TRUE(Form->LogMemo()->Lines().contains(QString::fromStdString("Model details saved to file " + aArchive.string())));
 }
+
+const char* const kModelsIni =
+    "\n[regression]\nModelingMethod=BestSubset\nStatsToDisplay=YYNYNYNN\nMaxNumFreeIndicators=3\n"
+    "[scenario]\nMinNumPComps=2\nMinPercOfVar=80\nMinNumSimYears=3\nMinN=10\n[window]\nShowLogWindow=true\n";
 
 double Number(const std::filesystem::path& aDatabase, const std::string& aSql) {
   const std::vector<std::string> rows = Query(aDatabase, aSql);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <QSize>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,8 +24,10 @@ class QDateTime;
 class QPushButton;
 class QString;
 class QWidget;
+class QTreeWidget;
 class TChart;
 class TFormMain;
+class TFrameWithPageControl;
 class TRegressionFrame;
 
 namespace windowtest {
@@ -43,6 +47,8 @@ class TWindowTest : public ::testing::Test {
   void RemoveIni();
   // Frees every singleton, so that the next window starts as a new program would.
   static void FreeSingletons();
+  // A new main window, the messages' target, resized to aSize (when given) and shown.
+  std::unique_ptr<TFormMain> NewMainWindow(QSize aSize = {});
 
   std::filesystem::path Root;        // the temporary root
   std::filesystem::path ProgramDir;  // the program folder, also the current folder
@@ -68,6 +74,24 @@ class TAnalysisWalkthrough : public TWindowTest {
   // demo selection, with the linear trend of 1990 - 2019 and target year 2020 chosen on the
   // time-trend page.
   void StartOnTheDemoTrend(const std::string& aIniExtra = "");
+  // The main window (at aSize when given, else at its default size) on the demo selection, with
+  // the INI file as it is.
+  void StartOnTheDemoSelection(QSize aSize = {});
+  // The analysis frame of the main window's page aPage.
+  TFrameWithPageControl& Frame(int aPage);
+  // The main window's page aPage shown, once its events ran.
+  void ShowPage(int aPage);
+  // Tools > Run on the active analysis page (the menu's state brought up to date first).
+  void Run();
+  // The analysis pages, each from its indicators to its output: the regression of the free
+  // indicators RAIN, TAVG, RAD and NDVI, the scenario of RAIN, TAVG, RAD, CWB and NDVI (the
+  // synchronisation answered Yes), and the moving average as it comes.
+  void RunTheDemoRegression();
+  void RunTheDemoScenario();
+  void RunTheDemoMovingAverage();
+  // File > Save current model with aDescription typed in the description box; aCancel: the
+  // analyst cancels the box instead.
+  void SaveCurrentModel(const QString& aDescription, bool aCancel = false);
   // The main window's page aPage, once its events ran: the analysis frame's widget.
   QWidget* OpenAnalysisPage(int aPage);
   // The model saved by the output page's button aSave with aDescription typed over the proposed
@@ -90,6 +114,11 @@ class TAnalysisWalkthrough : public TWindowTest {
 
   std::unique_ptr<TFormMain> Form;
 };
+
+// The INI lines of the walkthroughs that make a model of each kind: best subsets of at most three
+// free indicators, scenarios of at least two components and three similar years, and the log
+// window shown.
+extern const char* const kModelsIni;
 
 // The value of a query of one row as a number; NaN unless it gives one row with a number.
 double Number(const std::filesystem::path& aDatabase, const std::string& aSql);
@@ -116,6 +145,8 @@ void ChooseDemoTrend(TFormMain& aForm);
 // The analyst selects the indicator aCode among the available ones of the regression page and
 // moves it with aButton (to the free or the forced indicators).
 void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
+// The analyst selects the indicators aCodes among aAvailable and moves them with aAdd.
+void PickIndicators(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd);
 
 // Runs aBody on the modal window of class aClass once it is shown (database queries let events
 // through, so a window may be awaited while the command is still preparing it); a test failure,
