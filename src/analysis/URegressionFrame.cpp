@@ -76,7 +76,8 @@ void TRegressionFrame::BindEvents() {
 }
 
 void TRegressionFrame::AddIndicators(bool aAll, void (TIndicatorsFrameRegr::*aHandler)()) {
-  AddCheckedIndicators(aAll, 0, [&] { (IndicatorsFrameRegr->*aHandler)(); });
+  TIndicatorsFrameRegr* page = IndicatorsFrameRegr;
+  AddCheckedIndicators(aAll, 0, [page, aHandler] { (page->*aHandler)(); });
 }
 
 void TRegressionFrame::WarnForTooFewDf() {
