@@ -35,6 +35,12 @@ std::string DefaultModelDescription(char aAnalysis, const std::string& aCropName
   return std::string(kind) + "model for " + aCropName + " in " + aRegCode + " for dekad " + std::to_string(aDekad);
 }
 
+bool HasModelToSave(IModelSaveSource& aSource, double& aPrediction, std::string& aAnchor) {
+  if (aSource.IsResultAvailable(aPrediction, aAnchor)) return true;
+  GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
+  return false;
+}
+
 TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& aDescription,
                                   const std::function<bool()>& aConfirmSimilar) {
   TModelSaveResult result;
@@ -78,10 +84,7 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
 
   double prediction = 0;
   std::string anchor;
-  if (!aSource.IsResultAvailable(prediction, anchor)) {
-    GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
-    return result;
-  }
+  if (!HasModelToSave(aSource, prediction, anchor)) return result;
   TForecastRun run;
   run.SetNUTS_CODE(current.GetNUTS_CODE());
   run.SetSTAT_CROP_NO(current.GetSTAT_CROP_NO());

@@ -39,6 +39,10 @@ struct TModelSaveResult {
   int RunId = 0;
 };
 
+// Whether the source has a model selected; without one, the warning that nothing can be saved
+// ("No model selected; ..."). The save asks it before the description and again before writing.
+bool HasModelToSave(IModelSaveSource& aSource, double& aPrediction, std::string& aAnchor);
+
 // aDescription: the answer of the description box (empty: cancelled). aConfirmSimilar asks
 // whether a model that seems saved before is to be saved again (true: go on).
 TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& aDescription,

@@ -31,6 +31,7 @@
 #include "framework/USettingsBroker.h"
 #include "framework/USettingsManager.h"
 #include "framework/UUserMessage.h"
+#include "models/UStatsManager.h"
 #include "platform/DocumentOpener.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UDialogs.h"
@@ -130,8 +131,7 @@ QAction* TMainActions::Find(const char* aName) const { return FForm.findChild<QA
 void TMainActions::CreateAnalysisPages() {
   // The regression page reads this file when it is made; a missing one is said at start, and then
   // no analysis page is made.
-  if (!std::ifstream(std::filesystem::current_path() / "resources" / "statistics.txt"))
-    throw std::runtime_error("File statistics.txt cannot be found");
+  (void)TStatsManager::Instance();
   new TSavedModelsHost(FForm);  // the host of the saved-models pages, a child of the window
   FForm.SetAnalysisPageMaker([this](int aMainPage) -> IAnalysisPage* {
     switch (aMainPage) {
@@ -254,15 +254,12 @@ void TMainActions::ActSaveSettingsExecute() {
 }
 
 void TMainActions::SaveFrameModel(TFrameWithPageControl& aFrame, char aLetter) {
+  TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   // Without a model there is nothing to describe: the save ends before the description is asked.
   double prediction = 0;
   std::string anchor;
-  if (!aFrame.IsResultAvailable(prediction, anchor)) {
-    GetUserMessage().setText("No model selected; unable to save prediction to the database.", umtWarning);
-    return;
-  }
+  if (!HasModelToSave(source, prediction, anchor)) return;
   const std::string description = AskDescription(&aFrame, "S");
-  TFrameSaveSource source(aFrame, aLetter, [this] { return CreatePageSettings(); });
   const TModelSaveResult result = SaveCurrentModel(source, description, [] {
     return AskOkCancel(
         "You're saving a model that seems similar to one saved earlier on - possibly a modified version. Please "

@@ -101,23 +101,26 @@ void TIndicatorValueWriter::Write(const TIndicatorValue& aValue, bool aMissing) 
   if (what.Insert) Insert(aValue);
 }
 
-// The replacement rule with overwrite on, without asking first whether a value is stored: the
-// rows a delete or an update reaches are the stored ones. A replaced value is updated in place,
-// which spares the key's index a removal and an insertion.
+// The replacement rule with overwrite on, without asking first whether a value is stored: what
+// the rule says for a stored value is tried, and the rows the statement reaches are the stored
+// ones. A replaced value is updated in place, which spares the key's index a removal and an
+// insertion; when nothing was stored, the rule for a value not stored follows.
 void TIndicatorValueWriter::Overwrite(const TIndicatorValue& aValue, bool aMissing) {
-  if (aMissing) {
-    Bind(*FDelete, FDeleteParams, aValue);
-    FWithdrawn += FDelete->ExecSQL();
-    return;
+  const TReplacement ifStored = DecideReplacement(true, true, aMissing);
+  if (ifStored.Delete) {
+    TSQLDataSet& statement = ifStored.Insert ? *FUpdate : *FDelete;
+    Bind(statement, ifStored.Insert ? FUpdateParams : FDeleteParams, aValue);
+    if (const long long reached = statement.ExecSQL(); reached > 0) {
+      if (ifStored.Insert) {
+        FDeleted += reached;
+        ++FInserted;
+      } else {
+        FWithdrawn += reached;
+      }
+      return;
+    }
   }
-  Bind(*FUpdate, FUpdateParams, aValue);
-  const long long replaced = FUpdate->ExecSQL();
-  if (replaced == 0) {
-    Insert(aValue);
-    return;
-  }
-  FDeleted += replaced;
-  ++FInserted;
+  if (DecideReplacement(false, true, aMissing).Insert) Insert(aValue);
 }
 
 void TIndicatorValueWriter::Insert(const TIndicatorValue& aValue) {

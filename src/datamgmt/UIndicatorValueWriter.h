@@ -35,7 +35,6 @@ class TIndicatorValueWriter {
   long long Withdrawn() const { return FWithdrawn; }  // stored values deleted for a missing one
 
  private:
-  struct TStatement;
   bool Stored(const TIndicatorValue& aValue);
   void Overwrite(const TIndicatorValue& aValue, bool aMissing);
   void Insert(const TIndicatorValue& aValue);
@@ -50,7 +49,6 @@ class TIndicatorValueWriter {
   TSQLDataSet* FDelete = nullptr;
   TSQLDataSet* FUpdate = nullptr;
   TSQLDataSet* FInsert = nullptr;
-  std::string FCheckText;
   unsigned FCheckParams = 0, FDeleteParams = 0, FUpdateParams = 0, FInsertParams = 0;  // which fields each binds
   long long FInserted = 0;
   long long FDeleted = 0;

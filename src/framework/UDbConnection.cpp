@@ -155,6 +155,21 @@ bool SameShape(const std::deque<TBind>& a, const std::deque<TBind>& b) {
   return true;
 }
 
+// Copies the bound values of aFrom into aTo, binds of the same shape: only the field of each
+// bind's kind, so that a number costs no string copy.
+void CopyValues(const std::deque<TBind>& aFrom, std::deque<TBind>& aTo) {
+  for (std::size_t i = 0; i < aFrom.size(); ++i) {
+    TBind& to = aTo[i];
+    const TBind& from = aFrom[i];
+    if (from.Kind == 0)
+      to.Text = from.Text;
+    else if (from.Kind == 1)
+      to.Integer = from.Integer;
+    else
+      to.Float = from.Float;
+  }
+}
+
 }  // namespace
 
 // A writing statement prepared once and kept by the session, with the values it is bound to.
@@ -301,16 +316,7 @@ class TSociCommand : public TSQLCommand {
       FKeptDropped = FOwner.FWritesDropped;
       return *FKept->Statement;
     }
-    for (std::size_t i = 0; i < FBinds.size(); ++i) {
-      TBind& to = FKept->Binds[i];
-      const TBind& from = FBinds[i];
-      if (from.Kind == 0)
-        to.Text = from.Text;
-      else if (from.Kind == 1)
-        to.Integer = from.Integer;
-      else
-        to.Float = from.Float;
-    }
+    CopyValues(FBinds, FKept->Binds);
     return *FKept->Statement;
   }
 
@@ -464,11 +470,7 @@ TPreparedWrite& TSociConnection::PreparedWrite(const std::string& aSql, const st
   const auto found = writes.find(aSql);
   if (found != writes.end() && SameShape(found->second->Binds, aBinds)) {
     TPreparedWrite& w = *found->second;
-    for (std::size_t i = 0; i < aBinds.size(); ++i) {
-      w.Binds[i].Text = aBinds[i].Text;
-      w.Binds[i].Integer = aBinds[i].Integer;
-      w.Binds[i].Float = aBinds[i].Float;
-    }
+    CopyValues(aBinds, w.Binds);
     return w;
   }
   auto w = std::make_unique<TPreparedWrite>();
@@ -545,11 +547,7 @@ std::shared_ptr<TPreparedRead> TSociConnection::PreparedRead(const std::string& 
   if (found != reads.end() && found->second->InUse) return nullptr;  // a second reader prepares its own
   if (found != reads.end() && SameShape(found->second->Binds, aBinds)) {
     TPreparedRead& r = *found->second;
-    for (std::size_t i = 0; i < aBinds.size(); ++i) {
-      r.Binds[i].Text = aBinds[i].Text;
-      r.Binds[i].Integer = aBinds[i].Integer;
-      r.Binds[i].Float = aBinds[i].Float;
-    }
+    CopyValues(aBinds, r.Binds);
     return found->second;
   }
   auto r = std::make_shared<TPreparedRead>();
