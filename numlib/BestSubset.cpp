@@ -47,14 +47,6 @@ struct Work {
   SearchWork search;
 };
 
-// The calling thread's work memory. Reached through a call of its own, once per routine call:
-// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
-// its address up at every access.
-__attribute__((noinline)) Work& ThreadWork() {
-  thread_local Work work;
-  return work;
-}
-
 double* Column(Work& w, int j) { return w.design + static_cast<long>(j) * kMaxObs; }
 
 // Drops the indicators that depend linearly on those ranked before them; on a fit that leaves
@@ -187,7 +179,7 @@ QUENLIB_EXPORT void BESTSUBSET(const std::int32_t* aNumObs, const double* aYield
   rows::Options opt;
   *aErrNum = rows::Check(c, true, opt);
   if (*aErrNum != 0) return;
-  Work& w = ThreadWork();
+  Work& w = kit::ThreadWork<Work>();
 
   const double miss = c.miss;
   const int T = c.trend;

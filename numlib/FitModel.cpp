@@ -327,13 +327,6 @@ struct Work {
   fitmodel::Core core;
   double cov[kMaxCoef * kMaxCoef];  // reported units
 };
-// The calling thread's work memory. Reached through a call of its own, once per routine call:
-// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
-// its address up at every access.
-__attribute__((noinline)) Work& ThreadWork() {
-  thread_local Work work;
-  return work;
-}
 
 // The normal scores of ranks 1..m (for the normal plot) per number of fitting years m, and the
 // quantile of t for the limits per degrees of freedom: they depend on those counts alone, so each
@@ -440,7 +433,7 @@ QUENLIB_EXPORT void FITMODEL(const std::int32_t* aNumObs, const double* aYieldAr
   }
 
   const int m = n - 1, k = p - 1;
-  Work& w = ThreadWork();
+  Work& w = kit::ThreadWork<Work>();
   auto Cov = [&w](int i, int j) -> double& { return w.cov[i + j * kMaxCoef]; };
   fitmodel::Design& d = w.design;
   fitmodel::Core& core = w.core;

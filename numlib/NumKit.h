@@ -22,6 +22,16 @@ inline constexpr double kCollinearityLimit = 100.0;                   // VIF war
 
 namespace kit {
 
+// ---- Work memory ---------------------------------------------------------------------------
+// The calling thread's work memory of a routine. Reached through a call of its own, once per
+// routine call: code that saw the thread-local variable itself (lambdas that capture it, for one)
+// would look its address up at every access.
+template <class TWork>
+__attribute__((noinline)) TWork& ThreadWork() {
+  thread_local TWork work;
+  return work;
+}
+
 // ---- Missing-code rules --------------------------------------------------------------------
 // A value is missing when it equals the code exactly.
 inline bool IsMissing(double x, double code) { return x == code; }

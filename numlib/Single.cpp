@@ -25,13 +25,6 @@ struct Work {
   double moved[kMaxCoef];
 };
 
-// The calling thread's work memory. Reached through a call of its own, once per routine call:
-// code that saw the thread-local variable itself (lambdas that capture it, for one) would look
-// its address up at every access.
-__attribute__((noinline)) Work& ThreadWork() {
-  thread_local Work work;
-  return work;
-}
 // The forced t-value columns of row r from fitting order back to the caller's order.
 void ForcedColumnsToCallerOrder(Work& w, const Matrices& m, int r, int trend, int numForced) {
   for (int j = 1; j <= numForced; ++j) w.moved[j] = m.T(r, 1 + trend + j);
@@ -60,7 +53,7 @@ QUENLIB_EXPORT void SINGLE(const std::int32_t* aNumObs, const double* aYieldArra
   rows::Options opt;
   *aErrNum = rows::Check(c, false, opt);
   if (*aErrNum != 0) return;
-  Work& w = ThreadWork();
+  Work& w = kit::ThreadWork<Work>();
 
   const double miss = c.miss;
   const int T = c.trend, F = c.numForced, N = c.numFree;
