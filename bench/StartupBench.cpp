@@ -1,11 +1,17 @@
-// The start of the window program on a copy of the demo database: from the moment the process is
+// The start of the window program on copies of the demo database: from the moment the process is
 // started (before the libraries are loaded) to the moment the main window is mapped, that is,
 // exposed on the screen. Each round starts this program anew as a child that runs the window
 // program as korvana runs it; the child notes the time at the main window's first expose event
 // and ends. The platform is the one Qt picks (offscreen without a display). Prints every round,
-// the median and the least; a first round that makes the user's folders is not counted.
+// the median and the least; a first start that makes the user's folders (and, on a database of
+// this program's kind, the record that the duplicate check reads at later starts) is printed apart
+// and not counted.
 //
-//   startup_bench [rounds]   (default 15)
+// With scales, each scale gets a copy of the demo database whose indicator rows are repeated that
+// many times under further region numbers (1: the demo database itself), and the rounds go through
+// the copies in turn, so that their times are measured in one run side by side.
+//
+//   startup_bench [rounds [scale ...]]   (default 15 rounds, scale 1)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +22,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -24,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,12 +99,47 @@ void PrepareUser(const fs::path& aWork) {
   std::ofstream out(ini);
   for (std::string line; std::getline(demo, line);)
     out << (line.rfind("DbQualifier=", 0) == 0 ? "DbQualifier=" + (aWork / "Korvana.db").string() : line) << "\n";
+}
+
+// The next starts run as the user of aWork.
+void BecomeUser(const fs::path& aWork) {
   setenv("KORVANA_DOCUMENTS", (aWork / "documents").c_str(), 1);
   setenv("KORVANA_COMMON_DOCUMENTS", (aWork / "common").c_str(), 1);
   setenv("KORVANA_APPDATA", (aWork / "appdata").c_str(), 1);
   setenv("KORVANA_COMMON_APPDATA", (aWork / "commonappdata").c_str(), 1);
   for (const char* name : {"TMP", "TEMP", "TMPDIR"}) setenv(name, (aWork / "tmp").c_str(), 1);
   if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+// Repeats the indicator rows of both tables aScale - 1 times under further region numbers.
+bool Enlarge(const fs::path& aDatabase, int aScale, long long& aRows) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(aDatabase.c_str(), &db) == SQLITE_OK;
+  std::string sql = "BEGIN;";
+  for (int k = 1; k < aScale; ++k)
+    for (const char* table : {"CROP_INDICATOR_DATA", "INDICATOR_DATA"}) {
+      const std::string columns = std::string(table) == "INDICATOR_DATA"
+                                      ? "INDICATOR_CODE, DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE"
+                                      : "STAT_CROP_NO, INDICATOR_CODE, DECADE, IND_YEAR, INCLUDED, INDICATOR_VALUE";
+      sql += "INSERT INTO " + std::string(table) + " SELECT REG_MAP_ID + " + std::to_string(k * 1000000LL) + ", " +
+             columns + " FROM " + table + " WHERE REG_MAP_ID < 1000000;";
+    }
+  sql += "COMMIT;";
+  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* count = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "SELECT (SELECT COUNT(*) FROM CROP_INDICATOR_DATA) + (SELECT COUNT(*) FROM INDICATOR_DATA)",
+                                -1, &count, nullptr) == SQLITE_OK &&
+       sqlite3_step(count) == SQLITE_ROW;
+  if (ok) aRows = sqlite3_column_int64(count, 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  return ok;
+}
+
+double Median(std::vector<double> aTimes) {
+  std::sort(aTimes.begin(), aTimes.end());
+  const size_t n = aTimes.size();
+  return n % 2 ? aTimes[n / 2] : (aTimes[n / 2 - 1] + aTimes[n / 2]) / 2;
 }
 
 // One start: milliseconds to the mapped main window, or a negative number when it failed.
@@ -130,28 +173,55 @@ double OneStart(const char* aSelf) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]), argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  std::vector<int> scales;
+  for (int i = 2; i < argc; ++i) scales.push_back(std::max(1, std::atoi(argv[i])));
+  const bool oneDatabase = scales.empty();
+  if (oneDatabase) scales.push_back(1);
   const fs::path work = fs::temp_directory_path() / ("korvana-startup-bench-" + std::to_string(getpid()));
-  PrepareUser(work);
   const std::string self = fs::canonical("/proc/self/exe").string();
-  if (OneStart(self.c_str()) < 0) {
-    std::cerr << "The window program did not show its main window.\n";
-    return 1;
-  }
-  std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
-    const double ms = OneStart(self.c_str());
-    if (ms < 0) {
-      std::cerr << "Round " << r + 1 << ": the window program did not show its main window.\n";
+  std::map<int, std::vector<double>> times;
+  for (const int scale : scales) {
+    const fs::path user = work / ("x" + std::to_string(scale));
+    if (fs::exists(user)) continue;
+    PrepareUser(user);
+    long long rows = 0;
+    if (!Enlarge(user / "Korvana.db", scale, rows)) {
+      std::cerr << "The copy of " << scale << " times the demo's indicator rows could not be made.\n";
       return 1;
     }
-    times.push_back(ms);
-    std::printf("round %2d: %6.1f ms\n", r + 1, ms);
+    BecomeUser(user);
+    const double first = OneStart(self.c_str());
+    if (first < 0) {
+      std::cerr << "The window program did not show its main window.\n";
+      return 1;
+    }
+    if (!oneDatabase)
+      std::printf("%2d x the demo's indicator rows (%lld rows): first start %.1f ms\n", scale, rows, first);
+    times[scale];
   }
-  std::sort(times.begin(), times.end());
-  const size_t n = times.size();
-  const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-  std::printf("start-up to the mapped main window, %zu rounds: median %.1f ms, least %.1f ms (goal: within 250 ms)\n", n,
-              median, times.front());
+  for (int r = 0; r < rounds; ++r)
+    for (auto& [scale, list] : times) {
+      BecomeUser(work / ("x" + std::to_string(scale)));
+      const double ms = OneStart(self.c_str());
+      if (ms < 0) {
+        std::cerr << "Round " << r + 1 << ": the window program did not show its main window.\n";
+        return 1;
+      }
+      list.push_back(ms);
+      if (oneDatabase)
+        std::printf("round %2d: %6.1f ms\n", r + 1, ms);
+      else
+        std::printf("round %2d, %2d x: %6.1f ms\n", r + 1, scale, ms);
+    }
+  for (const auto& [scale, list] : times) {
+    const double least = *std::min_element(list.begin(), list.end());
+    if (oneDatabase)
+      std::printf("start-up to the mapped main window, %zu rounds: median %.1f ms, least %.1f ms (goal: within 250 ms)\n",
+                  list.size(), Median(list), least);
+    else
+      std::printf("%2d x the demo's indicator rows, %zu rounds: median %.1f ms, least %.1f ms (%.2f x the demo's median)\n",
+                  scale, list.size(), Median(list), least, Median(list) / Median(times.begin()->second));
+  }
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

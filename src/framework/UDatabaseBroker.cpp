@@ -16,6 +16,7 @@
 #include "framework/UBoundValue.h"
 #include "framework/UDbxConnections.h"
 #include "framework/UEntities.h"
+#include "framework/UIndicatorWriteRecord.h"
 #include "framework/UUserMessage.h"
 #include "platform/PlatformFolders.h"
 
@@ -1035,10 +1036,47 @@ bool TDatabaseBroker::TestDatabase(TDbmsType aDbmsType) {
   return result;
 }
 
+bool TDatabaseBroker::AnyIndicatorValueInBothTables() {
+  return GetObjects(TIndicatorValue::ClassType(), ".\\Queries\\DuplicateIndicatorValues.sql",
+                    static_cast<const TStringList*>(nullptr))
+             ->size() > 0;
+}
+
+// Under the write lock, where it can be had: with a trusted record only the keys written since
+// the last clean check are read, and a clean check empties the record; without one both tables
+// are read whole, and a clean check makes the record. A found duplicate leaves the record as it
+// was, so that the next check finds it again. Without the lock the check reads and changes nothing.
+bool TDatabaseBroker::DuplicatesSinceWriteRecord() {
+  namespace record = indicator_write_record;
+  TSQLConnection& connection = *FDatabase;
+  const bool locked = record::BeginWriteLock(connection);
+  try {
+    const bool trusted = record::Trusted(connection);
+    const bool found = trusted ? record::HoldsDuplicates(connection) : AnyIndicatorValueInBothTables();
+    if (locked && !found) {
+      if (trusted)
+        record::Clear(connection);
+      else
+        record::Make(connection);
+    }
+    if (locked) connection.ExecuteDirect(found ? "ROLLBACK" : "COMMIT");
+    return found;
+  } catch (...) {
+    if (locked) {
+      try {
+        connection.ExecuteDirect("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
 bool TDatabaseBroker::CheckForDuplicatesOk() {
-  auto rows = GetObjects(TIndicatorValue::ClassType(), ".\\Queries\\DuplicateIndicatorValues.sql",
-                         static_cast<const TStringList*>(nullptr));
-  if (rows->size() == 0) return true;
+  const bool found = FDatabase != nullptr && Kind().KeepsIndicatorWriteRecord()
+                         ? DuplicatesSinceWriteRecord()
+                         : AnyIndicatorValueInBothTables();
+  if (!found) return true;
   ShowMessageBox(
       "Tables CROP_INDICATOR_DATA and INDICATOR_DATA have duplicates. "
       "Please open the database and run query DUPLICATE_INDICATOR_DATA "

@@ -184,6 +184,10 @@ class TDatabaseBroker {
   static void ProcessMessages();
   const TDbmsKind& Kind() const { return DbmsKind(FDbmsType); }
   TSQLConnection& ConnectionOf(TDbmsType aType);
+  // The duplicate check over both indicator tables whole (the query file), and its form over the
+  // keys written since the last clean check, for the kinds that keep that record.
+  bool AnyIndicatorValueInBothTables();
+  bool DuplicatesSinceWriteRecord();
   static void AskCredentials(std::string& aUsername, std::string& aPassword);
   void ActivateAccess(const std::string& aProvider, const std::string& aUsername,
                       const std::string& aPassword);

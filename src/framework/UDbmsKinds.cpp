@@ -153,6 +153,7 @@ class TSqliteKind : public TDbmsKind {
   void Rollback(TSQLConnection& aConnection) const override {
     aConnection.ExecuteDirect("ROLLBACK;");
   }
+  bool KeepsIndicatorWriteRecord() const override { return true; }
 };
 
 std::string FirebirdConnectString(const TSQLConnection& aConnection) {

@@ -37,6 +37,10 @@ class TDbmsKind {
   virtual bool SendsCommit() const { return true; }
   virtual void Commit(TSQLConnection& aConnection) const = 0;
   virtual void Rollback(TSQLConnection& aConnection) const = 0;
+
+  // True: the database keeps the record of indicator keys written since the last duplicate check
+  // (UIndicatorWriteRecord), so that the check reads those keys instead of both tables whole.
+  virtual bool KeepsIndicatorWriteRecord() const { return false; }
 };
 
 // The kind object of a type (one shared instance per kind).

@@ -2,6 +2,7 @@
 // under the Access driver's name) and the Firebird test server, each on a small fixture.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
@@ -610,4 +611,113 @@ TEST_F(BrokerOnSqlite, AnEditedQueryFileIsReadAnew) {
   EXPECT_EQ(broker.GetStatementText(file, true), "-- second\nSELECT 33");
   fs::remove(path);
   EXPECT_THROW(broker.GetStatementText(file), std::runtime_error);
+}
+
+namespace {
+
+// Another program writing to the same file: its own connection, without the broker.
+void OtherProgram(const fs::path& aFile, const std::vector<std::string>& aStatements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(aFile.c_str(), &db), SQLITE_OK);
+  for (const auto& s : aStatements) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, s.c_str(), nullptr, nullptr, &error), SQLITE_OK) << s << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  sqlite3_close(db);
+}
+
+// One start's check, as the window program runs it after activating.
+bool StartChecks(const TFixtureDb& aDb) {
+  TDatabaseBroker::FreeInstance();
+  return Activate(aDb).TestDatabase(TDbmsType::Sqlite);
+}
+
+long long Recorded(const TFixtureDb& aDb) {
+  return Count(Activate(aDb), "SELECT COUNT(*) FROM INDICATOR_WRITES_SINCE_CHECK");
+}
+
+}  // namespace
+
+// The start-up check reads only the indicator keys written since the last clean check, yet still
+// finds every value that came to stand in both tables, however it was written and by whom.
+TEST_F(BrokerOnSqlite, TheDuplicateCheckFindsEveryWriteSinceTheLastCleanStart) {
+  struct TCase {
+    const char* Why;
+    std::vector<std::string> Writes;
+  };
+  const std::vector<TCase> cases = {
+      {"a crop value under a general value's key",
+       {"INSERT INTO CROP_INDICATOR_DATA VALUES (3, 2, 'RAIN', 15, 2001, 1, 1)"}},
+      {"a general value under a crop value's key (of the second crop)",
+       {"INSERT INTO INDICATOR_DATA VALUES (3, 'WBIOM', 15, 2001, 1, 1)"}},
+      {"a crop value moved onto a general value's key",
+       {"UPDATE CROP_INDICATOR_DATA SET INDICATOR_CODE = 'RAIN' WHERE STAT_CROP_NO = 1 AND IND_YEAR = 2000"}},
+      {"a general value moved onto a crop value's key",
+       {"UPDATE INDICATOR_DATA SET INDICATOR_CODE = 'WBIOM' WHERE DECADE = 15 AND IND_YEAR = 2001"}},
+      {"a value replaced in place by INSERT OR REPLACE",
+       {"INSERT OR REPLACE INTO CROP_INDICATOR_DATA VALUES (3, 1, 'RAIN', 16, 2000, 1, 2)"}},
+      {"the record's trigger dropped before the write",
+       {"DROP TRIGGER INDICATOR_WRITES_CROP_INSERT",
+        "INSERT INTO CROP_INDICATOR_DATA VALUES (3, 2, 'RAIN', 15, 2001, 1, 1)"}},
+      {"the record emptied after the write",
+       {"INSERT INTO CROP_INDICATOR_DATA VALUES (3, 2, 'RAIN', 15, 2001, 1, 1)",
+        "DROP TABLE INDICATOR_WRITES_SINCE_CHECK",
+        "CREATE TABLE INDICATOR_WRITES_SINCE_CHECK (REG_MAP_ID INTEGER NOT NULL, INDICATOR_CODE VARCHAR(20) NOT NULL, "
+        "DECADE SMALLINT NOT NULL, IND_YEAR INTEGER NOT NULL, PRIMARY KEY (REG_MAP_ID, INDICATOR_CODE, DECADE, "
+        "IND_YEAR))"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TTempFolder folder;
+    const TFixtureDb db = BuildFixture(TDbmsType::Sqlite, folder.Path());
+    TMessageBoxes boxes;
+    ASSERT_TRUE(StartChecks(db));
+    OtherProgram(db.File, c.Writes);
+    EXPECT_FALSE(StartChecks(db));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0].rfind("Tables CROP_INDICATOR_DATA and INDICATOR_DATA have duplicates. ", 0), 0u);
+    EXPECT_FALSE(StartChecks(db)) << "a found duplicate is found again at the next start";
+    TDatabaseBroker::FreeInstance();
+  }
+}
+
+// A clean check empties the record, so that the next start reads nothing; a duplicate found at
+// the first start (before the record exists) is found at every start until one value goes, and
+// the start after that makes the record.
+TEST_F(BrokerOnSqlite, TheRecordHoldsOnlyWhatWasWrittenSinceTheLastCleanCheck) {
+  TMessageBoxes boxes;
+  OtherProgram(FDb.File, {"INSERT INTO CROP_INDICATOR_DATA VALUES (3, 1, 'RAIN', 15, 2003, 1, 7)"});
+  EXPECT_FALSE(StartChecks(FDb));
+  EXPECT_FALSE(StartChecks(FDb));
+  EXPECT_EQ(Count(Activate(FDb), "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'INDICATOR_WRITES%'"), 0)
+      << "no record is made over a database that holds a duplicate";
+  OtherProgram(FDb.File, {"DELETE FROM CROP_INDICATOR_DATA WHERE INDICATOR_CODE = 'RAIN'"});
+  EXPECT_TRUE(StartChecks(FDb));
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+
+  OtherProgram(FDb.File, {"INSERT INTO INDICATOR_DATA VALUES (3, 'RAIN', 17, 2000, 1, 1)",
+                          "INSERT INTO INDICATOR_DATA VALUES (3, 'RAIN', 18, 2000, 1, 1)",
+                          "INSERT INTO CROP_INDICATOR_DATA VALUES (3, 1, 'WBIOM', 16, 2000, 1, 1)"});
+  EXPECT_EQ(Recorded(FDb), 2) << "general values always, a crop value only under a general key";
+  EXPECT_TRUE(StartChecks(FDb));
+  EXPECT_EQ(Recorded(FDb), 0);
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+}
+
+// Where the write lock cannot be had (here: a transaction is already open, as when a frame checks
+// in the middle of its writes) the check reads without changing the record, and still answers.
+TEST_F(BrokerOnSqlite, TheCheckWithoutTheWriteLockReadsAndChangesNothing) {
+  TMessageBoxes boxes;
+  ASSERT_TRUE(StartChecks(FDb));
+  TDatabaseBroker& broker = Activate(FDb);
+  broker.BeginTran();
+  broker.DeleteRecord("INSERT INTO INDICATOR_DATA VALUES (3, 'RAIN', 17, 2000, 1, 1)");
+  EXPECT_TRUE(broker.CheckForDuplicatesOk());
+  broker.DeleteRecord("INSERT INTO CROP_INDICATOR_DATA VALUES (3, 1, 'RAIN', 17, 2000, 1, 1)");
+  EXPECT_FALSE(broker.CheckForDuplicatesOk());
+  broker.Commit();
+  EXPECT_EQ(Recorded(FDb), 1);
+  EXPECT_FALSE(StartChecks(FDb));
+  EXPECT_EQ(boxes.Texts.size(), 2u);
 }

@@ -29,8 +29,12 @@ long long Scalar(TDatabaseBroker& aBroker, const std::string& aSql) {
 }  // namespace
 
 TEST(DemoDatabase, HoldsACountryWithYieldsIndicatorsAndATargetYear) {
-  const fs::path file = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
-  ASSERT_TRUE(fs::exists(file)) << "the build makes " << file;
+  const fs::path demo = fs::path(KORVANA_BIN_DIR) / "demo" / "Korvana.db";
+  ASSERT_TRUE(fs::exists(demo)) << "the build makes " << demo;
+  // A copy: the check writes its record into the database, and other tests copy the demo's file.
+  const TTempFolder folder;
+  const fs::path file = folder.Path() / "Korvana.db";
+  fs::copy_file(demo, file);
   SetUpProgramFolder();
   TDatabaseBroker& broker = TDatabaseBroker::Instance(file.string(), "", "", "Sqlite", false);
   EXPECT_TRUE(broker.TestDatabase(TDbmsType::Sqlite));
