@@ -28,6 +28,7 @@
 #include <locale>
 #include <sstream>
 
+#include "DbTestSupport.h"
 #include "SwitcherTestSupport.h"
 #include "TestFiles.h"
 #include "TestFolders.h"
@@ -49,6 +50,7 @@
 #include "datamgmt/UFormSaveModelTestResults.h"
 #include "datamgmt/UFormSettingsView.h"
 #include "datamgmt/UFrameSettingsDuplicator.h"
+#include "framework/UApplication.h"
 #include "framework/UCookieTool.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/USettingsBroker.h"
@@ -402,6 +404,31 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   EXPECT_EQ(reconnected.ModelFile, fresh.ModelFile);
   EXPECT_EQ(reconnected.Results, fresh.Results);
   CloseWindow();
+}
+
+// A database found unsuitable ends the program as the message says: the main window closes without
+// asking whether to exit, so that no Cancel can keep it running on the unusable database.
+TEST_F(ReconnectWalkthrough, AnUnsuitableDatabaseEndsTheProgramWithoutAQuestion) {
+  StartWindow();
+  dbtest::TFixtureDb unsuitable;
+  unsuitable.Kind = TDbmsType::Sqlite;
+  unsuitable.File = Root / "unsuitable.db";
+  dbtest::ExecOnFixture(unsuitable, {"CREATE TABLE OTHER (A INTEGER)"});
+  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, unsuitable.File); });
+  const std::vector<QString> shown = Dialogs->MessageTexts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The database is NOT suitable for use with this application! It's unfortunate, but Korvana has "
+                      "to close now."),
+            shown.end());
+  ASSERT_TRUE(ProgramEndRequested());
+
+  Dialogs->AnswerMessage(dbCancel);  // what the analyst would answer to a question
+  Form->close();  // as the application's end closes its windows
+  uitest::ProcessEvents();
+  const std::vector<QString> after = Dialogs->MessageTexts();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Exit Korvana?"), 0);
+  EXPECT_FALSE(Form->isVisible());
+  ClearProgramEndRequest();
 }
 
 // Two database changes in one start, from the preconfigured data source (on a copy of the demo
