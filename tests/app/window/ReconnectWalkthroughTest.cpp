@@ -406,6 +406,31 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   CloseWindow();
 }
 
+// After a switch to another database nothing is selected yet: the data view shows no cells, as
+// before the first selection, not the former selection's grid without its texts; the analyst's
+// first pick shows its data.
+TEST_F(ReconnectWalkthrough, AfterASwitchToAnotherFileTheDataViewWaitsEmptyForTheSelection) {
+  StartWindow();
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+  const fs::path copy = Root / "copy.db";
+  fs::copy_file(Database, copy);
+  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, copy); });
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), copy.string());
+  Form->ShowMainPage(mpDataAnalysis);
+  uitest::ProcessEvents();
+  auto* page = dynamic_cast<TDataDefinitionFrame*>(Form->DataDefinitionFrame());
+  ASSERT_NE(page, nullptr);
+  const QAbstractItemModel* shown = page->FrameDataview->AdvStringGrid->model();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowCount(), 0);
+  EXPECT_EQ(shown->columnCount(), 0);
+  EXPECT_TRUE(Form->grab().save(
+      QString::fromStdString((windowtest::ArtifactsFolder() / "data-view-after-switch.png").string())));
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+}
+
 // A database found unsuitable ends the program as the message says: the main window closes without
 // asking whether to exit, so that no Cancel can keep it running on the unusable database.
 TEST_F(ReconnectWalkthrough, AnUnsuitableDatabaseEndsTheProgramWithoutAQuestion) {
@@ -414,7 +439,15 @@ TEST_F(ReconnectWalkthrough, AnUnsuitableDatabaseEndsTheProgramWithoutAQuestion)
   unsuitable.Kind = TDbmsType::Sqlite;
   unsuitable.File = Root / "unsuitable.db";
   dbtest::ExecOnFixture(unsuitable, {"CREATE TABLE OTHER (A INTEGER)"});
-  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, unsuitable.File); });
+  QTimer::singleShot(0, [&] {
+    auto* switcher = qobject_cast<TFormDatabaseSwitcher*>(QApplication::activeModalWidget());
+    ASSERT_NE(switcher, nullptr);
+    ChooseFile(*switcher, unsuitable.File);
+    switcher->BitBtnSwitch->click();
+    switcher->BitBtnOk->click();
+  });
+  Form->MenuFile->findChild<QAction*>("MiConnect")->trigger();
+  uitest::ProcessEvents();
   const std::vector<QString> shown = Dialogs->MessageTexts();
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "The database is NOT suitable for use with this application! It's unfortunate, but Korvana has "
@@ -426,7 +459,9 @@ TEST_F(ReconnectWalkthrough, AnUnsuitableDatabaseEndsTheProgramWithoutAQuestion)
   Form->close();  // as the application's end closes its windows
   uitest::ProcessEvents();
   const std::vector<QString> after = Dialogs->MessageTexts();
-  EXPECT_EQ(std::count(after.begin(), after.end(), "Exit Korvana?"), 0);
+  QStringList asked;
+  for (const QString& text : after) asked << text;
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Exit Korvana?"), 0) << asked.join(" | ").toStdString();
   EXPECT_FALSE(Form->isVisible());
   ClearProgramEndRequest();
 }

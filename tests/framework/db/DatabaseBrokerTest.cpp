@@ -445,10 +445,16 @@ TEST_F(BrokerOnSqlite, AWriteWaitsForAnotherProgramsLockThenFailsAsBusy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other->ExecuteDirect("COMMIT");
   });
-  broker.BeginTran();
-  broker.GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 2");
-  broker.Commit();
+  std::string waited;
+  try {
+    broker.BeginTran();
+    broker.GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 2");
+    broker.Commit();
+  } catch (const std::exception& e) {
+    waited = e.what();
+  }
   release.join();
+  EXPECT_EQ(waited, "") << "the write waits for the lock";
   EXPECT_EQ(Count(broker, "SELECT COUNT(*) FROM STAT_CROP"), 1);
 
   other->ExecuteDirect("BEGIN IMMEDIATE;");
