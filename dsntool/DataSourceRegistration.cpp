@@ -111,10 +111,12 @@ std::string CheckedName(const std::string& name, std::ostream& out) {
 TAttributeList BuildAttributes(const std::string& name, const std::string& path, const std::string& description) {
   if (HasControlCharacter(name)) throw EDataSourceError("The data-source name contains a control character");
   if (HasControlCharacter(path)) throw EDataSourceError("The database file path contains a control character");
-  if (path.size() > MaxValueLength("DBQ"))
+  if (path.size() > MaxValueLength("Database"))
     throw EDataSourceError("The database file path is " + std::to_string(path.size()) +
-                           " characters long; odbc.ini keeps at most " + std::to_string(MaxValueLength("DBQ")));
-  return {{"DSN", name}, {"DBQ", path}, {"Description", description}};
+                           " characters long; odbc.ini keeps at most " + std::to_string(MaxValueLength("Database")));
+  // An Access driver reads its file from DBQ; the SQLite ODBC driver, which stands in for it where
+  // there is none, from Database.
+  return {{"DSN", name}, {"DBQ", path}, {"Database", path}, {"Description", description}};
 }
 
 bool IsAdministrator() {

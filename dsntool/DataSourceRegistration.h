@@ -24,7 +24,8 @@ class EDataSourceError : public std::runtime_error {
 // character, more than 32 characters, or one of []{}(),;?*=!@\.
 std::string CheckedName(const std::string& name, std::ostream& out);
 
-// The entries "DSN", "DBQ" and "Description" of the data source. Raises EDataSourceError when the
+// The entries "DSN", "DBQ", "Database" (the same path, for the SQLite ODBC driver under the Access
+// driver's name) and "Description" of the data source. Raises EDataSourceError when the
 // name or the path holds a control character (a line break would start a new key or section in
 // odbc.ini, for instance one naming another driver library), or when the path is longer than
 // odbc.ini keeps (it would be cut silently).

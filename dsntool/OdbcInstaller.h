@@ -1,8 +1,10 @@
-// Our layer over unixODBC's installer library: registering a data source in the user's or the
-// system's odbc.ini.
+// Registering a data source in the user's or the system's odbc.ini, the file that unixODBC's
+// installer library names for the scope.
 //
 // The driver's own set-up routine is not used (the driver registered under the Access name has
-// none here), so the section and its keys are written directly.
+// none here). Nor is the installer's writer: it rewrites the file in place several times per data
+// source, so that a kill or a full disk leaves it cut or empty, and it splits lines longer than it
+// reads. The file is written whole beside the old one and then takes its place.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,8 @@ using TAttributeList = std::vector<TAttribute>;
 
 enum class TDsnScope { User, System };
 
-// The longest value that odbc.ini keeps for aKey: the installer cuts a longer one silently.
+// The longest value of aKey that the installer and the drivers read from odbc.ini whole: they cut
+// a longer line silently.
 std::size_t MaxValueLength(const std::string& aKey);
 
 // Section names of odbc.ini that belong to the ODBC configuration itself ("ODBC",
@@ -54,9 +57,10 @@ struct TInstallerError {
 };
 
 // Writes the data source named by the "DSN" entry of `attributes` for `driver`, with every other
-// entry as a key of its section, into the odbc.ini of `scope`. An existing data source of that name
-// is replaced. On failure fills `error` with the installer's first error and answers false. The
-// installer's configuration mode is what it was before, whatever the outcome.
+// entry as a key of its section, into the odbc.ini of `scope`; every other line of the file stays
+// as it was. An existing data source of that name is replaced in its place. The entries are read
+// back from the file written. On failure (the file is no regular file, cannot be written whole, or
+// does not read back as written) fills `error` and answers false; the file is then as it was.
 bool AddDataSource(TDsnScope scope, const std::string& driver, const TAttributeList& attributes,
                    TInstallerError& error);
 

@@ -124,6 +124,9 @@ void TDataDefSubFrame::CommitResult() {
 }
 
 void TDataDefSubFrame::ClearGrid() {
+  // Nothing is selected after a reset (a change of database): the grid has no cells, as before the
+  // first selection, instead of the former selection's rows and columns without their texts.
+  FSheet.Grid.SetSize(0, 0);
   FSheet.Grid.Clear();
   FSheet.RemoveIncludeCheckBoxes();
   RenderGrid();

@@ -646,7 +646,9 @@ bool TFormMain::ConfirmExit(bool aFromMenu) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* aEvent) {
-  if (FConfirmedExit) {
+  // A fatal condition ends the program as its message said: no question that could keep it open
+  // on what it found unusable.
+  if (FConfirmedExit || ProgramEndRequested()) {
     aEvent->accept();
     return;
   }

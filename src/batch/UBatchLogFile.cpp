@@ -1,6 +1,7 @@
 #include "batch/UBatchLogFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kInUse = "another batch run that goes on writes its log there";
 
 std::string ErrnoText(int aError) { return std::strerror(aError); }
 
@@ -48,6 +51,9 @@ int OpenOwnFile(const fs::path& aFile, std::string& aReason) {
   } else {
     aReason = Refusal(info);
   }
+  // The lock lasts as long as the file is open, and ends with the process however it ends.
+  if (aReason.empty() && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    aReason = errno == EWOULDBLOCK ? kInUse : ErrnoText(errno);
   if (aReason.empty() && ::ftruncate(fd, 0) != 0) aReason = ErrnoText(errno);
   if (aReason.empty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) aReason = ErrnoText(errno);
   if (!aReason.empty()) {
@@ -74,15 +80,41 @@ bool EnsurePrivateFolder(const fs::path& aFolder, std::string& aReason) {
   return aReason.empty();
 }
 
-// A new file at aFile (whatever stood there is removed first: the folder is ours).
+// Whether a log of another run that goes on holds aFile.
+bool HeldByAnotherRun(const fs::path& aFile) {
+  const int fd = ::open(aFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// A new file at aFile (whatever stood there is removed first: the folder is ours), unless the log
+// of a run that goes on is there.
 int OpenFreshFile(const fs::path& aFile, std::string& aReason) {
+  if (HeldByAnotherRun(aFile)) {
+    aReason = kInUse;
+    return -1;
+  }
   if (::unlink(aFile.c_str()) != 0 && errno != ENOENT) {
     aReason = ErrnoText(errno);
     return -1;
   }
   const int fd = ::open(aFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) aReason = ErrnoText(errno);
+  if (fd < 0) {
+    aReason = ErrnoText(errno);
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    aReason = ErrnoText(errno);
+    ::close(fd);
+    return -1;
+  }
   return fd;
+}
+
+// The name of this run's own log beside aFile: "Korvana_batch-<process id>.log".
+fs::path RunOwnName(const fs::path& aFile) {
+  return aFile.parent_path() /
+         (aFile.stem().string() + "-" + std::to_string(::getpid()) + aFile.extension().string());
 }
 
 }  // namespace
@@ -96,14 +128,35 @@ fs::path TBatchLogFile::PrivateFolder(const fs::path& aTempFolder) {
 bool TBatchLogFile::Open(const fs::path& aFile, const fs::path& aPrivateFolder, std::ostream& aErrors) {
   Close();
   std::string reason;
-  FFd = OpenOwnFile(aFile, reason);
+  fs::path wanted = aFile;
+  FFd = OpenOwnFile(wanted, reason);
+  if (FFd < 0 && reason == kInUse) {
+    // Two runs at the same time: the other run's record stays whole, this run writes its own.
+    wanted = RunOwnName(aFile);
+    std::string ownReason;
+    FFd = OpenOwnFile(wanted, ownReason);
+    if (FFd >= 0) {
+      FFileName = wanted;
+      aErrors << "The batch log is not written to " << aFile.string() << " (" << reason << ") but to "
+              << wanted.string() << "." << std::endl;
+      return true;
+    }
+    reason += "; " + wanted.filename().string() + ": " + ownReason;
+  }
   if (FFd >= 0) {
     FFileName = aFile;
     return true;
   }
-  const fs::path fresh = aPrivateFolder / aFile.filename();
+  fs::path fresh = aPrivateFolder / wanted.filename();
   std::string freshReason;
-  if (EnsurePrivateFolder(aPrivateFolder, freshReason)) FFd = OpenFreshFile(fresh, freshReason);
+  if (EnsurePrivateFolder(aPrivateFolder, freshReason)) {
+    FFd = OpenFreshFile(fresh, freshReason);
+    if (FFd < 0 && freshReason == kInUse) {
+      reason += "; " + fresh.string() + ": " + freshReason;
+      fresh = RunOwnName(fresh);
+      FFd = OpenFreshFile(fresh, freshReason);
+    }
+  }
   if (FFd < 0) {
     aErrors << "The batch log cannot be written: not to " << aFile.string() << " (" << reason << "), nor to "
             << fresh.string() << " (" << freshReason << ")." << std::endl;

@@ -7,6 +7,9 @@
 // a device, a directory, another user's file or a file with further hard links is never opened
 // for writing (a FIFO or device is not even opened). In their place a fresh file of the same
 // name is made in this user's own folder below the temporary folder, and standard error says so.
+//
+// An open log is locked. A second run at the same time finds the lock and writes its own log beside
+// the first, "<name>-<process id>.log" (standard error says so), so that neither record is cut.
 
 #include <filesystem>
 #include <iosfwd>

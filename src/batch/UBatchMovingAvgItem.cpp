@@ -111,5 +111,5 @@ int TBatchMovingAvgItem::Run() {
 
   // 9, 10. Settings, saved with the run in one transaction.
   SaveBatchRun(run, record, forecastRow, *settings);
-  return runId;
+  return run.GetRUN_ID();  // the save may have renumbered it
 }

@@ -183,7 +183,7 @@ int TBatchScenarioItem::Run() {
 
   // 12, 13. Settings, saved with the run in one transaction.
   SaveBatchRun(run, record, forecastRow, *settings);
-  return runId;
+  return run.GetRUN_ID();  // the save may have renumbered it
 }
 
 TScenarioModelType ChooseScenarioModelType(double aTrendRmse, double aPlainRmse, double aWeightedRmse) {

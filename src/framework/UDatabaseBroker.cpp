@@ -320,9 +320,12 @@ void TDatabaseBroker::ActivateAccess(const std::string& aProvider, const std::st
 std::string TDatabaseBroker::AccessConnectionString(const std::string& aProvider,
                                                     const std::string& aUsername,
                                                     const std::string& aPassword, bool aUseDps) {
-  std::string s = aUseDps ? "DSN=" + aProvider + ";" + "DRIVER={" + kAccessDriver + "};"
-                          : "DRIVER={" + std::string(kAccessDriver) + "};DBQ=" + aProvider + ";";
-  // User and password go in braces where they hold a character that would split the string.
+  // Every value goes in braces where it holds a character that would split the string, so that a
+  // path or name can never add an attribute of its own. A file is named twice: an Access driver
+  // reads DBQ, the SQLite ODBC driver that stands in for it on Linux reads Database.
+  const std::string value = OdbcAttributeValue(aProvider);
+  std::string s = aUseDps ? "DSN=" + value + ";" + "DRIVER={" + kAccessDriver + "};"
+                          : "DRIVER={" + std::string(kAccessDriver) + "};DBQ=" + value + ";Database=" + value + ";";
   if (!aUsername.empty() && !aPassword.empty())
     s += "UID=" + OdbcAttributeValue(aUsername) + ";PWD=" + OdbcAttributeValue(aPassword) + ";";
   s += "DriverId=25;FIL=MS Access;";
@@ -456,22 +459,7 @@ std::string TDatabaseBroker::GetDataSourceName() const {
   std::string result;
   switch (FDbmsType) {
     case TDbmsType::Access: {
-      const std::string key = FUseDps ? "DSN=" : "DBQ=";
-      std::string rest = FDatabase->Param("ConnectionString");
-      size_t start = 0;
-      while (start <= rest.size()) {
-        const size_t end = std::min(rest.find(';', start), rest.size());
-        std::string item = rest.substr(start, end - start);
-        const size_t first = item.find_first_not_of(' ');
-        item = first == std::string::npos ? std::string() : item.substr(first);
-        if (item.rfind(key, 0) == 0) {
-          result = item.substr(key.size());
-          while (!result.empty() && result.back() == ' ') result.pop_back();
-          return result;
-        }
-        start = end + 1;
-      }
-      return {};
+      return OdbcAttributeOf(FDatabase->Param("ConnectionString"), FUseDps ? "DSN" : "DBQ");
     }
     case TDbmsType::Sqlite:
     case TDbmsType::Firebird:

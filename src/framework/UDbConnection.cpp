@@ -1,5 +1,7 @@
 #include "framework/UDbConnection.h"
 
+#include "framework/UDbmsKinds.h"
+
 #include <soci/firebird/soci-firebird.h>
 #include <soci/odbc/soci-odbc.h>
 #include <soci/soci.h>
@@ -77,8 +79,17 @@ std::string SociQuote(const std::string& aValue) {
 
 namespace {
 
+// A lock that another program held for the whole busy timeout is told as such.
+std::string SqliteErrorText(int aResult, const std::string& aMessage) {
+  if ((aResult & 0xFF) != SQLITE_BUSY) return aMessage;
+  return "The database is busy: another program kept it locked for longer than " +
+         std::to_string(SqliteBusyTimeout()) + " seconds (" + aMessage + ")";
+}
+
 // SOCI's message without the statement text that it appends as context.
 [[noreturn]] void Reraise(const soci::soci_error& aError) {
+  if (const auto* sqlite = dynamic_cast<const soci::sqlite3_soci_error*>(&aError))
+    throw std::runtime_error(SqliteErrorText(sqlite->result(), aError.get_error_message()));
   throw std::runtime_error(aError.get_error_message());
 }
 
@@ -528,7 +539,8 @@ long long TSociConnection::ExecuteKept(TPreparedWrite& aWrite) {
   sqlite_api::sqlite3* db = sqlite_api::sqlite3_db_handle(statement);
   const int result = sqlite_api::sqlite3_step(statement);
   if (result != SQLITE_DONE && result != SQLITE_ROW) {
-    const std::string message = std::string("sqlite3_statement_backend::loadOne: ") + sqlite_api::sqlite3_errmsg(db);
+    const std::string message =
+        SqliteErrorText(result, std::string("sqlite3_statement_backend::loadOne: ") + sqlite_api::sqlite3_errmsg(db));
     sqlite_api::sqlite3_reset(statement);
     throw std::runtime_error(message);
   }

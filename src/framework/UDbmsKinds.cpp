@@ -1,5 +1,6 @@
 #include "framework/UDbmsKinds.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string DbmsTypeName(TDbmsType aType) {
@@ -34,6 +35,56 @@ std::string OdbcAttributeValue(const std::string& aValue) {
     if (c == '}') result += '}';
   }
   return result + "}";
+}
+
+namespace {
+int gSqliteBusyTimeout = kSqliteBusyTimeoutSeconds;
+}
+
+int SqliteBusyTimeout() { return gSqliteBusyTimeout; }
+
+void SetSqliteBusyTimeoutForTesting(int aSeconds) { gSqliteBusyTimeout = aSeconds < 0 ? kSqliteBusyTimeoutSeconds : aSeconds; }
+
+std::string OdbcAttributeOf(const std::string& aConnectionString, const std::string& aKey) {
+  const std::string prefix = aKey + "=";
+  size_t at = 0;
+  while (at < aConnectionString.size()) {
+    at = aConnectionString.find_first_not_of(' ', at);
+    if (at == std::string::npos) break;
+    const bool match = aConnectionString.compare(at, prefix.size(), prefix) == 0;
+    const size_t semicolon = aConnectionString.find(';', at);
+    size_t valueAt = aConnectionString.find('=', at);
+    if (valueAt == std::string::npos) break;
+    if (valueAt > semicolon) {  // an item without a value
+      at = semicolon + 1;
+      continue;
+    }
+    ++valueAt;
+    std::string value;
+    size_t end = valueAt;
+    if (valueAt < aConnectionString.size() && aConnectionString[valueAt] == '{') {
+      // Braced: "}}" stands for one "}", a single "}" closes the value.
+      for (end = valueAt + 1; end < aConnectionString.size(); ++end) {
+        if (aConnectionString[end] != '}') {
+          value += aConnectionString[end];
+        } else if (end + 1 < aConnectionString.size() && aConnectionString[end + 1] == '}') {
+          value += '}';
+          ++end;
+        } else {
+          ++end;
+          break;
+        }
+      }
+      end = std::min(aConnectionString.find(';', end), aConnectionString.size());
+    } else {
+      end = std::min(aConnectionString.find(';', valueAt), aConnectionString.size());
+      value = aConnectionString.substr(valueAt, end - valueAt);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+    }
+    if (match) return value;
+    at = end + 1;
+  }
+  return {};
 }
 
 namespace {
@@ -124,7 +175,7 @@ std::string SqliteConnectString(const TSQLConnection& aConnection) {
   std::string file = aConnection.Param("Database");
   for (char& c : file)
     if (c == '\\') c = '/';
-  return "dbname=" + SociQuote(file);
+  return "dbname=" + SociQuote(file) + " timeout=" + std::to_string(SqliteBusyTimeout());
 }
 
 // SQLite takes the transaction statements as they are.
@@ -146,8 +197,11 @@ class TSqliteKind : public TDbmsKind {
     SplitTableColumn(aSeqName, table, column);
     return "SELECT IFNULL(MAX(" + column + "),0) + 1 FROM " + table;
   }
+  // IMMEDIATE takes the write lock at once, waiting for it as long as the busy timeout lets: a
+  // transaction that read first and wanted to write later would fail at once where another
+  // program writes, since SQLite cannot wait for a lock that the other one waits for in turn.
   void BeginTran(TSQLConnection& aConnection) const override {
-    aConnection.ExecuteDirect("BEGIN;");
+    aConnection.ExecuteDirect("BEGIN IMMEDIATE;");
   }
   void Commit(TSQLConnection& aConnection) const override { aConnection.ExecuteDirect("COMMIT"); }
   void Rollback(TSQLConnection& aConnection) const override {

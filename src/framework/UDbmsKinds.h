@@ -46,8 +46,20 @@ class TDbmsKind {
 // The kind object of a type (one shared instance per kind).
 const TDbmsKind& DbmsKind(TDbmsType aType);
 
+// How long a statement on an SQLite file waits for a lock that another program holds before it
+// fails as busy: long enough for another program's save or import to end.
+inline constexpr int kSqliteBusyTimeoutSeconds = 60;
+int SqliteBusyTimeout();
+// Sets the wait for connections opened from now on; a negative value restores the default.
+void SetSqliteBusyTimeoutForTesting(int aSeconds);
+
 // Text between single quotes with every single quote inside doubled.
 std::string QuotedSqlString(const std::string& aText);
 
 // An ODBC attribute value, in braces when it holds a character that would end or split it.
 std::string OdbcAttributeValue(const std::string& aValue);
+
+// The value of the first attribute aKey of an ODBC connection string (its item, trimmed of leading
+// blanks, begins with aKey and "="), taken out of its braces; trailing blanks of a plain value are
+// dropped. Empty when there is none.
+std::string OdbcAttributeOf(const std::string& aConnectionString, const std::string& aKey);

@@ -364,6 +364,18 @@ void TResultsManager::WriteSettings(TSettings& ASettings) {
   }
 }
 
+void TResultsManager::RenumberRun(TForecastRun& aRun, TModelIndicatifs& aRecord, TForecastedNutsYield& aForecast,
+                                  TSettings* aSettings) {
+  const TDbmsType kind = TDatabaseBroker::StrToDbmsType(DatabaseBroker->DatabaseMgmtSystem());
+  if (kind != TDbmsType::Sqlite && kind != TDbmsType::Access) return;
+  const int next = DatabaseBroker->GetNextValueFor("RUN\\RUN_ID");
+  if (next <= aRun.GetRUN_ID()) return;
+  aRun.SetRUN_ID(next);
+  aRecord.SetRUN_ID(next);
+  aForecast.SetRUN_ID(next);
+  if (aSettings != nullptr) aSettings->SetRUN_ID(next);
+}
+
 void TResultsManager::SaveResults(TForecastedNutsYield& aResult1, TModelIndicatifs& aResult2,
                                   TForecastRun& aResult3, TSettings* aSettings) {
   struct TForget {
@@ -394,6 +406,7 @@ void TResultsManager::SaveResultsBatch(TForecastRun& aResult1, TModelIndicatifs&
   try {
     ThenReconnectWhenAccess([&] {
       InTransaction([&] {
+        RenumberRun(aResult1, aResult2, aResult3, aSettings);
         SaveSavable(aResult1);
         SaveIndicatifsDetails(aResult2);
         SaveSavable(aResult3);

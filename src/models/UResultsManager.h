@@ -70,6 +70,11 @@ class TResultsManager : public TObject {
   auto ThenReconnectWhenAccess(F&& aWrite);
 
   void SaveSavable(const TSavable& aObject);
+  // Another program may have saved a run since the run's identifier was taken: where identifiers
+  // are counted as MAX + 1 it is taken again within the save's transaction, whose write lock
+  // keeps any other program from taking the same one, and given to every row of the run.
+  void RenumberRun(TForecastRun& aRun, TModelIndicatifs& aRecord, TForecastedNutsYield& aForecast,
+                   TSettings* aSettings);
   void SaveIndicatifsDetails(TModelIndicatifs& aRecord);
   void WriteSettings(TSettings& ASettings);
   void DeleteRun(int aRunId, const std::vector<std::string>& aTables, const std::string& aMessage);

@@ -6,11 +6,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -412,6 +415,89 @@ TEST_F(BatchEndToEnd, AScenarioAndAMovingAverageItemOfTheDemoFileAreSaved) {
   EXPECT_EQ(Query("SELECT STRVALUE FROM MODEL_SETTINGS WHERE RUN_ID=1 AND DESCRIPTION='IncludedIndicators'"),
             "RAIN,TAVG,RAD,CWB,NDVI");
   EXPECT_EQ(Query("SELECT NUMVALUE FROM MODEL_SETTINGS WHERE RUN_ID=2 AND DESCRIPTION='WindowSize'"), "5.0");
+}
+
+// The SQLite ODBC driver registered under the Access driver's name in a private ODBC configuration
+// that the runs of the test inherit; false when the driver is missing.
+bool UseAccessStandIn() {
+  fs::path driver;
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc"})
+    if (fs::exists(fs::path(dir) / "libsqlite3odbc.so")) driver = fs::path(dir) / "libsqlite3odbc.so";
+  if (driver.empty()) return false;
+  const fs::path odbc = ProcessFolder() / "odbc";
+  fs::create_directories(odbc);
+  WriteFile(odbc / "odbcinst.ini", "[Microsoft Access Driver (*.mdb, *.accdb)]\nDriver=" + driver.string() + "\n");
+  WriteFile(odbc / "odbc.ini", "");
+  setenv("ODBCSYSINI", odbc.c_str(), 1);
+  setenv("ODBCINI", (odbc / "odbc.ini").c_str(), 1);
+  return true;
+}
+
+// How many items a batch log tells as saved.
+int SavedItems(const std::string& aLog) {
+  int saved = 0;
+  for (std::size_t at = 0; (at = aLog.find("] ForecastRun(", at)) != std::string::npos; ++at) ++saved;
+  return saved;
+}
+
+// Two programs run the demo settings file on one database at the same time: each waits for the
+// other's writes, and every item of both is saved under run identifiers of its own.
+TEST_F(BatchEndToEnd, TwoBatchRunsOnOneDatabaseSaveEveryItemOfBoth) {
+  WriteFile(Root / "start" / "s.csv", ReadFile(fs::path(KORVANA_SOURCE_DIR) / "demo" / "DemoBatch.csv"));
+  const fs::path other = Root / "other";
+  fs::create_directories(other / "start");
+  WriteFile(other / "start" / "s.csv", ReadFile(Root / "start" / "s.csv"));
+  TRun second;
+  std::thread parallel([&] { second = RunKorvana(other, Ini, {"/batch", "s.csv"}, other / "start"); });
+  const TRun first = Batch({"/batch", "s.csv"}, Root / "start");
+  parallel.join();
+
+  EXPECT_GT(SavedItems(first.Log), 1) << first.Log;
+  EXPECT_EQ(SavedItems(second.Log), SavedItems(first.Log)) << second.Log;
+  for (const TRun* run : {&first, static_cast<const TRun*>(&second)}) {
+    EXPECT_EQ(run->Log.find("busy"), std::string::npos) << run->Log;
+    EXPECT_EQ(run->Log.find("locked"), std::string::npos) << run->Log;
+  }
+  EXPECT_EQ(Count("RUN"), SavedItems(first.Log) + SavedItems(second.Log));
+  EXPECT_EQ(Query("SELECT COUNT(DISTINCT RUN_ID) FROM MODEL_SETTINGS"), std::to_string(Count("RUN")));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION"), std::to_string(Count("RUN")));
+}
+
+// The Access kind opens a file named in the INI through the ODBC driver registered under the
+// Access driver's name (here the SQLite ODBC driver, which reads its file from Database=).
+TEST_F(BatchEndToEnd, AnAccessKindFileSavesItsRuns) {
+  ASSERT_TRUE(UseAccessStandIn()) << "the SQLite ODBC driver is installed by scripts/install-deps";
+  const fs::path access = Root / "Korvana.mdb";
+  fs::rename(Database, access);
+  Database = access;
+  SetIni("DbQualifier", access.string());
+  SetIni("TempDbms", "Access");
+  SetIni("Dbms", "Access");
+
+  const TRun run = Batch({kGood});
+
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_EQ(SavedItems(run.Log), 1) << run.Log;
+  EXPECT_EQ(Count("RUN"), 1);
+  EXPECT_EQ(Count("MODEL_SETTINGS", "RUN_ID=1"), 30);
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS", "RUN_ID=1"), 1);
+}
+
+// A path that holds ";Database=<other file>" names one file: the runs never go into the other.
+TEST_F(BatchEndToEnd, AnAccessKindPathCannotNameAnotherFile) {
+  ASSERT_TRUE(UseAccessStandIn());
+  // The file the path names exists as it stands; the other one is the demo database.
+  const fs::path tricky = Root / ("k;Database=" + Database.string());
+  fs::create_directories(tricky.parent_path());
+  WriteFile(tricky, "");
+  SetIni("DbQualifier", tricky.string());
+  SetIni("TempDbms", "Access");
+  SetIni("Dbms", "Access");
+
+  const TRun run = Batch({kGood});
+
+  EXPECT_EQ(SavedItems(run.Log), 0) << run.Log;
+  EXPECT_EQ(Count("RUN"), 0);
 }
 
 TEST_F(BatchEndToEnd, ASettingsFileWithAKeyThatIsNoNumberRunsNoItem) {

@@ -115,6 +115,39 @@ TEST_F(BatchLogFileTest, AFileLeftInThePrivateFolderIsReplacedNotFollowed) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Private / "Korvana_batch.log")));
 }
 
+// Two runs at the same time: the first keeps the log's name and its whole record, the second
+// writes its own log beside it and says where; once the first has ended, the name is free again.
+// The same holds where both runs write to the private folder.
+TEST_F(BatchLogFileTest, ASecondRunAtTheSameTimeKeepsTheFirstRunsRecordWhole) {
+  for (const bool inPrivateFolder : {false, true}) {
+    SCOPED_TRACE(inPrivateFolder ? "in the private folder" : "at the log's name");
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    if (inPrivateFolder) fs::create_symlink(Root / "elsewhere", Log);
+    const fs::path first = inPrivateFolder ? Private / Log.filename() : Log;
+    const fs::path second = first.parent_path() / ("Korvana_batch-" + std::to_string(::getpid()) + ".log");
+    TBatchLogFile one, two;
+    std::ostringstream errors;
+    ASSERT_TRUE(one.Open(Log, Private, errors));
+    EXPECT_EQ(one.FileName(), first);
+    EXPECT_TRUE(one.Append("first: one\n"));
+    errors.str("");
+    ASSERT_TRUE(two.Open(Log, Private, errors));
+    EXPECT_EQ(two.FileName(), second);
+    EXPECT_NE(errors.str().find("another batch run that goes on writes its log there"), std::string::npos)
+        << errors.str();
+    EXPECT_NE(errors.str().find(second.string()), std::string::npos) << errors.str();
+    EXPECT_TRUE(two.Append("second: one\n"));
+    EXPECT_TRUE(one.Append("first: two\n"));
+    one.Close();
+    two.Close();
+    EXPECT_EQ(ReadFile(first), "first: one\nfirst: two\n");
+    EXPECT_EQ(ReadFile(second), "second: one\n");
+    ASSERT_TRUE(one.Open(Log, Private, errors));
+    EXPECT_EQ(one.FileName(), first);
+  }
+}
+
 TEST_F(BatchLogFileTest, NoWritablePlaceAtAllIsAFailure) {
   struct Case {
     const char* why;

@@ -37,19 +37,6 @@ void RunBrellin(const std::string& aName, const fs::path& aFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brellin " << aName << " " << aFile;
 }
 
-// The stand-in driver's own key for the file, after each source's lines (once).
-void AddDatabaseKeys() {
-  std::ifstream in(OdbcFolder() / "odbc.ini");
-  std::string text, line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Database", 0) == 0) continue;
-    text += line + "\n";
-    if (line.rfind("DBQ", 0) == 0) text += "Database" + line.substr(3) + "\n";
-  }
-  in.close();
-  std::ofstream(OdbcFolder() / "odbc.ini") << text;
-}
-
 class TOdbcEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -66,7 +53,6 @@ class TOdbcEnvironment : public ::testing::Environment {
     RunBrellin(kCropDsn, CropFile());
     RunBrellin(kGoneDsn, GoneFile());
     fs::remove(GoneFile());
-    AddDatabaseKeys();
   }
 
  private:
@@ -91,7 +77,6 @@ fs::path GoneFile() { return DsnFolder() / "gone.mdb"; }
 
 void RegisterDataSource(const std::string& aName, const fs::path& aFile) {
   RunBrellin(aName, aFile);
-  AddDatabaseKeys();
 }
 
 }  // namespace swtest

@@ -2,8 +2,8 @@
 // The ODBC set-up of the database-switcher tests, made once before any ODBC call of the process:
 // the SQLite ODBC driver registered under the Access driver's name in a private odbcinst.ini, and
 // data sources registered by brellin in the private odbc.ini: "Crop_DB" on a fixture database
-// named crops.mdb, and "Gone_DB" on a file that was removed afterwards. The SQLite driver reads
-// its file from "Database", so that attribute is added beside brellin's "DBQ".
+// named crops.mdb, and "Gone_DB" on a file that was removed afterwards. The data sources are as
+// brellin wrote them: the SQLite driver finds its file under "Database" beside "DBQ".
 
 #include <filesystem>
 #include <string>
@@ -19,7 +19,7 @@ const std::filesystem::path& DsnFolder();
 std::filesystem::path CropFile();
 std::filesystem::path GoneFile();
 
-// Registers a further data source aName on the existing file aFile the same way (after the
+// Registers a further data source aName on the existing file aFile with brellin (after the
 // environment is set up, within a test).
 void RegisterDataSource(const std::string& aName, const std::filesystem::path& aFile);
 

@@ -4,10 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <odbcinst.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,11 +48,14 @@ using Environment = std::map<std::string, std::optional<std::string>>;  // nullo
 // The user "nobody": what a root test runs a program as when a file's permissions must count.
 constexpr uid_t kNobody = 65534;
 
-// Runs a program with the current environment changed by `changes`; answers its exit code and
-// standard output. `unprivileged`: as the user nobody when the test runs as root (root writes a
-// read-only file as it likes).
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const Environment& changes,
-                     bool unprivileged = false) {
+// The environment and argument vectors of a run; their pointers point into the texts.
+struct ProgramCall {
+  std::vector<std::string> envText, argvText;
+  std::vector<char*> envp, argv;
+};
+
+ProgramCall CallOf(const std::string& program, const std::vector<std::string>& args, const Environment& changes) {
+  ProgramCall call;
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -59,17 +68,23 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     else
       env.erase(key);
   }
-  std::vector<std::string> envText;
-  for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (auto& text : envText) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& text : argvText) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  for (const auto& [key, value] : env) call.envText.push_back(key + "=" + value);
+  for (auto& text : call.envText) call.envp.push_back(text.data());
+  call.envp.push_back(nullptr);
+  call.argvText.push_back(program);
+  call.argvText.insert(call.argvText.end(), args.begin(), args.end());
+  for (auto& text : call.argvText) call.argv.push_back(text.data());
+  call.argv.push_back(nullptr);
+  return call;
+}
 
+// Runs a program with the current environment changed by `changes`; answers its exit code and
+// standard output. `unprivileged`: as the user nobody when the test runs as root (root writes a
+// read-only file as it likes). `fileSizeLimit`: the largest file it may write, in bytes, as on a
+// disk that fills up there (a write beyond fails instead of raising a signal).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const Environment& changes,
+                     bool unprivileged = false, rlim_t fileSizeLimit = RLIM_INFINITY) {
+  ProgramCall call = CallOf(program, args, changes);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
@@ -79,7 +94,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     close(pipeFds[1]);
     if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    if (fileSizeLimit != RLIM_INFINITY) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    execve(program.c_str(), call.argv.data(), call.envp.data());
     _exit(127);
   }
   close(pipeFds[1]);
@@ -251,6 +271,7 @@ TEST_F(BrellinTest, RegistersTheFileFoundWithItsDescription) {
     ASSERT_TRUE(ini.contains(c.name));
     EXPECT_EQ(ini[c.name]["Driver"], kAccessDriver);
     EXPECT_EQ(ini[c.name]["DBQ"], expected);
+    EXPECT_EQ(ini[c.name]["Database"], expected) << "the key the SQLite ODBC driver reads";
     EXPECT_EQ(ini[c.name]["Description"], c.expectedDescription);
   }
 }
@@ -435,7 +456,7 @@ TEST_F(BrellinTest, ReplacingADataSourceSaysWhatItPointedTo) {
                             "the driver \"SQLite3\"\n" + kSuccess);
   IniFile ini = ReadIni(UserIni());
   EXPECT_EQ(ini["Crop_DB"]["Driver"], kAccessDriver);
-  EXPECT_FALSE(ini["Crop_DB"].contains("Database")) << "nothing of the old source is left";
+  EXPECT_EQ(ini["Crop_DB"]["Database"], newFile) << "nothing of the old source is left";
   EXPECT_FALSE(ini.contains("crop_db"));
 
   // A data source of the other scope is not the one replaced.
@@ -484,7 +505,7 @@ TEST_F(BrellinTest, ControlCharactersNeverReachTheIniFile) {
   }
   const RunResult run = Run({"Crop_DB", deepPath});
   EXPECT_EQ(run.output, "EDataSourceError: The database file path is " + std::to_string(deepPath.size()) +
-                            " characters long; odbc.ini keeps at most 995\n" + kFailure);
+                            " characters long; odbc.ini keeps at most 990\n" + kFailure);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(fs::exists(UserIni()));
 }
@@ -504,6 +525,112 @@ TEST_F(BrellinTest, BlanksAroundTheNameAreDroppedWithANote) {
   EXPECT_EQ(text.find("[Crop_DB]"), text.rfind("[Crop_DB]")) << text;
   EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["DBQ"], (root_ / "tools/bin/crops.mdb").string()) << text;
   EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["Description"], "Crop DB");
+}
+
+std::string TextOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A user's odbc.ini of many data sources, one of them with a line longer than the installer reads.
+std::string LargeIni(std::size_t sources, const std::string& longLine) {
+  std::string text = "[ODBC Data Sources]\n" + longLine + "\n";
+  for (std::size_t i = 0; i < sources; ++i)
+    text += "\n[Source_" + std::to_string(i) + "]\nDriver=" + kAccessDriver + "\nDBQ=/data/source" +
+            std::to_string(i) + ".mdb\n";
+  return text;
+}
+
+// A registration that cannot be written whole fails, says so, and leaves the file as it was: on a
+// full disk, and where the file is a device that takes nothing (or never ends when read).
+TEST_F(BrellinTest, AFileThatCannotBeWrittenWholeIsLeftAsItWas) {
+  Make("tools/bin/crops.mdb");
+  const std::string old = LargeIni(300, "; a note");
+  struct {
+    const char* why;
+    rlim_t limit;
+    bool existing;
+  } const cases[] = {
+      {"the disk fills up within the file", 4096, true},
+      {"the disk is full before a new file gets its first line", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(UserIni());
+    if (c.existing) std::ofstream(UserIni()) << old;
+    const RunResult run = RunProgram(Program().string(), {"Crop_DB", "crops.mdb"}, env_, false, c.limit);
+    const auto lines = Lines(run.output);
+    ASSERT_GE(lines.size(), 4u) << run.output;
+    EXPECT_EQ(lines[2], "Error #" + std::to_string(ODBC_ERROR_REQUEST_FAILED) + " occurred when trying to add a DSN");
+    EXPECT_THAT(lines[3], HasSubstr(UserIni().string()));
+    EXPECT_THAT(lines[3], HasSubstr("File too large"));
+    EXPECT_EQ(lines.back() + "\n", kFailure);
+    EXPECT_EQ(run.exitCode, 1);
+    if (c.existing)
+      EXPECT_EQ(TextOf(UserIni()), old);
+    else
+      EXPECT_FALSE(fs::exists(UserIni()));
+    std::size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(root_ / "home")) leftovers += entry.path() != UserIni();
+    EXPECT_EQ(leftovers, 0u) << "no half-written file is left beside it";
+  }
+
+  fs::remove(UserIni());
+  fs::create_symlink("/dev/full", UserIni());
+  const RunResult run = Run({"Crop_DB", "crops.mdb"});
+  EXPECT_THAT(run.output, HasSubstr("is not a regular file"));
+  EXPECT_EQ(Lines(run.output).back() + "\n", kFailure);
+  EXPECT_EQ(fs::read_symlink(UserIni()), "/dev/full");
+}
+
+// Every other line of the file stays as it was, however long; a link to the file stays a link.
+TEST_F(BrellinTest, OtherLinesOfTheFileStayWhole) {
+  Make("tools/bin/crops.mdb");
+  const std::string longLine = "Long_DB=" + std::string(1500, 'x');
+  const std::string old = LargeIni(3, longLine);
+  fs::create_directories(root_ / "real");
+  std::ofstream(root_ / "real/odbc.ini") << old;
+  fs::create_symlink(root_ / "real/odbc.ini", UserIni());
+
+  const RunResult run = Run({"Crop_DB", "crops.mdb"});
+
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_symlink(UserIni()));
+  const std::string text = TextOf(root_ / "real/odbc.ini");
+  EXPECT_EQ(text.substr(0, old.size()), old);
+  EXPECT_EQ(ReadIni(UserIni())["Crop_DB"]["DBQ"], (root_ / "tools/bin/crops.mdb").string());
+}
+
+// A kill at any moment of a registration leaves the old file or the new one, never a cut one.
+TEST_F(BrellinTest, AKilledRegistrationLeavesTheOldFileOrTheNewOne) {
+  Make("tools/bin/crops.mdb");
+  const std::string old = LargeIni(3000, "; a note");
+  std::ofstream(UserIni()) << old;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run({"Crop_DB", "crops.mdb"}).exitCode, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+  const std::string registered = TextOf(UserIni());
+  ASSERT_NE(registered, old);
+
+  constexpr int kKills = 40;
+  int cut = 0;
+  for (int i = 0; i < kKills; ++i) {
+    std::ofstream(UserIni()) << old;
+    ProgramCall call = CallOf(Program().string(), {"Crop_DB", "crops.mdb"}, env_);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execve(call.argvText[0].c_str(), call.argv.data(), call.envp.data());
+      _exit(127);
+    }
+    std::this_thread::sleep_for(whole * i / kKills);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string text = TextOf(UserIni());
+    cut += text != old && text != registered;
+  }
+  EXPECT_EQ(cut, 0) << "of " << kKills << " kills";
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
-// The longest path brellin takes: odbc.ini keeps a line of at most 999 characters, "DBQ=" included.
-constexpr std::size_t kLongestPath = 995;
+// The longest path brellin takes: a reader of odbc.ini keeps a line of at most 999 characters, "Database="
+// included.
+constexpr std::size_t kLongestPath = 990;
 
 // Runs brellin as a user (not as the administrator); answers its exit code.
 int RunBrellin(const std::string& aName, const fs::path& aFile) {

@@ -28,6 +28,7 @@
 #include <locale>
 #include <sstream>
 
+#include "DbTestSupport.h"
 #include "SwitcherTestSupport.h"
 #include "TestFiles.h"
 #include "TestFolders.h"
@@ -49,6 +50,7 @@
 #include "datamgmt/UFormSaveModelTestResults.h"
 #include "datamgmt/UFormSettingsView.h"
 #include "datamgmt/UFrameSettingsDuplicator.h"
+#include "framework/UApplication.h"
 #include "framework/UCookieTool.h"
 #include "framework/UDatabaseBroker.h"
 #include "framework/USettingsBroker.h"
@@ -402,6 +404,66 @@ TEST_F(ReconnectWalkthrough, AfterAReconnectTheSettingsAndTestResultsAreThoseOfA
   EXPECT_EQ(reconnected.ModelFile, fresh.ModelFile);
   EXPECT_EQ(reconnected.Results, fresh.Results);
   CloseWindow();
+}
+
+// After a switch to another database nothing is selected yet: the data view shows no cells, as
+// before the first selection, not the former selection's grid without its texts; the analyst's
+// first pick shows its data.
+TEST_F(ReconnectWalkthrough, AfterASwitchToAnotherFileTheDataViewWaitsEmptyForTheSelection) {
+  StartWindow();
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+  const fs::path copy = Root / "copy.db";
+  fs::copy_file(Database, copy);
+  ChangeDatabase([&](TFormDatabaseSwitcher& aSwitcher) { ChooseFile(aSwitcher, copy); });
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), copy.string());
+  Form->ShowMainPage(mpDataAnalysis);
+  uitest::ProcessEvents();
+  auto* page = dynamic_cast<TDataDefinitionFrame*>(Form->DataDefinitionFrame());
+  ASSERT_NE(page, nullptr);
+  const QAbstractItemModel* shown = page->FrameDataview->AdvStringGrid->model();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowCount(), 0);
+  EXPECT_EQ(shown->columnCount(), 0);
+  EXPECT_TRUE(Form->grab().save(
+      QString::fromStdString((windowtest::ArtifactsFolder() / "data-view-after-switch.png").string())));
+  PickAalvik();
+  ExpectDataViewOfTheSelection();
+}
+
+// A database found unsuitable ends the program as the message says: the main window closes without
+// asking whether to exit, so that no Cancel can keep it running on the unusable database.
+TEST_F(ReconnectWalkthrough, AnUnsuitableDatabaseEndsTheProgramWithoutAQuestion) {
+  StartWindow();
+  dbtest::TFixtureDb unsuitable;
+  unsuitable.Kind = TDbmsType::Sqlite;
+  unsuitable.File = Root / "unsuitable.db";
+  dbtest::ExecOnFixture(unsuitable, {"CREATE TABLE OTHER (A INTEGER)"});
+  QTimer::singleShot(0, [&] {
+    auto* switcher = qobject_cast<TFormDatabaseSwitcher*>(QApplication::activeModalWidget());
+    ASSERT_NE(switcher, nullptr);
+    ChooseFile(*switcher, unsuitable.File);
+    switcher->BitBtnSwitch->click();
+    switcher->BitBtnOk->click();
+  });
+  Form->MenuFile->findChild<QAction*>("MiConnect")->trigger();
+  uitest::ProcessEvents();
+  const std::vector<QString> shown = Dialogs->MessageTexts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The database is NOT suitable for use with this application! It's unfortunate, but Korvana has "
+                      "to close now."),
+            shown.end());
+  ASSERT_TRUE(ProgramEndRequested());
+
+  Dialogs->AnswerMessage(dbCancel);  // what the analyst would answer to a question
+  Form->close();  // as the application's end closes its windows
+  uitest::ProcessEvents();
+  const std::vector<QString> after = Dialogs->MessageTexts();
+  QStringList asked;
+  for (const QString& text : after) asked << text;
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Exit Korvana?"), 0) << asked.join(" | ").toStdString();
+  EXPECT_FALSE(Form->isVisible());
+  ClearProgramEndRequest();
 }
 
 // Two database changes in one start, from the preconfigured data source (on a copy of the demo

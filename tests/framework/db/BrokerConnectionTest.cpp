@@ -8,6 +8,7 @@
 
 #include "ExpectError.h"
 #include "DbTestSupport.h"
+#include "framework/UDbmsKinds.h"
 #include "framework/UDbxConnections.h"
 #include "framework/UIniObject.h"
 #include "framework/USettingsBroker.h"
@@ -70,26 +71,34 @@ TEST_F(BrokerConnection, FifthDatasetIsRefused) {
   EXPECT_EQ(broker.ReserveTDataset()->Name(), "SQLDataSet2");
 }
 
-// The Access connection string: file mode names the file with DBQ; user and password go in only
-// when both are given, in braces when they hold a separator. The real ODBC path runs in
-// data-source mode.
+// The Access connection string: file mode names the file with DBQ, the key of an Access driver,
+// and with Database, the key of the SQLite ODBC driver that stands in for it; user and password go
+// in only when both are given. Every value that holds a separator goes in braces, so that no path
+// or name adds an attribute of its own. The real ODBC path runs in data-source mode.
 TEST_F(BrokerConnection, AccessConnectionStrings) {
   const std::string driver = "DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};";
   const std::string tail = "DriverId=25;FIL=MS Access;coEmptyStrParam=1;coEnableBCD=0;";
+  const std::string file = "DBQ=C:\\data\\k.mdb;Database=C:\\data\\k.mdb;";
   struct TCase {
+    const char* Provider;
     const char* User;
     const char* Password;
     bool UseDps;
     std::string Expected;
   } cases[] = {
-      {"analyst", "", false, driver + "DBQ=C:\\data\\k.mdb;" + tail},
-      {"analyst", "secret", false, driver + "DBQ=C:\\data\\k.mdb;UID=analyst;PWD=secret;" + tail},
-      {"analyst", "s;cret", false, driver + "DBQ=C:\\data\\k.mdb;UID=analyst;PWD={s;cret};" + tail},
-      {"", "", true, "DSN=C:\\data\\k.mdb;" + driver + tail},
+      {"C:\\data\\k.mdb", "analyst", "", false, driver + file + tail},
+      {"C:\\data\\k.mdb", "analyst", "secret", false, driver + file + "UID=analyst;PWD=secret;" + tail},
+      {"C:\\data\\k.mdb", "analyst", "s;cret", false, driver + file + "UID=analyst;PWD={s;cret};" + tail},
+      {"C:\\data\\k.mdb", "", "", true, "DSN=C:\\data\\k.mdb;" + driver + tail},
+      {"/d/k;Database=/d/other.db", "", "", false,
+       driver + "DBQ={/d/k;Database=/d/other.db};Database={/d/k;Database=/d/other.db};" + tail},
+      {"Crops}DB;DRIVER=x", "", "", true, "DSN={Crops}}DB;DRIVER=x};" + driver + tail},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(TDatabaseBroker::AccessConnectionString("C:\\data\\k.mdb", c.User, c.Password, c.UseDps),
-              c.Expected);
+  for (const auto& c : cases) {
+    const std::string s = TDatabaseBroker::AccessConnectionString(c.Provider, c.User, c.Password, c.UseDps);
+    EXPECT_EQ(s, c.Expected);
+    EXPECT_EQ(OdbcAttributeOf(s, c.UseDps ? "DSN" : "DBQ"), c.Provider) << "read back as it was given";
+  }
 
   const TFixtureDb db = BuildFixture(TDbmsType::Access, FFolder.Path());
   EXPECT_TRUE(TDatabaseBroker::ScanForDriver("(*.mdb, *.accdb)"));

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "DbTestSupport.h"
+#include "framework/UDbmsKinds.h"
 #include "framework/UEntities.h"
 #include "framework/UUserMessage.h"
 
@@ -427,6 +429,50 @@ class BrokerOnSqlite : public testing::Test {
   TTempFolder FFolder;
   TFixtureDb FDb;
 };
+
+// A write lock that another program holds is waited for, up to the busy timeout; held longer, the
+// write fails saying that the database is busy.
+TEST_F(BrokerOnSqlite, AWriteWaitsForAnotherProgramsLockThenFailsAsBusy) {
+  SetSqliteBusyTimeoutForTesting(1);
+  struct TRestore {
+    ~TRestore() { SetSqliteBusyTimeoutForTesting(-1); }
+  } restore;
+  TDatabaseBroker& broker = Activate(FDb);
+  auto other = DbmsKind(TDbmsType::Sqlite).CreateConnection();  // another program's connection
+  other->SetParam("Database", FDb.File.string());
+  other->Open();
+  other->ExecuteDirect("BEGIN IMMEDIATE;");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other->ExecuteDirect("COMMIT");
+  });
+  std::string waited;
+  try {
+    broker.BeginTran();
+    broker.GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP WHERE STAT_CROP_NO = 2");
+    broker.Commit();
+  } catch (const std::exception& e) {
+    waited = e.what();
+  }
+  release.join();
+  EXPECT_EQ(waited, "") << "the write waits for the lock";
+  EXPECT_EQ(Count(broker, "SELECT COUNT(*) FROM STAT_CROP"), 1);
+
+  other->ExecuteDirect("BEGIN IMMEDIATE;");
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  try {
+    broker.BeginTran();
+    broker.GetSQLConnection()->ExecuteDirect("DELETE FROM STAT_CROP");
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_NE(error.find("The database is busy: another program kept it locked for longer than 1 seconds"),
+            std::string::npos)
+      << error;
+  other->ExecuteDirect("ROLLBACK;");
+}
 
 // A reserved dataset goes back to the pool on every way out of its scope: after many scopes
 // ended by errors all four can still be had at once.
