@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/UDbmsKinds.h"
 #include "framework/UPersistentObject.h"
 
 namespace indicator_write_record {
@@ -103,13 +104,18 @@ void Clear(TSQLConnection& aConnection) {
   aConnection.ExecuteDirect(std::string("DELETE FROM ") + kTable);
 }
 
+// The start does not wait out the busy timeout behind another program's long write (an import):
+// after a second it checks without the lock.
 bool BeginWriteLock(TSQLConnection& aConnection) {
+  bool locked = false;
   try {
+    aConnection.ExecuteDirect("PRAGMA busy_timeout = 1000");
     aConnection.ExecuteDirect("BEGIN IMMEDIATE");
-    return true;
+    locked = true;
   } catch (const std::exception&) {
-    return false;
   }
+  aConnection.ExecuteDirect("PRAGMA busy_timeout = " + std::to_string(SqliteBusyTimeout() * 1000LL));
+  return locked;
 }
 
 }  // namespace indicator_write_record

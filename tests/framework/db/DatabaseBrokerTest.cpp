@@ -767,3 +767,20 @@ TEST_F(BrokerOnSqlite, TheCheckWithoutTheWriteLockReadsAndChangesNothing) {
   EXPECT_FALSE(StartChecks(FDb));
   EXPECT_EQ(boxes.Texts.size(), 2u);
 }
+
+// Behind another program that keeps the write lock (a long import), the start waits a moment,
+// not the whole busy timeout, and then checks without the lock.
+TEST_F(BrokerOnSqlite, TheCheckDoesNotWaitOutAnotherProgramsWrite) {
+  TMessageBoxes boxes;
+  ASSERT_TRUE(StartChecks(FDb));
+  OtherProgram(FDb.File, {"INSERT INTO CROP_INDICATOR_DATA VALUES (3, 2, 'RAIN', 15, 2001, 1, 1)"});
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(FDb.File.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(StartChecks(FDb));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+}
