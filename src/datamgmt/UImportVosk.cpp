@@ -19,12 +19,14 @@ TVoskImport::TVoskImport(TImportObserver& aObserver, std::string aFolder, std::s
 
 void TVoskImport::Run() {
   std::vector<std::string> files;
+  std::vector<TPassedOverEntry> passedOver;
   try {
-    files = FilesByMask(FFolder, FMask);
+    files = FilesByMask(FFolder, FMask, &passedOver);
   } catch (const std::exception& e) {
     FObserver->Report(e.what(), umtError);
     return;
   }
+  for (const auto& entry : passedOver) FObserver->Report(PassedOverText(entry), umtWarning);
   if (files.empty()) {
     FObserver->Report("No files found in directory " + FFolder, umtInfo);
     return;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <utility>
 
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
@@ -231,6 +234,64 @@ TEST_P(ImportTest, VoskFilesBeforeAFaultyFileStayStored) {
   for (const char* text : {"File b.vosk, line 2: it has 3 fields, at least 11 expected",
                            "Nothing of file b.vosk was stored.", "Files not stored: b.vosk, c.vosk"})
     EXPECT_TRUE(log.Has(text, umtError)) << text << "\n" << log.Text();
+}
+
+// A file changed after its lines were checked is not stored, whichever way it changed: the
+// lines the check noted would no longer be those written.
+TEST_P(ImportTest, AFileChangedBetweenThePassesStoresNothing) {
+  struct TChanging : TCollector {
+    std::function<void()> Change;
+    void Progress(const TImportProgress& aProgress) override {
+      TCollector::Progress(aProgress);
+      if (!aProgress.Writing && aProgress.Finished && Change) std::exchange(Change, nullptr)();
+    }
+  };
+  const std::string lines = Z(3, "20030101", "1") + Z(3, "20030111", "2") + Z(3, "20030111", "3");
+  struct TCase { const char* Name; std::function<void(const fs::path&)> Change; };
+  const TCase cases[] = {
+      {"a value changed in place", [&](const fs::path& f) {
+         std::string text = testfiles::ReadFile(f);
+         text[text.rfind(",1\n") + 1] = '9';
+         std::ofstream(f, std::ios::in | std::ios::out | std::ios::binary) << text;
+       }},
+      {"a line appended", [&](const fs::path& f) { std::ofstream(f, std::ios::app) << Z(3, "20030121", "4"); }},
+      {"replaced by another file", [&](const fs::path& f) {
+         testfiles::WriteFile(f.string() + ".new", kHeader + Z(3, "20030121", "4") + lines);
+         fs::rename(f.string() + ".new", f);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = ZeltaFile(lines);
+    TChanging log;
+    log.Change = [&] { c.Change(file); };
+    ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+    EXPECT_FALSE(log.Change) << "the file was changed";
+    EXPECT_TRUE(Values("TAVG").empty());
+    EXPECT_TRUE(log.Has("File values.csv: the file changed while it was imported", umtError)) << log.Text();
+    EXPECT_TRUE(log.Has("Nothing of file values.csv was stored.", umtError));
+    EXPECT_FALSE(log.Has("Yes: ", umtInfo));
+  }
+}
+
+// An entry of the folder that cannot be looked at (here a symbolic link to itself) is named and
+// passed over; the files beside it are stored, and the scan for classes reads them too.
+TEST_P(ImportTest, AVoskEntryThatCannotBeLookedAtIsPassedOver) {
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  fs::create_symlink(folder / "loop.vosk", folder / "loop.vosk");
+  fs::create_symlink(folder / "gone", folder / "dangling.vosk");
+  testfiles::WriteFile(folder / "z.vosk", "3,8,a,b,c,d,e,20050621,f,g,2\n3,9,a,b,c,d,e,20050621,f,g,2\n");
+  TCollector scan;
+  EXPECT_EQ(ScanVoskLandCovers(folder, "*.vosk", scan), (std::vector<int>{8, 9}));
+  TCollector log;
+  ImportVoskFolder(0, "TAVG", false, folder.string(), "*.vosk", 9, log, kYes);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|17|2005|0|1", "3|18|2005|0|2"})) << log.Text();
+  for (const TCollector* l : {&scan, &log}) {
+    EXPECT_TRUE(l->Has("File loop.vosk is passed over: ", umtWarning)) << l->Text();
+    EXPECT_TRUE(l->Has("File dangling.vosk is passed over: it is a symbolic link to nothing", umtWarning));
+  }
+  EXPECT_TRUE(log.Has("Files stored: a.vosk, z.vosk", umtInfo)) << log.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),
