@@ -254,6 +254,7 @@ TEST(NewIndicatorDialog, RefusesWithAMessageAndStaysOpenAndCancelEmptiesTheField
       {"A B", "x", "Code should not contain any whitespace!"},
       {"A.B", "x", "Code should not contain any period!"},
       {"A'B", "x", "Code should contain only letters, digits, underscores and hyphens!"},
+      {"ABCDEFGHIJKLMNOPQRSTU", "x", "Code should not be longer than 20 characters!"},
       {"NEW", " ", "Name cannot be empty!"},
       {"RAIN", "Rain again", "Indicator code already in use"},
   };
