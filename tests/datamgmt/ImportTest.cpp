@@ -294,6 +294,36 @@ TEST_P(ImportTest, AVoskEntryThatCannotBeLookedAtIsPassedOver) {
   EXPECT_TRUE(log.Has("Files stored: a.vosk, z.vosk", umtInfo)) << log.Text();
 }
 
+// Neither import stores values for an indicator code or a crop the database does not know.
+TEST_P(ImportTest, UnknownCodesAndCropsAreRefusedBeforeAnythingIsWritten) {
+  const fs::path zelta = ZeltaFile(Z(3, "20030101", "1"));
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  const auto counts = [] {
+    return Rows("SELECT COUNT(*) FROM INDICATOR_DATA").front() + "|" +
+           Rows("SELECT COUNT(*) FROM CROP_INDICATOR_DATA").front();
+  };
+  const std::string stored = counts();
+  struct TCase { const char* Code; int Crop; const char* Error; };
+  const TCase cases[] = {
+      {"NOPE", 0, "Indicator code NOPE is not in table INDICATORS; nothing was imported."},
+      {"TAVG", 77, "There is no crop with number 77 in table STAT_CROP; nothing was imported."},
+  };
+  for (const auto& c : cases) {
+    for (const bool vosk : {false, true}) {
+      SCOPED_TRACE(std::string(c.Code) + (vosk ? " Vosk" : " Zelta"));
+      TCollector log;
+      if (vosk)
+        ImportVoskFolder(c.Crop, c.Code, true, folder.string(), "*.vosk", 9, log, kYes);
+      else
+        ImportZeltaFile(c.Crop, c.Code, true, zelta.string(), 7, 5, 9, ',', log, kYes);
+      EXPECT_TRUE(log.Has(c.Error, umtError)) << log.Text();
+      EXPECT_FALSE(log.Has("About to import selected values. Ok", umtInfo));
+      EXPECT_EQ(counts(), stored);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),
                          [](const auto& aInfo) { return DbmsTypeName(aInfo.param); });
 
