@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <utility>
@@ -234,6 +235,13 @@ TEST_P(ImportTest, VoskFilesBeforeAFaultyFileStayStored) {
   for (const char* text : {"File b.vosk, line 2: it has 3 fields, at least 11 expected",
                            "Nothing of file b.vosk was stored.", "Files not stored: b.vosk, c.vosk"})
     EXPECT_TRUE(log.Has(text, umtError)) << text << "\n" << log.Text();
+  // "Done!" comes before the errors that stopped the import.
+  const auto done = std::find_if(log.Messages.begin(), log.Messages.end(),
+                                 [](const auto& m) { return m.first == "Done!"; });
+  ASSERT_NE(done, log.Messages.end());
+  EXPECT_EQ(std::next(done)->first, "File b.vosk, line 2: it has 3 fields, at least 11 expected") << log.Text();
+  EXPECT_TRUE(std::none_of(log.Messages.begin(), done, [](const auto& m) { return m.second == umtError; }));
+  EXPECT_EQ(log.Messages.back().first, "Files not stored: b.vosk, c.vosk");
 }
 
 // A file changed after its lines were checked is not stored, whichever way it changed: the
