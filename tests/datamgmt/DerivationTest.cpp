@@ -480,6 +480,38 @@ TEST(DerivationRules, MovingSumsNeedEveryDekadOfThePeriod) {
   EXPECT_DOUBLE_EQ(within[0].Value, 6.0);
 }
 
+// Across the year end the first of two values of one region, year and dekad is taken, and
+// that is said once.
+TEST(DerivationRules, AcrossTheYearEndADuplicateIsTakenFirstAndSaid) {
+  const std::vector<TValueRow> totals = {{3, 1, "C", 35, 0, 2000, 1.0}, {3, 1, "C", 36, 0, 2000, 3.0},
+                                         {3, 1, "C", 36, 0, 2000, 100.0}, {3, 1, "C", 1, 0, 2001, 2.0}};
+  TCollector log;
+  std::vector<double> values;
+  for (const TValueRow& r : AccumulateAcrossYearEnd(totals, 35, 1, log)) values.push_back(r.Value);
+  EXPECT_EQ(values, (std::vector<double>{1, 3, 5}));
+  std::vector<std::string> texts;
+  for (const auto& m : log.Messages) texts.push_back(m.first);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Method Filter returned unexpected number of results for area 3, year 2000, dekad 36: 2",
+                       "In total 3 indicator values could be calculated"}));
+}
+
+// Without source values nothing but that is said between the question and "Done!".
+TEST(DerivationNoValues, NoValuesToAccumulateStandsAlone) {
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  for (const auto& [start, end, perDay] : {std::tuple{31, 9, false}, std::tuple{10, 20, false}, std::tuple{31, 9, true}}) {
+    SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end) + (perDay ? " per day" : ""));
+    TCollector log;
+    AccumulateIndicator(0, "TAVG", false, start, end, "XR", perDay, log, kYes);
+    ASSERT_GE(log.Messages.size(), 3u);
+    const auto last = log.Messages.end();
+    EXPECT_EQ(std::prev(last, 3)->first, "About to accumulate TAVG values. Ok") << log.Text();
+    EXPECT_EQ(std::prev(last, 2)->first, "No values available to accumulate!");
+    EXPECT_EQ(std::prev(last, 1)->first, "Done!");
+  }
+  dmtest::FreeSingletons();
+}
+
 TEST(DerivationDebugListing, EveryWrittenValueIsListedWithADebugLevelAboveZero) {
   for (const char* level : {"0", "1"}) {
     SCOPED_TRACE(level);
