@@ -25,7 +25,9 @@
 #include "datamgmt/UImportZeltaFrame.h"
 #include "datamgmt/UNewIndicatorForm.h"
 #include "framework/UDatabaseBroker.h"
+#include "framework/UCookieTool.h"
 #include "framework/UIniDatabase.h"
+#include "framework/USettingsBroker.h"
 
 namespace fs = std::filesystem;
 using dmtest::Rows;
@@ -168,6 +170,29 @@ TEST(DataMgmtWindow, TheVoskFolderFieldWaitsUntilTypingHasStopped) {
   EXPECT_EQ(Log(form).count("Scanning folder "), 1) << Log(form).toStdString();
   EXPECT_TRUE(Log(form).contains("In all 2 files were found of type *.vosk"));
   EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
+}
+
+// On first opening the field holds the home folder already; its masks are listed all the same.
+TEST(DataMgmtWindow, TheVoskPageListsTheMasksOfTheHomeFolderOnFirstOpening) {
+  uitest::Application();
+  UseDemoCopy();
+  fs::remove(TCookieTool::getIniDir() + "Cookie.ini");  // no folder of an earlier import recalled
+  const fs::path home = TSettingsBroker::GetHomeFolder();
+  testfiles::WriteFile(home / "first.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  testfiles::WriteFile(home / "notes.txt", "");
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  const QComboBox& masks = *form.ImportVoskFrame1->cbFileExt;
+  QStringList items;
+  for (int i = 0; i < masks.count(); ++i) items << masks.itemText(i);
+  EXPECT_TRUE(items.contains("*.txt")) << items.join(" ").toStdString();
+  EXPECT_EQ(items.filter("*.vosk", Qt::CaseInsensitive).size(), 1) << items.join(" ").toStdString();
+  EXPECT_EQ(items.last(), "*.*");
+  EXPECT_EQ(masks.currentText(), "*.vosk");
+  fs::remove(home / "first.vosk");
+  fs::remove(home / "notes.txt");
 }
 
 // The demo database's calendar starts in October: its season runs from dekad 28 to dekad 27.
