@@ -389,6 +389,8 @@ TEST_P(DerivationTest, RefusedArgumentsWriteNothing) {
        "You cannot accumulate data for an indicator and store the results under the same code!"},
       {"same dekads", [](TCollector& l) { AccumulateIndicator(0, "SRC", true, 5, 5, "ACW", false, l, kYes); },
        "Start and end dekad cannot be the same!"},
+      {"copy same codes", [](TCollector& l) { CopyDekadValues(0, "SRC", true, 1, 2, 3, "SRC", l, kYes); },
+       "You cannot copy data for an indicator and store the results under the same code!"},
       {"moving same codes", [](TCollector& l) { CalcMovingSums(0, "SRC", true, true, 3, 1, 9, "SRC", false, l, kYes); },
        "Overwriting of source data records with resulting ones not permitted!"},
       {"quote in code", [](TCollector& l) { CopyDekadValues(0, "SRC' OR '1'='1", true, 1, 2, 3, "X", l, kYes); },
