@@ -514,6 +514,19 @@ TEST(DerivationNoValues, NoValuesToAccumulateStandsAlone) {
   dmtest::FreeSingletons();
 }
 
+// Codes with hyphens, which the new-indicator dialog accepts, are read and written by the queries
+// that splice them into their text.
+TEST(DerivationCodes, CodesWithHyphensAreReadAndWritten) {
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  TCollector copy, accumulate;
+  CopyDekadValues(0, "RAIN", false, 15, 16, 16, "R-16", copy, kYes);
+  EXPECT_TRUE(copy.Has("Yes, 4 records were inserted with copied values for dekad 16", umtInfo)) << copy.Text();
+  AccumulateIndicator(0, "R-16", false, 10, 20, "A-16", false, accumulate, kYes);
+  EXPECT_TRUE(accumulate.Has("Yes, 4 records were inserted with cumulative values", umtInfo)) << accumulate.Text();
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'A-16'"), std::vector<std::string>{"4"});
+  dmtest::FreeSingletons();
+}
+
 TEST(DerivationDebugListing, EveryWrittenValueIsListedWithADebugLevelAboveZero) {
   for (const char* level : {"0", "1"}) {
     SCOPED_TRACE(level);
