@@ -52,7 +52,7 @@ std::vector<int> Regions(const fs::path& aDb) {
 }
 
 // Regions enough for aLines values of distinct keys in the years an import accepts (1800 to 2200):
-// the demo's fifteen hold 216,540.
+// the demo's fifteen hold 216,540; and the bench's indicator.
 void AddRegions(const fs::path& aDb, long aLines) {
   const long needed = aLines / (36 * 401) + 1;
   sqlite3* db = nullptr;
@@ -64,6 +64,9 @@ void AddRegions(const fs::path& aDb, long aLines) {
                         "', 1, 'KV')").c_str(),
                    nullptr, nullptr, nullptr);
     }
+    // The imports store values only of an indicator the database holds.
+    sqlite3_exec(db, "INSERT OR IGNORE INTO INDICATORS (INDICATOR_CODE, INDICATOR_NAME) VALUES ('ZBENCH', '90 Bench')",
+                 nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
   sqlite3_close(db);

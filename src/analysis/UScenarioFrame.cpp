@@ -28,9 +28,10 @@ int IntegerOr(const std::string& aText, int aDefault) {
   return TryStrToIntFixed(aText, value) ? static_cast<int>(value) : aDefault;
 }
 
-// Indicator codes of settings end up in query text: letters, digits and '_' only.
+// Indicator codes of settings end up in query text within quotes: letters, digits, '_' and the
+// hyphens the new-indicator dialog allows.
 void CheckIndicatorCodes(const std::string& aCodes) {
-  static const std::regex kCode("[A-Za-z0-9_]+");
+  static const std::regex kCode("[A-Za-z0-9_-]+");
   TStringList codes;
   codes.SetCommaText(aCodes);
   for (int i = 0; i < codes.Count(); ++i)

@@ -8,18 +8,34 @@
 
 std::vector<TValueRow> AccumulateAcrossYearEnd(const std::vector<TValueRow>& aTotals, int aStartDekad,
                                                int aEndDekad, TImportObserver& aLog) {
-  std::map<std::tuple<int, int, int>, const TValueRow*> c;  // region, year, dekad
+  struct TFound {
+    const TValueRow* First = nullptr;
+    int Count = 0;
+    bool Reported = false;
+  };
+  std::map<std::tuple<int, int, int>, TFound> c;  // region, year, dekad
   std::vector<int> regions;
   std::set<int> years;
   for (const TValueRow& row : aTotals) {
-    c.emplace(std::tuple{row.NutsCode, row.Year, row.Decade}, &row);
+    TFound& found = c[std::tuple{row.NutsCode, row.Year, row.Decade}];
+    if (found.Count++ == 0) found.First = &row;
     if (std::find(regions.begin(), regions.end(), row.NutsCode) == regions.end())
       regions.push_back(row.NutsCode);
     years.insert(row.Year);
   }
+  // The value of a region, year and dekad; of several the first, which is said once.
   auto at = [&](int aRegion, int aYear, int aDekad) -> const TValueRow* {
     const auto it = c.find({aRegion, aYear, aDekad});
-    return it == c.end() ? nullptr : it->second;
+    if (it == c.end()) return nullptr;
+    TFound& found = it->second;
+    if (found.Count > 1 && !found.Reported) {
+      found.Reported = true;
+      aLog.Report("Method Filter returned unexpected number of results for area " + std::to_string(aRegion) +
+                      ", year " + std::to_string(aYear) + ", dekad " + std::to_string(aDekad) + ": " +
+                      std::to_string(found.Count),
+                  umtInfo);
+    }
+    return found.First;
   };
   std::vector<TValueRow> result;
   const std::vector<int> yearList(years.begin(), years.end());
@@ -101,13 +117,17 @@ std::vector<TValueRow> TAccumulation::Compute(int) {
       FPerDay ? ".\\Queries\\TotalIndicatorValuesPerDekad.sql" : ".\\Queries\\AccumulatedIndicatorValues.sql",
       placeholders);
   FNone = rows.empty();
+  if (FNone) return {};
   if (FPerDay) return AccumulatePerDay(rows, FStartDekad, FEndDekad);
   if (FEndDekad < FStartDekad) return AccumulateAcrossYearEnd(rows, FStartDekad, FEndDekad, Log());
   return rows;
 }
 
 void TAccumulation::Stored(int, const TStoreOutcome& aOutcome) {
-  if (FNone) Log().Report("No values available to accumulate!", umtInfo);
+  if (FNone) {
+    Log().Report("No values available to accumulate!", umtInfo);
+    return;
+  }
   ReportStoreOutcome(aOutcome, "cumulative values", Log());
 }
 

@@ -11,6 +11,7 @@
 // Running totals within each calendar year over the window's dekads, C(y, d), for a window across
 // the year end: the season sums from the start dekad of year y up to dekad d of year y or y+1.
 // The rows come ordered by region, year and dekad. The last year of the data starts no season.
+// Of several rows of one region, year and dekad the first is taken, and that is reported.
 std::vector<TValueRow> AccumulateAcrossYearEnd(const std::vector<TValueRow>& aTotals, int aStartDekad,
                                                int aEndDekad, TImportObserver& aLog);
 // Per-dekad totals (daily mean times the dekad's days), ordered by region, year and dekad: the

@@ -26,6 +26,8 @@ void TCopying::CheckArguments() const {
   ValidatedDekad(FRefDekad);
   ValidatedDekad(FStartDekad);
   ValidatedDekad(FEndDekad);
+  // Copies under the source's own code would replace its stored values of the other dekads.
+  if (FArgs.SourceCode == FArgs.NewCode) throw std::runtime_error(kSameCodeCopy);
 }
 
 TDerivationTexts TCopying::Texts() const {

@@ -15,7 +15,11 @@ bool CopyToNextYear(int aRefDekad, int aStartDekad, int aEndDekad, int aTarget);
 std::vector<TValueRow> CopyRows(const std::vector<TValueRow>& aReference, int aRefDekad, int aStartDekad,
                                 int aEndDekad, int aTarget);
 
-// The operation of the copy page.
+// The refusal of a copy under the source's own code, by the page and by the operation.
+inline constexpr const char* kSameCodeCopy =
+    "You cannot copy data for an indicator and store the results under the same code!";
+
+// The operation of the copy page. Refuses equal codes.
 class TCopying : public TDerivation {
  public:
   TCopying(TImportObserver& aLog, TArgs aArgs, int aRefDekad, int aStartDekad, int aEndDekad)

@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 
+#include "datamgmt/UCopyData.h"
 #include "framework/UCalendar.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
@@ -63,24 +64,8 @@ bool TCopyDataFrame::goAllowed() {
   const int m = MonthIndexOf(GetAgriculturalYearStart()) + 1;
   const int first = 3 * m - 2, last = m == 1 ? 36 : 3 * m - 3;
   if (cbIndicatorCode->currentText() == cbNewIndicatorCode->currentText()) {
-    if (!AskOkCancel("You are about to copy data for an indicator and to store them under the same code! This may "
-                     "cause that the description becomes inappropriate for the data. In general it's not "
-                     "advisable to do this.",
-                     TDialogKind::Warning))
-      return false;
-    if (s == r) {
-      ShowError("Reference and start dekad cannot be the same when the indicator codes are the same!");
-      return false;
-    }
-    bool overwritesReference = false;
-    if (m == 1 || (first <= s && s <= e))
-      overwritesReference = s <= r && r <= e;
-    else if (first <= s && s > e && e <= last)
-      overwritesReference = r >= s || r <= e;
-    if (overwritesReference) {
-      ShowError("You're about to overwrite the data of the reference dekad and this is not allowed.");
-      return false;
-    }
+    ShowError(kSameCodeCopy);
+    return false;
   }
   if (m == 1 && !(r <= s && s <= e)) {
     ShowError("It does not make sense to copy data to dekads of a following year!");

@@ -10,6 +10,24 @@ std::string JoinNames(const std::vector<std::string>& aNames) {
   return text;
 }
 
+// Hands everything on but the errors, which it keeps.
+class TErrorsKept : public TImportObserver {
+ public:
+  TErrorsKept(TImportObserver& aTo, std::vector<std::pair<std::string, TUserMessageType>>& aKept)
+      : FTo(aTo), FKept(aKept) {}
+  void Report(const std::string& aText, TUserMessageType aType) override {
+    if (aType == umtError)
+      FKept.emplace_back(aText, aType);
+    else
+      FTo.Report(aText, aType);
+  }
+  void Progress(const TImportProgress& aProgress) override { FTo.Progress(aProgress); }
+
+ private:
+  TImportObserver& FTo;
+  std::vector<std::pair<std::string, TUserMessageType>>& FKept;
+};
+
 }  // namespace
 
 TVoskImport::TVoskImport(TImportObserver& aObserver, std::string aFolder, std::string aMask,
@@ -17,16 +35,25 @@ TVoskImport::TVoskImport(TImportObserver& aObserver, std::string aFolder, std::s
     : TIndicatorImport(aObserver, -99999.999), FFolder(std::move(aFolder)), FMask(std::move(aMask)),
       FLandCoverNo(aLandCoverNo) {}
 
+// The errors that stop the import of a folder come after "Done!", the files stored before them
+// having been reported.
 void TVoskImport::Run() {
+  TErrorsKept log(*FObserver, FAfterDone);
+  RunFiles(log);
+}
+
+void TVoskImport::RunFiles(TImportObserver& aLog) {
   std::vector<std::string> files;
+  std::vector<TPassedOverEntry> passedOver;
   try {
-    files = FilesByMask(FFolder, FMask);
+    files = FilesByMask(FFolder, FMask, &passedOver);
   } catch (const std::exception& e) {
-    FObserver->Report(e.what(), umtError);
+    aLog.Report(e.what(), umtError);
     return;
   }
+  for (const auto& entry : passedOver) aLog.Report(PassedOverText(entry), umtWarning);
   if (files.empty()) {
-    FObserver->Report("No files found in directory " + FFolder, umtInfo);
+    aLog.Report("No files found in directory " + FFolder, umtInfo);
     return;
   }
   std::vector<int> unknownRegions;
@@ -34,39 +61,39 @@ void TVoskImport::Run() {
     const std::filesystem::path file = std::filesystem::path(FFolder) / files[i];
     const TFileOutcome outcome = ImportValueFile(
         file, [&] { return std::make_unique<TVoskReader>(file, FLandCoverNo); }, FTarget, FRegions,
-        *FObserver, &unknownRegions);
+        aLog, &unknownRegions);
     if (!outcome.Stored) {
       FFailed.assign(files.begin() + static_cast<long>(i), files.end());
       break;
     }
     FStored.push_back(files[i]);
     if (outcome.Deleted > 0)
-      FObserver->Report("In total, " + std::to_string(outcome.Deleted) +
+      aLog.Report("In total, " + std::to_string(outcome.Deleted) +
                            " records were deleted in order to make room for new ones ...",
                        umtInfo);
     if (outcome.Withdrawn > 0)
-      FObserver->Report("In total, " + std::to_string(outcome.Withdrawn) +
+      aLog.Report("In total, " + std::to_string(outcome.Withdrawn) +
                            " records were deleted and not replaced, because file " + files[i] +
                            " holds the missing-value code for them",
                        umtInfo);
     if (outcome.Inserted == 0)
-      FObserver->Report("No data were found in file " + files[i] + " that are suitable for insertion",
+      aLog.Report("No data were found in file " + files[i] + " that are suitable for insertion",
                        umtInfo);
     else
-      FObserver->Report("Yes: " + std::to_string(outcome.Inserted) +
+      aLog.Report("Yes: " + std::to_string(outcome.Inserted) +
                            " records inserted, based on the content of file " + files[i],
                        umtInfo);
   }
   for (int code : unknownRegions)
-    FObserver->Report("Data for region with code " + std::to_string(code) +
+    aLog.Report("Data for region with code " + std::to_string(code) +
                          " were ignored, because there's no related record in table REGION",
                      umtInfo);
   if (!FFailed.empty()) {
-    FObserver->Report("Files stored: " + (FStored.empty() ? std::string("none") : JoinNames(FStored)),
+    aLog.Report("Files stored: " + (FStored.empty() ? std::string("none") : JoinNames(FStored)),
                      umtInfo);
-    FObserver->Report("Files not stored: " + JoinNames(FFailed), umtError);
+    aLog.Report("Files not stored: " + JoinNames(FFailed), umtError);
   } else {
-    FObserver->Report("Files stored: " + JoinNames(FStored), umtInfo);
+    aLog.Report("Files stored: " + JoinNames(FStored), umtInfo);
   }
 }
 

@@ -2,6 +2,7 @@
 // The import of a folder of Vosk files: the values of one land-cover class of every file with
 // the chosen extension become dekadal values of an indicator. Each file is stored whole or not
 // at all; the import stops at the first file that cannot be stored, keeping the files before it.
+// Its errors are reported after "Done!".
 
 #include <string>
 
@@ -14,6 +15,7 @@ class TVoskImport : public TIndicatorImport {
   void Run() override;
 
  private:
+  void RunFiles(TImportObserver& aLog);
   std::string FFolder, FMask;
   int FLandCoverNo;
 };

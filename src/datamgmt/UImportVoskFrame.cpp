@@ -188,8 +188,14 @@ void TImportVoskFrame::NewCodeClick() {
 }
 
 void TImportVoskFrame::FrameActivate(QObject*) {
-  edtInputFolder->setText(recallImportChoices(kSection));
-  if (cbFileExt->findText("*.VOSK") < 0) cbFileExt->addItem("*.VOSK");
+  // The folder's masks are listed also when the field holds that folder already (the home folder
+  // the field starts with), where setting its text changes nothing and so runs no handler.
+  const QString folder = recallImportChoices(kSection);
+  if (folder != edtInputFolder->text())
+    edtInputFolder->setText(folder);
+  else if (!Timer1->isActive())
+    FolderChange();
+  if (cbFileExt->findText("*.VOSK", Qt::MatchFixedString) < 0) cbFileExt->addItem("*.VOSK");
   if (cbIndicatorCode->count() > 0) {
     const QSignalBlocker block(cbIndicatorCode);
     cbIndicatorCode->setCurrentIndex(0);

@@ -6,6 +6,7 @@
 #include "framework/UIniDatabase.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
+#include "framework/UTextUtilities.h"
 
 TIndicatorImport::TIndicatorImport(TImportObserver& aObserver, double aMissingFallback)
     : TDataOperation(aObserver), FMissingFallback(aMissingFallback) {}
@@ -17,6 +18,14 @@ double GetMissingValueCode(double aFallback, bool& aFound) {
 }
 
 std::string MissingCodeText(double aCode) { return FloatToStrGeneral(aCode); }
+
+bool IndicatorExists(const std::string& aCode) {
+  auto indicators = IniDatabaseBroker().GetObjects(TIndicator::ClassType(), ".\\Queries\\AllIndicators.sql",
+                                                   static_cast<const TStringList*>(nullptr));
+  for (int i = 1; i <= indicators->size(); ++i)
+    if (TrimView(static_cast<const TIndicator*>(indicators->getItem(i))->GetIndicatorCode()) == aCode) return true;
+  return false;
+}
 
 std::string StatCropName(int aCropNo) {
   auto crops = IniDatabaseBroker().GetObjects(TStatCrop::ClassType(), ".\\Queries\\AllStatCrops.sql",
@@ -45,6 +54,19 @@ bool TIndicatorImport::Prepare(const TIndicatorImportArgs& aArgs, const TConfirm
     FTarget.CropNo = aArgs.CropNo;
     FTarget.IndicatorCode = aArgs.IndicatorCode;
     FTarget.Overwrite = aArgs.Overwrite;
+    // Values of an indicator or a crop the database does not know would be stored unseen.
+    if (!IndicatorExists(aArgs.IndicatorCode)) {
+      FObserver->Report("Indicator code " + aArgs.IndicatorCode +
+                            " is not in table INDICATORS; nothing was imported.",
+                        umtError);
+      return false;
+    }
+    if (aArgs.CropNo != 0 && StatCropName(aArgs.CropNo).empty()) {
+      FObserver->Report("There is no crop with number " + std::to_string(aArgs.CropNo) +
+                            " in table STAT_CROP; nothing was imported.",
+                        umtError);
+      return false;
+    }
     TAggregationList params;
     params.add(new TSqlParameter("IndicatorCode", aArgs.IndicatorCode, "String"));
     const long long cropValues =

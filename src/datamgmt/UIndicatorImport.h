@@ -52,5 +52,7 @@ class TIndicatorImport : public TDataOperation {
 double GetMissingValueCode(double aFallback, bool& aFound);
 // The code as the messages show it ("-999.999"; '.' whatever the locale).
 std::string MissingCodeText(double aCode);
+// Whether INDICATORS holds the code (its stored code trimmed of blanks).
+bool IndicatorExists(const std::string& aCode);
 // The name of a crop from the database; empty when there is none of that number.
 std::string StatCropName(int aCropNo);

@@ -65,12 +65,47 @@ bool TLineReader::Fill() {
     FEof = true;
     return false;
   }
+  Mix(FBuffer.data() + FEnd, got);
   FEnd += got;
   if (FFirst) {
     FFirst = false;
     if (FEnd >= 3 && std::memcmp(FBuffer.data(), "\xEF\xBB\xBF", 3) == 0) FBegin = 3;
   }
   return true;
+}
+
+namespace {
+
+std::uint64_t MixWord(std::uint64_t aHash, std::uint64_t aWord) {
+  aHash = (aHash ^ aWord) * 0x9E3779B97F4A7C15u;
+  return aHash ^ (aHash >> 29);
+}
+
+}  // namespace
+
+void TLineReader::Mix(const char* aBytes, size_t aCount) {
+  FBytesRead += aCount;
+  size_t i = 0;
+  while (i < aCount && FPendingBytes != 0) {
+    FPending |= static_cast<std::uint64_t>(static_cast<unsigned char>(aBytes[i++])) << (8 * FPendingBytes);
+    if (++FPendingBytes == 8) {
+      FHash = MixWord(FHash, FPending);
+      FPending = 0;
+      FPendingBytes = 0;
+    }
+  }
+  for (; i + 8 <= aCount; i += 8) {
+    std::uint64_t word = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(aBytes[i + k])) << (8 * k);
+    FHash = MixWord(FHash, word);
+  }
+  for (; i < aCount; ++i)
+    FPending |= static_cast<std::uint64_t>(static_cast<unsigned char>(aBytes[i])) << (8 * FPendingBytes++);
+}
+
+std::uint64_t TLineReader::Fingerprint() const {
+  return MixWord(MixWord(FHash, FPending ^ FPendingBytes), FBytesRead);
 }
 
 bool TLineReader::Next(std::string_view& aLine) {

@@ -4,6 +4,7 @@
 // UTF-8 byte-order mark at the start is dropped. Each line is handed out as a view valid until
 // the next call.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,9 @@ class TLineReader {
   long long LineNumber() const { return FLineNumber; }
   // Bytes of the file, and bytes read so far.
   long long Size() const { return FSize; }
+  // A fingerprint of every byte read so far; two readings of a file to its end give the same one
+  // exactly when they read the same bytes, so a file changed between them is noticed.
+  std::uint64_t Fingerprint() const;
 
  private:
   bool Fill();
@@ -37,6 +41,12 @@ class TLineReader {
   long long FLineNumber = 0;
   long long FSize = 0;
   std::string FCarry;  // a line longer than the buffer
+  // The fingerprint's state: bytes are mixed eight at a time, whatever the chunks read.
+  void Mix(const char* aBytes, size_t aCount);
+  std::uint64_t FHash = 0x243F6A8885A308D3u;
+  std::uint64_t FPending = 0;
+  unsigned FPendingBytes = 0;
+  std::uint64_t FBytesRead = 0;
 };
 
 // Whether aText is valid UTF-8 without NUL bytes; aWhy names the fault otherwise.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "datamgmt/ULineReader.h"
 #include "framework/UArrayManager.h"
 #include "framework/UEntities.h"
 #include "framework/USettingsManagerBase.h"
@@ -22,7 +23,21 @@ std::string CheckNewIndicator(const std::string& aCode, const std::string& aName
   if (aCode.find('.') != std::string::npos) return "Code should not contain any period!";
   if (!IsValidIndicatorCode(aCode))
     return "Code should contain only letters, digits, underscores and hyphens!";
-  if (TrimView(aName).empty()) return "Name cannot be empty!";
+  if (aCode.size() > kIndicatorCodeLength)
+    return "Code should not be longer than " + std::to_string(kIndicatorCodeLength) + " characters!";
+  const std::string_view name = TrimView(aName);
+  if (name.empty()) return "Name cannot be empty!";
+  std::string why;
+  if (!IsReadableText(name, why)) return "Name cannot be stored, because " + why + "!";
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c == '\n' || c == '\r'; }))
+    return "Name should not contain any line break!";
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+    return "Name should not contain any control character!";
+  // The stored name is the two-digit number, a blank and the name.
+  const size_t longest = kIndicatorNameLength - 3;
+  const auto characters = std::count_if(name.begin(), name.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; });
+  if (static_cast<size_t>(characters) > longest)
+    return "Name should not be longer than " + std::to_string(longest) + " characters!";
   return "";
 }
 
@@ -50,6 +65,11 @@ TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string&
       return result;
     }
     highest = std::max(highest, IndicatorNumberOf(indicator->GetIndicatorName()));
+  }
+  if (highest >= 99) {
+    result.Error = "Input value exceeds maximum: indicator names are numbered 01 to 99, and number 99 is in use, "
+                   "so no new indicator can be numbered.";
+    return result;
   }
   result.StoredName = TSettingsManagerBase::TwoDigits(highest + 1) + " " + std::string(TrimView(aName));
   TSQLConnection* connection = aBroker.GetSQLConnection();

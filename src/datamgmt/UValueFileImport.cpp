@@ -227,6 +227,11 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
   const std::string name = aFile.filename().string();
   TFileOutcome outcome;
   std::vector<long long> superseded;  // lines whose value a later line of the same key replaces
+  std::uint64_t checked = 0;           // the fingerprint of the file as the first pass read it
+  const auto unchanged = [&](const TValueFileReader& aReader) {
+    if (!aReader.Faults().empty() || aReader.Fingerprint() != checked)
+      throw std::runtime_error("the file changed while it was imported");
+  };
   try {
     // First pass: every line checked, and the keys met twice noted. Only those keys are held, so
     // the memory does not grow with the file.
@@ -252,6 +257,7 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
         aObserver.Report(NothingStored(name), umtError);
         return outcome;
       }
+      checked = reader->Fingerprint();
     }
     // The lines of the repeated keys, from one more reading (none when no key repeats).
     std::vector<TKeyLine> keys;
@@ -263,7 +269,7 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
         const std::uint64_t key = KeyOf(value);
         if (repeatedKeys.contains(key)) keys.push_back({key, value.Line});
       }
-      if (!reader->Faults().empty()) throw std::runtime_error("the file changed while it was read");
+      unchanged(*reader);
     }
     std::sort(keys.begin(), keys.end());
     int repeats = 0;
@@ -329,8 +335,8 @@ TFileOutcome ImportValueFile(const std::filesystem::path& aFile,
       if (batch.size() == kWriteBatch) flush();
     }
     flush();
-    // The file changed between the passes.
-    if (!reader->Faults().empty()) throw std::runtime_error("the file changed while it was read");
+    // Checked before the commit: a file changed between the passes stores nothing.
+    unchanged(*reader);
     progress.Finish(reader->LinesRead());
     outcome.Inserted = writer.Inserted();
     outcome.Deleted = writer.Deleted();

@@ -5,8 +5,11 @@
 // the file, not with its lines; when any line is faulty, every fault is reported with its line and
 // nothing of the file is written. Two values of the same key are reported (the file is read once
 // more for their lines) and only the later one is written. The last pass writes the values
-// through one TIndicatorValueWriter, so the file is stored whole or not at all.
+// through one TIndicatorValueWriter, so the file is stored whole or not at all. A file whose bytes
+// differ from one pass to the next (replaced or appended to meanwhile) is not stored: the line
+// numbers the first pass noted would no longer be those of the values written.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +49,8 @@ class TValueFileReader {
   bool Next(TImportedValue& aValue);
   const std::vector<TLineFault>& Faults() const { return FFaults; }
   long long LinesRead() const { return FLines.LineNumber(); }
+  // The fingerprint of the bytes read so far (see TLineReader).
+  std::uint64_t Fingerprint() const { return FLines.Fingerprint(); }
 
  protected:
   enum class TLineKind { Value, Other, Fault };

@@ -84,17 +84,34 @@ std::vector<std::string> SortedNames(std::vector<std::string> aNames) {
 
 bool MatchesMask(const std::string& aName, const std::string& aMask) { return Match(aName, aMask); }
 
-std::vector<std::string> FilesByMask(const fs::path& aFolder, const std::string& aMask) {
+std::vector<std::string> FilesByMask(const fs::path& aFolder, const std::string& aMask,
+                                     std::vector<TPassedOverEntry>* aPassedOver) {
   if (aMask == "*.*") throw std::runtime_error("Invalid extension given");
   std::error_code ec;
   if (!fs::is_directory(aFolder, ec)) throw std::runtime_error("Indicated folder does not exist");
   std::vector<std::string> names;
+  std::vector<TPassedOverEntry> passedOver;
   for (const auto& entry : fs::directory_iterator(aFolder)) {
     const std::string name = entry.path().filename().string();
-    if (name.find('.') != std::string::npos && MatchesMask(name, aMask) && !entry.is_directory())
+    if (name.find('.') == std::string::npos || !MatchesMask(name, aMask)) continue;
+    const fs::file_status status = entry.status(ec);
+    if (ec == std::errc::no_such_file_or_directory || (!ec && status.type() == fs::file_type::not_found))
+      passedOver.push_back({name, "it is a symbolic link to nothing"});
+    else if (ec)
+      passedOver.push_back({name, ec.message()});
+    else if (status.type() != fs::file_type::directory)
       names.push_back(name);
   }
+  if (aPassedOver != nullptr) {
+    std::sort(passedOver.begin(), passedOver.end(),
+              [](const TPassedOverEntry& a, const TPassedOverEntry& b) { return a.Name < b.Name; });
+    *aPassedOver = std::move(passedOver);
+  }
   return SortedNames(std::move(names));
+}
+
+std::string PassedOverText(const TPassedOverEntry& aEntry) {
+  return "File " + aEntry.Name + " is passed over: " + aEntry.Reason;
 }
 
 std::string ListFilesByMask(const std::string& aFolder, const std::string& aMask) {
@@ -133,15 +150,19 @@ std::vector<std::string> ExtensionMasks(const fs::path& aFolder) {
 std::vector<std::string> InputFiles(const fs::path& aFolder, const std::string& aMask) {
   if (aMask != "*.*") return FilesByMask(aFolder, aMask);
   std::vector<std::string> names;
+  std::error_code ec;
   for (const auto& entry : fs::directory_iterator(aFolder))
-    if (!entry.is_directory()) names.push_back(entry.path().filename().string());
+    if (!entry.is_directory(ec)) names.push_back(entry.path().filename().string());
   return SortedNames(std::move(names));
 }
 
 std::vector<int> ScanVoskLandCovers(const fs::path& aFolder, const std::string& aMask,
                                     TImportObserver& aObserver) {
   std::set<int> classes;
-  for (const auto& name : FilesByMask(aFolder, aMask)) {
+  std::vector<TPassedOverEntry> passedOver;
+  const std::vector<std::string> files = FilesByMask(aFolder, aMask, &passedOver);
+  for (const auto& entry : passedOver) aObserver.Report(PassedOverText(entry), umtWarning);
+  for (const auto& name : files) {
     try {
       TLineReader lines(aFolder / name);
       std::string_view line;

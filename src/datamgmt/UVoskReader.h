@@ -27,9 +27,19 @@ std::unique_ptr<TIndicatorValue> VoskLineToValue(const TStringList& aFields);
 // folder "Indicated folder does not exist"; another error of the listing is reported as an error
 // message and gives an empty text.
 std::string ListFilesByMask(const std::string& aFolder, const std::string& aMask);
-// The same as a list of names; every error raises (nothing is reported, so that it may run on a
-// worker thread).
-std::vector<std::string> FilesByMask(const std::filesystem::path& aFolder, const std::string& aMask);
+// An entry of a folder that matches a mask but cannot be looked at (a looping or dangling
+// symbolic link, a file the user may not see), and why.
+struct TPassedOverEntry {
+  std::string Name;
+  std::string Reason;
+};
+// The same as a list of names; every error of the folder raises (nothing is reported, so that it
+// may run on a worker thread). Entries that cannot be looked at are left out and, when
+// aPassedOver is given, named there, so that one broken entry does not hide the others.
+std::vector<std::string> FilesByMask(const std::filesystem::path& aFolder, const std::string& aMask,
+                                     std::vector<TPassedOverEntry>* aPassedOver = nullptr);
+// "File <name> is passed over: <reason>" for the log.
+std::string PassedOverText(const TPassedOverEntry& aEntry);
 // Whether aName matches a mask of '*' and '?' (letter case ignored).
 bool MatchesMask(const std::string& aName, const std::string& aMask);
 // Every "*.<ext>" of the folder's entries not beginning with '.', sorted and without repeats

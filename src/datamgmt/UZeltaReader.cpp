@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <utility>
 
 #include "framework/UTextUtilities.h"
 
@@ -187,8 +188,20 @@ TZeltaScan ScanZeltaFile(const std::filesystem::path& aFile, TImportObserver& aO
                          umtError);
         break;
       }
+      // A date of eight characters whose year, month or day is no number ends the scan with the
+      // conversion's error and keeps what was found; any other bad date rejects the file.
+      const std::string& date = fields[zfDate];
       int year = 0, dekad = 0;
-      if (!ParseDekadDate(fields[zfDate], year, dekad)) {
+      std::string notNumber;
+      if (date.size() == 8)
+        for (const auto [from, length] : {std::pair<size_t, size_t>{0, 4}, {4, 2}, {6, 2}})
+          if (int part = 0; notNumber.empty() && !ParseInt(std::string_view(date).substr(from, length), part))
+            notNumber = date.substr(from, length);
+      if (!notNumber.empty()) {
+        aObserver.Report("'" + notNumber + "' is not a valid integer value", umtError);
+        break;
+      }
+      if (!ParseDekadDate(date, year, dekad)) {
         aObserver.Report("Invalid date detected!", umtError);
         return rejected();
       }

@@ -678,6 +678,17 @@ bool IsWholeNumberText(const std::string& aValue) {
   return true;
 }
 
+// A value as the inside of an SQL string literal: each quote doubled.
+std::string QuotedTextContent(const std::string& aValue) {
+  std::string text;
+  text.reserve(aValue.size());
+  for (const char c : aValue) {
+    text += c;
+    if (c == '\'') text += '\'';
+  }
+  return text;
+}
+
 // How a placeholder at [aStart, aEnd) of aLine may be bound instead of spliced, so that the
 // statement reads the same and its text stays the same from one value to the next: a value in
 // quotes of its own ('#Code#', no quote in it) as text; a whole number that is an operand of a
@@ -730,10 +741,17 @@ std::string TDatabaseBroker::Substitute(const std::string& aText, const TStringL
         result += token;
         copied = end;
       } else {
-        const std::string value = index < 0 ? std::string() : aParams.ValueFromIndex(index);
-        PlaceholderValueCheck().Validate(name, value);
+        std::string value = index < 0 ? std::string() : aParams.ValueFromIndex(index);
+        // Within a quoted text any value is safe once its quotes are doubled; elsewhere it must
+        // be of a form the program builds.
+        const bool quoted = std::count(line.begin(), line.begin() + static_cast<long>(start), '\'') % 2 == 1;
+        if (!quoted)
+          PlaceholderValueCheck().Validate(name, value);
+        else if (value.find('\0') != std::string::npos)
+          throw std::runtime_error("Invalid value for placeholder #" + name + "#: it holds a NUL character");
         const TPlaceholderBinding binding =
             aBinds != nullptr ? BindingOf(line, start, end, value) : TPlaceholderBinding::Spliced;
+        if (quoted && binding == TPlaceholderBinding::Spliced) value = QuotedTextContent(value);
         const std::string parameter = "KorvanaPlaceholder" + std::to_string(aBinds ? aBinds->size() + 1 : 0);
         if (binding == TPlaceholderBinding::QuotedText && start - 1 >= copied) {
           result += line.substr(copied, start - 1 - copied) + ":" + parameter;

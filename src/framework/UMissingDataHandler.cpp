@@ -17,11 +17,12 @@ namespace {
 
 constexpr const char* kNone = "1900";
 
-// Indicator codes go into the statements as text: only letters, digits and underscores pass.
+// Indicator codes go into the statements within quotes: letters, digits, underscores and the
+// hyphens the new-indicator dialog allows.
 std::string CheckedCode(const std::string& aCode) {
   const std::string code = Trim(aCode);
   const bool valid = !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_';
+    return std::isalnum(c) || c == '_' || c == '-';
   });
   if (!valid) throw std::runtime_error("Invalid indicator code: " + aCode);
   return code;

@@ -266,6 +266,10 @@ TEST_F(ScenarioFrame, SettingsStepsAndTheOptimalCutoff) {
   bad.Assign(loaded);
   bad.SetIncludedIndicators("RAIN,TAVG';DROP");
   EXPECT_EQ(ErrorOf([&] { frame->AssignSettings(bad); }), "Invalid indicator code in the settings: \"TAVG';DROP\"");
+  // A code with a hyphen, as the new-indicator dialog takes it, is no such code.
+  bad.SetIncludedIndicators("RAIN,ND-VI");
+  EXPECT_EQ(ErrorOf([&] { frame->AssignSettings(bad); }), "");
+  frame->AssignSettings(loaded);
 
   // The output with the optimisation on: the settings carry the optimal cut-off.
   frame->OptionsFrameScen->SetCutoffOpt(true);

@@ -25,7 +25,9 @@
 #include "datamgmt/UImportZeltaFrame.h"
 #include "datamgmt/UNewIndicatorForm.h"
 #include "framework/UDatabaseBroker.h"
+#include "framework/UCookieTool.h"
 #include "framework/UIniDatabase.h"
+#include "framework/USettingsBroker.h"
 
 namespace fs = std::filesystem;
 using dmtest::Rows;
@@ -170,6 +172,29 @@ TEST(DataMgmtWindow, TheVoskFolderFieldWaitsUntilTypingHasStopped) {
   EXPECT_EQ(vosk.cbFileExt->currentText(), "*.vosk");
 }
 
+// On first opening the field holds the home folder already; its masks are listed all the same.
+TEST(DataMgmtWindow, TheVoskPageListsTheMasksOfTheHomeFolderOnFirstOpening) {
+  uitest::Application();
+  UseDemoCopy();
+  fs::remove(TCookieTool::getIniDir() + "Cookie.ini");  // no folder of an earlier import recalled
+  const fs::path home = TSettingsBroker::GetHomeFolder();
+  testfiles::WriteFile(home / "first.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  testfiles::WriteFile(home / "notes.txt", "");
+  TFakeDialogs dialogs;
+  TDataMgmtForm form;
+  TMessageTargetScope target(&form);
+  form.show();
+  const QComboBox& masks = *form.ImportVoskFrame1->cbFileExt;
+  QStringList items;
+  for (int i = 0; i < masks.count(); ++i) items << masks.itemText(i);
+  EXPECT_TRUE(items.contains("*.txt")) << items.join(" ").toStdString();
+  EXPECT_EQ(items.filter("*.vosk", Qt::CaseInsensitive).size(), 1) << items.join(" ").toStdString();
+  EXPECT_EQ(items.last(), "*.*");
+  EXPECT_EQ(masks.currentText(), "*.vosk");
+  fs::remove(home / "first.vosk");
+  fs::remove(home / "notes.txt");
+}
+
 // The demo database's calendar starts in October: its season runs from dekad 28 to dekad 27.
 TEST(DataMgmtWindow, TheDerivationPagesRefuseGoWithTheirMessages) {
   uitest::Application();
@@ -206,17 +231,9 @@ TEST(DataMgmtWindow, TheDerivationPagesRefuseGoWithTheirMessages) {
          pick(accumulate.cbEndDekad, 5); }, &accumulate, {}, "Start and end dekad cannot be the same!"},
       {"no new code", 1, [&] { accumulate.cbNewIndicatorCode->clear(); }, &accumulate, {},
        "Indicator code cannot be empty!"},
-      {"same codes, cancelled", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 28, 30, 34); }, &copy,
-       {dbCancel},
-       "You are about to copy data for an indicator and to store them under the same code! This may cause that the "
-       "description becomes inappropriate for the data. In general it's not advisable to do this."},
-      {"same codes, start at the reference", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 30, 30, 34); },
-       &copy, {dbOk}, "Reference and start dekad cannot be the same when the indicator codes are the same!"},
-      {"same codes, reference within the range", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 32, 30, 34); },
-       &copy, {dbOk}, "You're about to overwrite the data of the reference dekad and this is not allowed."},
-      {"same codes, reference within a range across the year end", 2,
-       [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 5, 33, 6); }, &copy, {dbOk},
-       "You're about to overwrite the data of the reference dekad and this is not allowed."},
+      // Copies under the source's own code would replace its values of the other dekads.
+      {"same codes", 2, [&] { codes(copy, "RAIN", "RAIN"); dekads(copy, 28, 30, 34); }, &copy, {},
+       "You cannot copy data for an indicator and store the results under the same code!"},
       {"range into the next season", 2, [&] { codes(copy, "RAIN", "TAVG"); dekads(copy, 28, 10, 30); }, &copy, {},
        "It does not make sense to copy data to dekads of a following campaign year!"},
       {"same codes", 3, [&] { codes(average, "TAVG", "TAVG"); }, &average, {},
@@ -254,6 +271,7 @@ TEST(NewIndicatorDialog, RefusesWithAMessageAndStaysOpenAndCancelEmptiesTheField
       {"A B", "x", "Code should not contain any whitespace!"},
       {"A.B", "x", "Code should not contain any period!"},
       {"A'B", "x", "Code should contain only letters, digits, underscores and hyphens!"},
+      {"ABCDEFGHIJKLMNOPQRSTU", "x", "Code should not be longer than 20 characters!"},
       {"NEW", " ", "Name cannot be empty!"},
       {"RAIN", "Rain again", "Indicator code already in use"},
   };

@@ -389,6 +389,8 @@ TEST_P(DerivationTest, RefusedArgumentsWriteNothing) {
        "You cannot accumulate data for an indicator and store the results under the same code!"},
       {"same dekads", [](TCollector& l) { AccumulateIndicator(0, "SRC", true, 5, 5, "ACW", false, l, kYes); },
        "Start and end dekad cannot be the same!"},
+      {"copy same codes", [](TCollector& l) { CopyDekadValues(0, "SRC", true, 1, 2, 3, "SRC", l, kYes); },
+       "You cannot copy data for an indicator and store the results under the same code!"},
       {"moving same codes", [](TCollector& l) { CalcMovingSums(0, "SRC", true, true, 3, 1, 9, "SRC", false, l, kYes); },
        "Overwriting of source data records with resulting ones not permitted!"},
       {"quote in code", [](TCollector& l) { CopyDekadValues(0, "SRC' OR '1'='1", true, 1, 2, 3, "X", l, kYes); },
@@ -478,6 +480,51 @@ TEST(DerivationRules, MovingSumsNeedEveryDekadOfThePeriod) {
   const auto within = CombinePeriodMeans({{3, 1, "S", 3, 3, 2001, 2.0}}, {}, PeriodDekads(3, 3), true);
   ASSERT_EQ(within.size(), 1u);
   EXPECT_DOUBLE_EQ(within[0].Value, 6.0);
+}
+
+// Across the year end the first of two values of one region, year and dekad is taken, and
+// that is said once.
+TEST(DerivationRules, AcrossTheYearEndADuplicateIsTakenFirstAndSaid) {
+  const std::vector<TValueRow> totals = {{3, 1, "C", 35, 0, 2000, 1.0}, {3, 1, "C", 36, 0, 2000, 3.0},
+                                         {3, 1, "C", 36, 0, 2000, 100.0}, {3, 1, "C", 1, 0, 2001, 2.0}};
+  TCollector log;
+  std::vector<double> values;
+  for (const TValueRow& r : AccumulateAcrossYearEnd(totals, 35, 1, log)) values.push_back(r.Value);
+  EXPECT_EQ(values, (std::vector<double>{1, 3, 5}));
+  std::vector<std::string> texts;
+  for (const auto& m : log.Messages) texts.push_back(m.first);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Method Filter returned unexpected number of results for area 3, year 2000, dekad 36: 2",
+                       "In total 3 indicator values could be calculated"}));
+}
+
+// Without source values nothing but that is said between the question and "Done!".
+TEST(DerivationNoValues, NoValuesToAccumulateStandsAlone) {
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  for (const auto& [start, end, perDay] : {std::tuple{31, 9, false}, std::tuple{10, 20, false}, std::tuple{31, 9, true}}) {
+    SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end) + (perDay ? " per day" : ""));
+    TCollector log;
+    AccumulateIndicator(0, "TAVG", false, start, end, "XR", perDay, log, kYes);
+    ASSERT_GE(log.Messages.size(), 3u);
+    const auto last = log.Messages.end();
+    EXPECT_EQ(std::prev(last, 3)->first, "About to accumulate TAVG values. Ok") << log.Text();
+    EXPECT_EQ(std::prev(last, 2)->first, "No values available to accumulate!");
+    EXPECT_EQ(std::prev(last, 1)->first, "Done!");
+  }
+  dmtest::FreeSingletons();
+}
+
+// Codes with hyphens, which the new-indicator dialog accepts, are read and written by the queries
+// that splice them into their text.
+TEST(DerivationCodes, CodesWithHyphensAreReadAndWritten) {
+  dmtest::UseFixture(TDbmsType::Sqlite);
+  TCollector copy, accumulate;
+  CopyDekadValues(0, "RAIN", false, 15, 16, 16, "R-16", copy, kYes);
+  EXPECT_TRUE(copy.Has("Yes, 4 records were inserted with copied values for dekad 16", umtInfo)) << copy.Text();
+  AccumulateIndicator(0, "R-16", false, 10, 20, "A-16", false, accumulate, kYes);
+  EXPECT_TRUE(accumulate.Has("Yes, 4 records were inserted with cumulative values", umtInfo)) << accumulate.Text();
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATOR_DATA WHERE INDICATOR_CODE = 'A-16'"), std::vector<std::string>{"4"});
+  dmtest::FreeSingletons();
 }
 
 TEST(DerivationDebugListing, EveryWrittenValueIsListedWithADebugLevelAboveZero) {

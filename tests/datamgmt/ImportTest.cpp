@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <utility>
 
 #include "DataMgmtTestSupport.h"
 #include "TestFiles.h"
@@ -231,6 +235,101 @@ TEST_P(ImportTest, VoskFilesBeforeAFaultyFileStayStored) {
   for (const char* text : {"File b.vosk, line 2: it has 3 fields, at least 11 expected",
                            "Nothing of file b.vosk was stored.", "Files not stored: b.vosk, c.vosk"})
     EXPECT_TRUE(log.Has(text, umtError)) << text << "\n" << log.Text();
+  // "Done!" comes before the errors that stopped the import.
+  const auto done = std::find_if(log.Messages.begin(), log.Messages.end(),
+                                 [](const auto& m) { return m.first == "Done!"; });
+  ASSERT_NE(done, log.Messages.end());
+  EXPECT_EQ(std::next(done)->first, "File b.vosk, line 2: it has 3 fields, at least 11 expected") << log.Text();
+  EXPECT_TRUE(std::none_of(log.Messages.begin(), done, [](const auto& m) { return m.second == umtError; }));
+  EXPECT_EQ(log.Messages.back().first, "Files not stored: b.vosk, c.vosk");
+}
+
+// A file changed after its lines were checked is not stored, whichever way it changed: the
+// lines the check noted would no longer be those written.
+TEST_P(ImportTest, AFileChangedBetweenThePassesStoresNothing) {
+  struct TChanging : TCollector {
+    std::function<void()> Change;
+    void Progress(const TImportProgress& aProgress) override {
+      TCollector::Progress(aProgress);
+      if (!aProgress.Writing && aProgress.Finished && Change) std::exchange(Change, nullptr)();
+    }
+  };
+  const std::string lines = Z(3, "20030101", "1") + Z(3, "20030111", "2") + Z(3, "20030111", "3");
+  struct TCase { const char* Name; std::function<void(const fs::path&)> Change; };
+  const TCase cases[] = {
+      {"a value changed in place", [&](const fs::path& f) {
+         std::string text = testfiles::ReadFile(f);
+         text[text.rfind(",1\n") + 1] = '9';
+         std::ofstream(f, std::ios::in | std::ios::out | std::ios::binary) << text;
+       }},
+      {"a line appended", [&](const fs::path& f) { std::ofstream(f, std::ios::app) << Z(3, "20030121", "4"); }},
+      {"replaced by another file", [&](const fs::path& f) {
+         testfiles::WriteFile(f.string() + ".new", kHeader + Z(3, "20030121", "4") + lines);
+         fs::rename(f.string() + ".new", f);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = ZeltaFile(lines);
+    TChanging log;
+    log.Change = [&] { c.Change(file); };
+    ImportZeltaFile(0, "TAVG", false, file.string(), 7, 5, 9, ',', log, kYes);
+    EXPECT_FALSE(log.Change) << "the file was changed";
+    EXPECT_TRUE(Values("TAVG").empty());
+    EXPECT_TRUE(log.Has("File values.csv: the file changed while it was imported", umtError)) << log.Text();
+    EXPECT_TRUE(log.Has("Nothing of file values.csv was stored.", umtError));
+    EXPECT_FALSE(log.Has("Yes: ", umtInfo));
+  }
+}
+
+// An entry of the folder that cannot be looked at (here a symbolic link to itself) is named and
+// passed over; the files beside it are stored, and the scan for classes reads them too.
+TEST_P(ImportTest, AVoskEntryThatCannotBeLookedAtIsPassedOver) {
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  fs::create_symlink(folder / "loop.vosk", folder / "loop.vosk");
+  fs::create_symlink(folder / "gone", folder / "dangling.vosk");
+  testfiles::WriteFile(folder / "z.vosk", "3,8,a,b,c,d,e,20050621,f,g,2\n3,9,a,b,c,d,e,20050621,f,g,2\n");
+  TCollector scan;
+  EXPECT_EQ(ScanVoskLandCovers(folder, "*.vosk", scan), (std::vector<int>{8, 9}));
+  TCollector log;
+  ImportVoskFolder(0, "TAVG", false, folder.string(), "*.vosk", 9, log, kYes);
+  EXPECT_EQ(Values("TAVG"), (std::vector<std::string>{"3|17|2005|0|1", "3|18|2005|0|2"})) << log.Text();
+  for (const TCollector* l : {&scan, &log}) {
+    EXPECT_TRUE(l->Has("File loop.vosk is passed over: ", umtWarning)) << l->Text();
+    EXPECT_TRUE(l->Has("File dangling.vosk is passed over: it is a symbolic link to nothing", umtWarning));
+  }
+  EXPECT_TRUE(log.Has("Files stored: a.vosk, z.vosk", umtInfo)) << log.Text();
+}
+
+// Neither import stores values for an indicator code or a crop the database does not know.
+TEST_P(ImportTest, UnknownCodesAndCropsAreRefusedBeforeAnythingIsWritten) {
+  const fs::path zelta = ZeltaFile(Z(3, "20030101", "1"));
+  const fs::path folder = dmtest::NewFolder("vosk");
+  testfiles::WriteFile(folder / "a.vosk", "3,9,a,b,c,d,e,20050611,f,g,1\n");
+  const auto counts = [] {
+    return Rows("SELECT COUNT(*) FROM INDICATOR_DATA").front() + "|" +
+           Rows("SELECT COUNT(*) FROM CROP_INDICATOR_DATA").front();
+  };
+  const std::string stored = counts();
+  struct TCase { const char* Code; int Crop; const char* Error; };
+  const TCase cases[] = {
+      {"NOPE", 0, "Indicator code NOPE is not in table INDICATORS; nothing was imported."},
+      {"TAVG", 77, "There is no crop with number 77 in table STAT_CROP; nothing was imported."},
+  };
+  for (const auto& c : cases) {
+    for (const bool vosk : {false, true}) {
+      SCOPED_TRACE(std::string(c.Code) + (vosk ? " Vosk" : " Zelta"));
+      TCollector log;
+      if (vosk)
+        ImportVoskFolder(c.Crop, c.Code, true, folder.string(), "*.vosk", 9, log, kYes);
+      else
+        ImportZeltaFile(c.Crop, c.Code, true, zelta.string(), 7, 5, 9, ',', log, kYes);
+      EXPECT_TRUE(log.Has(c.Error, umtError)) << log.Text();
+      EXPECT_FALSE(log.Has("About to import selected values. Ok", umtInfo));
+      EXPECT_EQ(counts(), stored);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportTest, ::testing::Values(TDbmsType::Sqlite, TDbmsType::Firebird),

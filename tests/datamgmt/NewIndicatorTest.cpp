@@ -10,7 +10,7 @@
 using dmtest::Rows;
 
 TEST(NewIndicator, ChecksOfCodeAndName) {
-  struct TCase { const char* Code; const char* Name; const char* Error; };
+  struct TCase { std::string Code, Name, Error; };
   const TCase cases[] = {
       {"", "Rain", "Code cannot be empty!"},
       {"RA IN", "Rain", "Code should not contain any whitespace!"},
@@ -19,8 +19,19 @@ TEST(NewIndicator, ChecksOfCodeAndName) {
       {"R#1", "Rain", "Code should contain only letters, digits, underscores and hyphens!"},
       {"RAIN", "  ", "Name cannot be empty!"},
       {"SOIL_M-2", "Soil moisture", ""},
+      // What the columns (20 and 100 characters, the name after "NN ") cannot hold.
+      {"ABCDEFGHIJKLMNOPQRST", "Twenty", ""},
+      {"ABCDEFGHIJKLMNOPQRSTU", "Twenty-one", "Code should not be longer than 20 characters!"},
+      {"LONG", std::string(97, 'x'), ""},
+      {"LONG", std::string(98, 'x'), "Name should not be longer than 97 characters!"},
+      {"LONG", "  " + std::string(97, 'x') + "  ", ""},  // the blanks around are not stored
+      {"LONG", "\u00c4" + std::string(96, 'x'), ""},    // counted in characters, not bytes
+      {"RAIN", "Rain\nfall", "Name should not contain any line break!"},
+      {"RAIN", "Rain\rfall", "Name should not contain any line break!"},
+      {"RAIN", "Rain\tfall", "Name should not contain any control character!"},
+      {"RAIN", "Rain \xff", "Name cannot be stored, because it is not UTF-8 text!"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CheckNewIndicator(c.Code, c.Name), c.Error) << c.Code;
+  for (const auto& c : cases) EXPECT_EQ(CheckNewIndicator(c.Code, c.Name), c.Error) << c.Code << " " << c.Name;
   EXPECT_EQ(IndicatorNumberOf("07 Rainfall sum"), 7);
   EXPECT_EQ(IndicatorNumberOf("Rainfall"), 0);
 }
@@ -58,19 +69,13 @@ TEST_P(NewIndicatorDb, TakesTheNumberAfterTheHighestAlsoAfterADeletion) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATORS"), std::vector<std::string>{"4"});
 }
 
-TEST_P(NewIndicatorDb, BeyondNinetyNineIndicatorsTheInsertIsRefused) {
+TEST_P(NewIndicatorDb, BeyondNinetyNineIndicatorsTheInsertIsRefusedSayingWhy) {
   TDatabaseBroker& broker = TDatabaseBroker::Instance();
   broker.DeleteRecord("UPDATE INDICATORS SET INDICATOR_NAME = '99 Last' WHERE INDICATOR_CODE = 'TAVG'");
-  EXPECT_THROW(
-      {
-        try {
-          AddNewIndicator(broker, "NEW", "New");
-        } catch (const std::exception& e) {
-          EXPECT_STREQ(e.what(), "Input value exceeds maximum");
-          throw;
-        }
-      },
-      std::runtime_error);
+  const TNewIndicatorResult added = AddNewIndicator(broker, "NEW", "New");
+  EXPECT_FALSE(added.Added);
+  EXPECT_EQ(added.Error, "Input value exceeds maximum: indicator names are numbered 01 to 99, and number 99 is in "
+                         "use, so no new indicator can be numbered.");
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM INDICATORS"), std::vector<std::string>{"3"});
 }
 

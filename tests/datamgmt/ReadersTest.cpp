@@ -231,6 +231,27 @@ TEST(ZeltaScan, RejectsAFileWithTheReasonFirst) {
             1u);
 }
 
+// A date whose year, month or day is no number ends the scan with the conversion's error; the
+// combinations found before it are kept and the file is not rejected.
+TEST(ZeltaScan, ADateWithLettersEndsTheScanKeepingWhatWasFound) {
+  struct TCase { const char* Date; const char* Error; };
+  const TCase cases[] = {
+      {"2oo30105", "'2oo3' is not a valid integer value"},
+      {"2003ab05", "'ab' is not a valid integer value"},
+      {"200301x5", "'x5' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    TCollector log;
+    const TZeltaScan scan = ScanZeltaFile(
+        WriteTemp("letters.csv", kHeader + "\n" + ZeltaLine("20030105", "1") + "\n" + ZeltaLine(c.Date, "1") +
+                                     "\n1,K,3,A,6,FAPAR,7,Spot,10,Grass,20030105,1\n"),
+        log);
+    EXPECT_EQ(scan.Combinations.size(), 1u) << c.Date;
+    EXPECT_TRUE(log.Has(c.Error, umtError)) << log.Text();
+    EXPECT_FALSE(log.Has("rejected", umtError)) << log.Text();
+  }
+}
+
 TEST(VoskSplit, FieldsBetweenCommas) {
   struct TCase { const char* Line; std::vector<std::string> Fields; };
   const TCase cases[] = {

@@ -36,6 +36,7 @@
 #include "datamgmt/UZeltaReader.h"
 #include "framework/UApplication.h"
 #include "framework/UDatabaseBroker.h"
+#include "framework/UIniDatabase.h"
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettingsBroker.h"
@@ -210,6 +211,10 @@ int main(int argc, char** argv) {
   TFigures figures;
   std::set<std::string> regions;
   try {
+    // The imports store values only of an indicator the database holds.
+    IniDatabaseBroker().GetSQLConnection()->Prepare(
+        std::string("INSERT INTO INDICATORS (INDICATOR_CODE, INDICATOR_NAME) VALUES ('") + kCode +
+        "', '90 Fuzzed values')")->Execute();
     TZeltaImport probe(log, zeltaFile.string(), 7, 5, 9);
     if (!probe.Prepare({0, kCode, false}, kYes)) {
       std::cerr << "import_fuzz: the demo database cannot be used\n";

@@ -506,11 +506,17 @@ TEST_F(BrokerOnSqlite, MissingQueryFileNamesThePathPassed) {
 }
 
 // Values spliced into SQL text are what the program builds itself; anything else is refused.
+// Within quotes any text is taken as text: its quotes are doubled, so it cannot end the quotes.
 TEST_F(BrokerOnSqlite, RefusesPlaceholderValuesThatChangeTheStatement) {
   WriteQueryFile("CropsIn.sql",
                  "-- crops of a condition\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE #Condition#");
   WriteQueryFile("CropsNo.sql",
                  "-- crops by number\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE c.STAT_CROP_NO IN (#List#)");
+  WriteQueryFile("CropsNamed.sql",
+                 "-- crops by name\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c WHERE c.STAT_CROP_NAME = '#Name#'");
+  WriteQueryFile("CropsSoft.sql",
+                 "-- crops by the rest of a name\nSELECT c.STAT_CROP_NO AS StatCropNo FROM STAT_CROP c "
+                 "WHERE c.STAT_CROP_NAME = 'Soft #Rest#'");
   TDatabaseBroker& broker = Activate(FDb);
   struct TCase {
     const char* File;
@@ -525,6 +531,12 @@ TEST_F(BrokerOnSqlite, RefusesPlaceholderValuesThatChangeTheStatement) {
       {"CropsNo", "List", "1; DELETE FROM STAT_CROP", -1},
       {"CropsIn", "Condition", "1=1", -1},
       {"CropsIn", "Condition", "STAT_CROP_NO IN (SELECT STAT_CROP_NO FROM RUN)", -1},
+      {"CropsNamed", "Name", "Soft wheat", 1},
+      {"CropsNamed", "Name", "ND-VI", 0},  // a code with a hyphen
+      {"CropsNamed", "Name", "x' OR 'a'='a", 0},
+      {"CropsSoft", "Rest", "wheat", 1},  // spliced within the quotes, not bound
+      {"CropsSoft", "Rest", "x' OR 'a'='a", 0},
+      {"CropsSoft", "Rest", "x'; DELETE FROM STAT_CROP; --", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);

@@ -75,6 +75,10 @@ TEST_F(MissingDataHandlerTest, CodesAndYearsThatCannotBeSpliced) {
   h.SetDecade(10);
   EXPECT_THROW(h.ExcludeYearsWithMissingData("RAIN' OR '1'='1"), std::runtime_error);
   EXPECT_THROW(h.CheckDataForTargetYear("", 2005, true), std::runtime_error);
+  // A code with a hyphen, as the new-indicator dialog takes it, is read (it has no values here).
+  h.SetExcludedYears("");
+  EXPECT_NO_THROW(h.ExcludeYearsWithMissingData("ND-VI"));
+  EXPECT_EQ(h.GetExcludedYears(), "2000,2001,2002,2003,2004,2005");
   h.SetExcludedYears("2001");
   EXPECT_THROW(h.SetExcludedYears("2001,1=1"), std::runtime_error);
   EXPECT_EQ(h.GetExcludedYears(), "2001");
