@@ -181,10 +181,13 @@ TEST_F(MovingAverageReport, KeysAndRecordHoldTheBatchItemsModel) {
                                                      {"YEAR_OFFSET", mavg.GetYEAR_OFFSET()},
                                                      {"ORDER_OF_TIMETREND", mavg.GetORDER_OF_TIMETREND()},
                                                      {"WINDOW_SIZE", mavg.GetWINDOW_SIZE()},
-                                                     {"MIN_NUM_YRS_WITH_DATA", mavg.GetMIN_NUM_YRS_WITH_DATA()},
                                                      {"MIN_NUM_WINDOWS", mavg.GetMIN_NUM_WINDOWS()},
                                                      {"NUMBER_OF_YEARS", mavg.GetNUMBER_OF_YEARS()}})
       EXPECT_EQ(value, Saved(column, run)) << column;
+    // The least years with data: the page's option here, the window size the model read from the
+    // INI file (RecentYearsWindowSize, 5) in the batch item's row.
+    EXPECT_EQ(mavg.GetMIN_NUM_YRS_WITH_DATA(), c.Type == maSimple ? c.Options.Years : 0);
+    EXPECT_EQ(Saved("MIN_NUM_YRS_WITH_DATA", run), c.Type == maSimple ? 5 : 0);
     EXPECT_NEAR(mavg.GetRMSQ_ERR_PRED(), Saved("RMSQ_ERR_PRED", run), 0.0005);
     EXPECT_EQ(mavg.GetModelType(), c.Type == maSimple ? "Simple moving average" : "None");
     EXPECT_EQ(mavg.GetExcludedYears().CommaText(), selection.ExcludedYears == "1900" ? "" : selection.ExcludedYears);
