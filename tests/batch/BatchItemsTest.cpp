@@ -458,3 +458,13 @@ TEST_F(BatchItemsTest, PerfectTrendFitGivesAnErrorOfPrediction) {
   EXPECT_NEAR(Number("SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS"), 0.0, 1e-9);
   EXPECT_NEAR(Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION"), 3 + 0.125 * 30, 1e-9);
 }
+
+// Three fitting years off a line: the parabola through them is exact and the library reports the
+// quadratic trend; an item asking for the automatic choice up to linear takes the linear trend.
+TEST_F(BatchItemsTest, AutomaticTrendUpToLinearStaysLinearForAnExactParabola) {
+  const std::vector<std::string> lines = RunItems(
+      {{8, 1, 15, 'M', MovingAverageRows({{"StartYear", "2017"}, {"TrendModelType", "AutoUpToLinear"}})}});
+  ASSERT_TRUE(Logged(lines, kRunLine)) << Joined(lines);
+  EXPECT_EQ(One("SELECT ORDER_OF_TIMETREND, WINDOW_SIZE, TIMETREND_QUAD FROM MODEL_MAVG_INDICATIFS"), "1|0|0")
+      << Joined(lines);
+}
