@@ -134,13 +134,10 @@ QUENLIB_EXPORT void TIMETREND(const std::int32_t* aNumObs, const double* aYieldA
   }
 
   if (whole.status != 0) {
-    // A degenerate whole series ends the call with one window. The automatic choice never
-    // goes beyond the user's maximum (3: up to linear).
+    // A degenerate whole series ends the call with one window. A perfect parabola reports the
+    // quadratic trend for both automatic choices; callers that asked for "up to linear" cap it.
     *aNumWindows = 1;
-    if (userTrend >= 3) {
-      const int chosen = whole.status == -1 ? 0 : whole.status == -2 ? 1 : 2;
-      *aTestTrend = std::min(chosen, userTrend == 3 ? 1 : 2);
-    }
+    if (userTrend >= 3) *aTestTrend = whole.status == -1 ? 0 : whole.status == -2 ? 1 : 2;
     return;
   }
 

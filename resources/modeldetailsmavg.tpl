@@ -33,6 +33,7 @@
 <TR><TH ALIGN="left">Term</TH><TH>Estimate</TH></TR>
 %TAB("Coefficients")%
 </TABLE>
+<P>#TrendYears#</P>
 %TAB("Prediction")%
 
 <H3>Graphs</H3>

@@ -21,8 +21,9 @@ constexpr int kVariables = kMaxCoefficients;  // leading dimension of the librar
 
 bool IsMissing(double aValue) { return aValue == MissingValue; }
 
-// A whole number, the missing value staying missing.
-double RoundedOrMissing(double aValue) { return IsMissing(aValue) ? MissingValue : std::round(aValue); }
+// A whole number, 0 for the missing value: the rows made up for the scenario's correlations must
+// hold no missing value, or the library refuses the data.
+double RoundedOrZero(double aValue) { return IsMissing(aValue) ? 0.0 : std::round(aValue); }
 
 int Rounded(double aValue) { return static_cast<int>(std::lround(aValue)); }
 
@@ -111,14 +112,14 @@ void TCorrelationMatrix::AdaptObservations(TCorrelationArrays& aArrays, TCorrela
   int& n = aArrays.NumObs;
   if (aMode == cmScenario) {
     if (n < 1) return;
-    if (n >= 2) aArrays.Yields[n] = RoundedOrMissing(aArrays.Yields[n - 1]);
+    if (n >= 2) aArrays.Yields[n] = RoundedOrZero(aArrays.Yields[n - 1]);
     if (n == kMaxYears)
       throw std::runtime_error("Too many years: " + std::to_string(n) + " observations, at most " +
                                std::to_string(kMaxYears - 1) + " can be used with the scenario analysis.");
     aArrays.Years[n + 1] = aTargetYear + 1;
     aArrays.Yields[n + 1] = MissingValue;
     for (int column = 1; column <= kMaxIndicators; ++column)
-      aArrays.Values(n + 1, column) = RoundedOrMissing(aArrays.Values(n, column));
+      aArrays.Values(n + 1, column) = RoundedOrZero(aArrays.Values(n, column));
     ++n;
   } else if (aCalibrationMode) {
     while (n >= 2 && IsMissing(aArrays.Yields[n - 1])) --n;

@@ -102,7 +102,7 @@ class TCorrelationMatrix {
   // The arrays as the mode needs them (aArrays as the array manager gave them):
   // scenario: the target observation takes the yield before it rounded to a whole number, and an
   // observation for TargetYear + 1 follows with a missing yield and the target's indicator values
-  // rounded (a missing value stays missing); calibration outside scenario: observations whose
+  // rounded (a missing yield or value becomes 0); calibration outside scenario: observations whose
   // previous yield is missing are dropped from the end, then the last one's indicator values
   // become the calibration code.
   static void AdaptObservations(TCorrelationArrays& aArrays, TCorrelationMode aMode, bool aCalibrationMode,

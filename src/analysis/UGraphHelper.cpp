@@ -80,10 +80,6 @@ TValueAxis TGraphHelper::GetValueAxis(double Min, double Max) {
     const int g2 = GetOrder(0, bottom);
     axis.Low = -(1 - std::trunc(bottom / Power10(g2))) * Power10(g2);
     axis.Order = g2;
-    // The grid follows the larger part of the range: a small negative minimum beside a large
-    // maximum would otherwise draw a line at every unit.
-    axis.GridStep = Power10(std::max(g1, g2));
-    return axis;
   } else {
     const int g = GetOrder(top, Min * 0.9975);
     axis.High = (std::trunc(top / Power10(g)) + 1) * Power10(g);

@@ -10,8 +10,8 @@
 struct TValueAxis {
   double Low = 0;
   double High = 1;
-  int Order = 0;        // the decimal order g that sets the (lower) bound
-  double GridStep = 1;  // 10^g; below a negative minimum 10 to the larger order of both ends
+  int Order = 0;        // the decimal order g that sets the lower bound (of the negative part below 0)
+  double GridStep = 1;  // 10^g
 };
 
 class TGraphHelper {

@@ -116,6 +116,7 @@ void TModelDetailsFrameMavg::GenerateModelDetails(bool ShowOutput, double) {
   // The moving average has no trend.
   if (FModelType == maSimple) Timetrend = 0;
   list.Add("ModelType=" + MovingAverageModelName(FModelType, Timetrend));
+  list.Add("TrendYears=" + (FModelType == maNone ? MovingAverageTrendYearsNote(TransformType) : std::string()));
 
   FDetails = TMovingAverageDetails{};
   try {

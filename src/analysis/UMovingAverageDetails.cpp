@@ -46,9 +46,8 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
     model.SetMinWindowSize(aInput.MinNumYearsWithData);
     model.SetMinNumWindows(aInput.MinNumWindows);
     model.Activate();
-    // Three observed years leave a single window at most, fewer than the three the options ask
-    // for at least: such a model has no statistics.
-    if (model.NumWindowsUsed() > 3) {
+    // Two observed years or fewer give no hindcast to judge the model by: its statistics stay 0.
+    if (model.NumWindowsUsed() > 2) {
       model.CalcModelStats();
       d.StatisticsComputed = true;
       d.RMSQ_ERR_PRED = model.RMSQ_ERR_PRED();
@@ -82,6 +81,12 @@ TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInp
   return d;
 }
 
+std::string MovingAverageTrendYearsNote(TTransformType aTransform) {
+  if (aTransform != tfLogarithmic) return "";
+  return "The time trend is fitted on the calendar years: the logarithmic transform of the years does not apply "
+         "to it, unlike the trend of the time-trend page.";
+}
+
 std::string MovingAverageModelName(TMovingAverageModelType aType, int aTrendOrder) {
   if (aType == maSimple) return MovingAverageModelTypeName(maSimple);
   if (aTrendOrder == 1) return "Linear trend";
@@ -91,20 +96,18 @@ std::string MovingAverageModelName(TMovingAverageModelType aType, int aTrendOrde
 
 void AddMovingAverageStatistics(const TMovingAverageDetails& aDetails, int aTargetYear, bool aMissingAsNumber,
                                 TStringList& aKeyValues) {
+  // A moving average whose statistics were not computed shows them as 0.
   const bool computed = aDetails.StatisticsComputed;
   const auto number = [&](double aValue, bool aTrim) {
-    if (!computed || IsMissing(aValue)) return aMissingAsNumber ? FormatFixed(MissingValue, 7, 3) : std::string("*");
+    if (IsMissing(aValue)) return aMissingAsNumber ? FormatFixed(MissingValue, 7, 3) : std::string("*");
     const std::string text = FormatFixed(aValue, 7, 3);
     return aTrim ? Trim(text) : text;
   };
-  const auto count = [&](int aValue) {
-    if (computed) return std::to_string(aValue);
-    return aMissingAsNumber ? FormatFixed(MissingValue, 7, 3) : std::string("*");
-  };
+  const auto count = [](int aValue) { return std::to_string(aValue); };
   const bool trend = aDetails.ModelType == maNone;
   // The model's value for the target year itself, also when the observed years have gaps.
   const int target = YearSlot(aDetails, aTargetYear);
-  const double targetValue = target > 0 ? aDetails.Fitted[target] : MissingValue;
+  const double targetValue = !computed ? 0.0 : target > 0 ? aDetails.Fitted[target] : MissingValue;
   aKeyValues.Add("RMSQ_ERR_PRED=" + number(aDetails.RMSQ_ERR_PRED, false));
   aKeyValues.Add("NUM_WINDOWS_USED=" + count(aDetails.NumWindowsUsed));
   aKeyValues.Add("MODEL_EFF=" + number(aDetails.MODEL_EFF, false));

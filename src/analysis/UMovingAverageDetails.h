@@ -31,8 +31,8 @@ struct TMovingAverageDetailsInput {
 struct TMovingAverageDetails {
   TMovingAverageModelType ModelType = maSimple;
   int TrendOrder = 0;
-  // False for a moving average with three or fewer observed years before the target year: its
-  // statistics are not computed and the report shows them as missing.
+  // False for a moving average with two or fewer observed years before the target year: its
+  // statistics are not computed and stay 0.
   bool StatisticsComputed = false;
   double RMSQ_ERR_PRED = 0;
   double PRED = 0;
@@ -52,10 +52,15 @@ struct TMovingAverageDetails {
   TYieldArray Fitted{};
 };
 
-// Hands the selection to the array manager and computes the model. A moving average with three
-// or fewer observed years before the target year is not computed (StatisticsComputed false); its
+// Hands the selection to the array manager and computes the model. A moving average with two or
+// fewer observed years before the target year is not computed (StatisticsComputed false); its
 // errors (too few windows, an empty last window) are raised with the model's message.
 TMovingAverageDetails ComputeMovingAverageDetails(const TMovingAverageDetailsInput& aInput);
+
+// What the time trend of the moving-average analysis is fitted on, for the page and its report:
+// under the logarithmic transform it is the trend on the calendar years, unlike the time-trend
+// page's; empty otherwise.
+std::string MovingAverageTrendYearsNote(TTransformType aTransform);
 
 // "Simple moving average", or the trend's name for the time trend ("Linear trend", "Quadratic
 // trend", "None").
@@ -63,8 +68,8 @@ std::string MovingAverageModelName(TMovingAverageModelType aType, int aTrendOrde
 
 // The statistics lines of the report, in their order: RMSQ_ERR_PRED, NUM_WINDOWS_USED, MODEL_EFF,
 // PRED, PRED_WINDOW_SIZE, STD_ERR_PRED_NEW, TREND_FOR_TARGET_YR, SUM_OF_CONTRIBUTIONS, and for the
-// time trend CONST_COEF, TIMETREND_LIN, TIMETREND_QUAD. A statistic that is missing (not computed,
-// or not a number) is "*", or the missing value as a number when aMissingAsNumber.
+// time trend CONST_COEF, TIMETREND_LIN, TIMETREND_QUAD. Statistics not computed are 0; a statistic
+// that is missing (not a number) is "*", or the missing value as a number when aMissingAsNumber.
 void AddMovingAverageStatistics(const TMovingAverageDetails& aDetails, int aTargetYear, bool aMissingAsNumber,
                                 TStringList& aKeyValues);
 

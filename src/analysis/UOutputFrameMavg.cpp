@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "analysis/UGraphHelper.h"
+#include "analysis/UMovingAverageDetails.h"
 #include "framework/UArrayManager.h"
 #include "framework/UFixedFormat.h"
 #include "framework/UPersistentObject.h"
@@ -255,6 +256,7 @@ void TOutputFrameMavg::FillGrid() {
   GridModel->AddRadioButton(0, 1);
   GridModel->AddRadioButton(0, 2);
   link(1, "none", 0);
+  GridModel->SetHint(kModelColumn, 1, QString::fromStdString(MovingAverageTrendYearsNote(TransformType())));
   if (FTrendComputed) {
     set(kForecastColumn, 1, Fixed(6, FResult.TrendForecast));
     set(kRmseColumn, 1, Fixed(6, FResult.TrendRmse));

@@ -16,7 +16,6 @@
 #include "framework/USettingsManager.h"
 #include "framework/UStringList.h"
 #include "framework/UUserMessage.h"
-#include "models/UModelFitter.h"
 #include "models/UModelIndicatifs.h"
 #include "ui/UGuardedSlot.h"
 #include "ui/UWindowMessages.h"
@@ -89,7 +88,6 @@ void TScenarioFrame::PassOptions() {
   out->CutoffOpt = o->CutoffOpt();
   out->MinSimYears = o->MinSimYears();
   out->MinObs = o->MinObs();
-  FTrendFit.reset();
 }
 
 // --- the chosen model ----------------------------------------------------------------------------
@@ -139,33 +137,11 @@ void TScenarioFrame::OpenModel(const std::string& aAnchor) {
   SetActivePageIndex(spModelDetails);
 }
 
-void TScenarioFrame::GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) {
-  if (!FTrendFit) {
-    TModelFitter fitter;
-    if (!fitter.RoutineBound()) throw std::runtime_error("The numerical library could not be loaded for the trend fit");
-    fitter.CalculatePlainTimetrend(OutputFrameScen->Timetrend(), OutputFrameScen->TransformType(),
-                                   static_cast<int>(std::lround(OutputFrameScen->YearOffset())));
-    FTrendFit = TScenarioTrendFit{static_cast<double>(fitter.DF()), fitter.GetConstCoeff(), fitter.GetLinearCoeff(),
-                                  fitter.GetQuadCoeff()};
-  }
-  ModelDetailsFrameScen->GenerateModelDetails(ShowOutput, ResidualMeanSquare);
-}
-
 std::unique_ptr<TModelIndicatifs> TScenarioFrame::GetIndicatifs() {
   const auto& result = OutputFrameScen->Result();
   if (!result) return nullptr;
-  if (!FTrendFit) GenerateModelDetails(false, GetResidualMeanSquareFull());
-  TScenarioRecordContext context;
-  TOutputFrameScen* o = OutputFrameScen;
-  context.StartYear = o->StartYear;
-  context.EndYear = o->EndYear;
-  context.NumIncludedYears = TSettingsManager::Instance().Settings().AsNumInclYears();
-  context.Transform = o->TransformType();
-  context.YearOffset = o->YearOffset();
-  context.TrendOrder = o->Timetrend();
-  context.ExcludedYears = IndicatorsFrameScen->GetExcludedYears();
-  context.IncludedIndicators = o->IncludedIndicators();
-  return BuildScenarioRecord(*result, static_cast<TScenarioModelType>(FModelType), *FTrendFit, context);
+  CheckScenarioModelSaveable(*result, static_cast<TScenarioModelType>(FModelType));
+  return TFrameWithPageControl::GetIndicatifs();
 }
 
 void TScenarioFrame::PrintResults() { PrintShownPage(*OutputFrameScen->BitBtnSave); }
@@ -213,7 +189,3 @@ void TScenarioFrame::RetrieveSettings(TSettings& ASettings) {
   });
 }
 
-void TScenarioFrame::Reset() {
-  FTrendFit.reset();
-  TFrameWithPageControl::Reset();
-}

@@ -3,10 +3,9 @@
 // are the scenario indicators, options and output pages, the model details and the saved models.
 // It moves values between its pages and scenario settings, wraps the adding of indicators in the
 // missing-value check and the synchronise dialog, passes the options to the output page at the
-// output step and builds the statistics record of the chosen model for the save.
+// output step and hands the save the report's record of the chosen model.
 
 #include <memory>
-#include <optional>
 
 #include "analysis/UFrameWithPageControl.h"
 #include "analysis/UScenarioModelRecord.h"
@@ -22,7 +21,6 @@ class TScenarioFrame : public TFrameWithPageControl {
   explicit TScenarioFrame(QWidget* aParent = nullptr);
 
   void Activate() override;
-  void Reset() override;
   // After File > Exit the cut-off and its optimisation go into the preference file.
   void Terminate(bool aFromExitMenu) override;
   int SubChangeMessage() const override;
@@ -37,10 +35,8 @@ class TScenarioFrame : public TFrameWithPageControl {
   // an anchor that is a number other than 0) the selected indicators. The model type := the
   // selected row of the output grid (unchanged when none is selected).
   void PrepareModelDetailsFrame(const std::string& Anchor) override;
-  // The report of the model prepared by PrepareModelDetailsFrame (with ShowOutput its page), and
-  // what the save needs of the chosen model (its trend fit).
-  void GenerateModelDetails(bool ShowOutput, double ResidualMeanSquare) override;
-  // The record of the model type chosen by PrepareModelDetailsFrame; nullptr without a run.
+  // The report's record of the model type chosen by PrepareModelDetailsFrame; nullptr without a
+  // run; raises when the run could not compute that model.
   std::unique_ptr<TModelIndicatifs> GetIndicatifs() override;
   void PrintResults() override;
   int ModelType() const { return FModelType; }
@@ -56,5 +52,4 @@ class TScenarioFrame : public TFrameWithPageControl {
   void AddIndicators(bool aAll);
 
   int FModelType = 0;
-  std::optional<TScenarioTrendFit> FTrendFit;
 };

@@ -132,7 +132,7 @@ TTimetrendResult TTimetrendFit::Fit(const TTimetrendObservations& aObservations,
   if (!errors.empty()) throw ETimetrendError(errors);
 
   result.Observations = aObservations;
-  result.TestTrend = testTrend;
+  result.TestTrend = quenlib::TakenTrend(userTrend, testTrend);
   const int windows = std::clamp<int>(numWindows, 0, kMaxYears);
   for (int w = 1; w <= windows; ++w)
     result.Windows.push_back({CalendarYear(startYears[w], aOptions), CalendarYear(endYears[w], aOptions),

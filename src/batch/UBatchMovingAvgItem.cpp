@@ -78,8 +78,7 @@ int TBatchMovingAvgItem::Run() {
       record.SetRMSQ_ERR_PRED(model.RMSQ_ERR_PRED());
       record.SetSTD_ERR_PRED_NEW(model.STD_ERR_PRED_NEW());
       record.SetWINDOW_SIZE(model.WindowSize());
-      // The fewest years with data that the model's windows needed, as the analyst's save keeps it.
-      record.SetMIN_NUM_YRS_WITH_DATA(model.MinWindowSize());
+      record.SetMIN_NUM_YRS_WITH_DATA(model.MinWindowSizeUsed());
       record.SetMIN_NUM_WINDOWS(model.MinNumWindows());
       forecast = model.PRED();
     }

@@ -393,7 +393,7 @@ bool TBatchRegressionItem::FitTrend() {
   lib.TIMETREND(&numObs, FYields.data(), FYears.data(), &minWindowSize, &numWindows, startYears.data(),
                 endYears.data(), pLinear.data(), pQuadratic.data(), fitLinear.data(), fitQuadratic.data(),
                 &userTrend, &userSignificance, &testTrend, &missing, errNums.data());
-  FTrendOrder = testTrend;
+  FTrendOrder = quenlib::TakenTrend(userTrend, testTrend);
   std::string errors;
   for (int i = 1; i <= n && i <= kMaxYears; ++i) {
     if (errNums[i] > 0) errors += TrendErrorText(errNums[i], i);

@@ -81,7 +81,7 @@ bool FitBatchTrend(IBatchItemContext& aRunner, const TSettings& aSettings, TBatc
     aRunner.MarkItemFailed();
     return false;
   }
-  aFit.TrendOrder = testTrend;
+  aFit.TrendOrder = quenlib::TakenTrend(userTrend, testTrend);
 
   aFit.Mean = CalcMean(aFit.Yields, n);
   aFit.Fitted.Fill(0);

@@ -300,13 +300,11 @@ void TArrayManager::LoadIndicators() {
       continue;
     }
     if (d < 1) continue;
-    // Only a code of the indicator list goes into the statement.
+    // A number that is no code names the indicator at that position: its column is loaded with
+    // what the database holds for that number, missing values when nothing. The broker checks
+    // that the text is a code before it goes into the statement.
     const int known = FIndicatorList->IndexOfName(code);
-    if (known < 0) {
-      Warn("Indicator with code " + code + " not found!");
-      continue;
-    }
-    params.SetValues("IndicatorCode", FIndicatorList->Names(known));
+    params.SetValues("IndicatorCode", known >= 0 ? FIndicatorList->Names(known) : code);
     if (!broker.GetConnected()) throw std::runtime_error("Connection to database was lost unexpectedly.");
     // The rows keep the crop year of each value (the calendar year plus the shift).
     const TAggregationList& rows =

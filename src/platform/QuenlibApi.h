@@ -30,6 +30,13 @@ inline constexpr int kNumStatsColumns = 15; // TStatisticsMatrix columns, TModel
 inline constexpr int32_t kStatusOk = 0;
 constexpr bool IsRejected(int32_t aStatus) { return aStatus > 0; }
 constexpr bool IsWarning(int32_t aStatus) { return aStatus < 0; }
+// TIMETREND: aUserTrend asking for the automatic choice up to linear. For three fitting years off
+// a line the parabola is exact (status -3) and aTestTrend is quadratic even then; the caller takes
+// the linear trend, which the routine has fitted as well.
+inline constexpr int32_t kTrendAutoUpToLinear = 3;
+constexpr int32_t TakenTrend(int32_t aUserTrend, int32_t aTestTrend) {
+  return aUserTrend == kTrendAutoUpToLinear && aTestTrend > 1 ? 1 : aTestTrend;
+}
 // FITMODEL: fewer than 3 observations.
 inline constexpr int32_t kStatusTooFewObservations = 2;
 // FITMODEL: the cross-products are no variance-covariance matrix within the tolerance.

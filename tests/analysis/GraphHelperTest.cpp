@@ -87,7 +87,7 @@ TEST(GraphHelper, ValueAxisEndsOnWholeMultiplesOfTheOrder) {
       {-350, 12, -400, 20, 100, "a large negative minimum against a small maximum"},
       {-0.35, 0.8, -0.4, 0.9, 0.1, "negative minimum below 1"},
       {-11.25, 20.25, -20, 30, 10, "the fences of the values 1 to 8"},
-      {-3.1, 50.2, -4, 60, 10, "a small negative minimum: the grid follows the maximum's order"},
+      {-3.1, 50.2, -4, 60, 1, "a small negative minimum: the grid steps by the order of the negative part"},
   };
   for (const auto& c : cases) {
     const TValueAxis axis = TGraphHelper::GetValueAxis(c.min, c.max);

@@ -275,6 +275,16 @@ TEST_F(MovingAverageFrame, RefusedSelectionsAndTheRunsLinks) {
     EXPECT_TRUE(LogarithmicOffsetProblem(tfLogarithmic, 1989, 1990).empty());
     EXPECT_TRUE(LogarithmicOffsetProblem(tfNone, 2000, 1990).empty());
   }
+  // Under the logarithmic transform the "none" row says that its trend is the one on calendar
+  // years (the trend the batch item compares); without a transform it needs no note.
+  for (const char* transform : {"Logarithmic", "None"}) {
+    SCOPED_TRACE(transform);
+    TMessages messages;
+    auto frame = NewFrame({1990, 2019, "1900", transform, 1965});
+    RunToOutput(*frame);
+    const QString hint = frame->OutputFrameMavg->GridModel->Cell(1, 1).Hint;
+    EXPECT_EQ(hint.contains("calendar years"), std::string(transform) == "Logarithmic") << hint.toStdString();
+  }
   // No region: the page asks for a selection.
   {
     TMessages messages;

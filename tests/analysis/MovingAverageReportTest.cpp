@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "analysis/UModelDetailsFrameMavg.h"
+#include "analysis/UMovingAverageDetails.h"
 #include "batch/UBatchMovingAvgItem.h"
 #include "batch/UBatchRunner.h"
 #include "framework/USettings.h"
@@ -181,10 +182,13 @@ TEST_F(MovingAverageReport, KeysAndRecordHoldTheBatchItemsModel) {
                                                      {"YEAR_OFFSET", mavg.GetYEAR_OFFSET()},
                                                      {"ORDER_OF_TIMETREND", mavg.GetORDER_OF_TIMETREND()},
                                                      {"WINDOW_SIZE", mavg.GetWINDOW_SIZE()},
-                                                     {"MIN_NUM_YRS_WITH_DATA", mavg.GetMIN_NUM_YRS_WITH_DATA()},
                                                      {"MIN_NUM_WINDOWS", mavg.GetMIN_NUM_WINDOWS()},
                                                      {"NUMBER_OF_YEARS", mavg.GetNUMBER_OF_YEARS()}})
       EXPECT_EQ(value, Saved(column, run)) << column;
+    // The least years with data: the page's option here, the window size the model read from the
+    // INI file (RecentYearsWindowSize, 5) in the batch item's row.
+    EXPECT_EQ(mavg.GetMIN_NUM_YRS_WITH_DATA(), c.Type == maSimple ? c.Options.Years : 0);
+    EXPECT_EQ(Saved("MIN_NUM_YRS_WITH_DATA", run), c.Type == maSimple ? 5 : 0);
     EXPECT_NEAR(mavg.GetRMSQ_ERR_PRED(), Saved("RMSQ_ERR_PRED", run), 0.0005);
     EXPECT_EQ(mavg.GetModelType(), c.Type == maSimple ? "Simple moving average" : "None");
     EXPECT_EQ(mavg.GetExcludedYears().CommaText(), selection.ExcludedYears == "1900" ? "" : selection.ExcludedYears);
@@ -221,7 +225,7 @@ TEST_F(MovingAverageReport, EdgeCasesOfTheModel) {
     TSelection Selection;
     TMovingAverageModelType Type;
   } cases[] = {
-      {"three observed years: the moving average's statistics are missing", {2017, 2019, "1900", "None", 1}, maSimple},
+      {"two observed years: the moving average's statistics are 0", {2018, 2019, "1900", "None", 1}, maSimple},
       {"excluded years sorted, those from the target year on not listed", {1990, 2019, "2011,2025,1995", "None", 1},
        maSimple},
       {"a gap year: the trend of the target year itself", {1990, 2019, "2003,2019", "None", 2}, maNone},
@@ -244,11 +248,11 @@ TEST_F(MovingAverageReport, EdgeCasesOfTheModel) {
     EXPECT_EQ(keys.Values("ExcludedYears"), excluded == "1900"              ? "-"
                                             : excluded == "2011,2025,1995" ? "1995, 2011"
                                                                            : "2003, 2019");
-    if (c.Selection.StartYear == 2017) {
-      for (const char* key : {"RMSQ_ERR_PRED", "NUM_WINDOWS_USED", "MODEL_EFF", "PRED", "PRED_WINDOW_SIZE",
-                              "STD_ERR_PRED_NEW", "SUM_OF_CONTRIBUTIONS"})
-        EXPECT_EQ(keys.Values(key), "*") << key;
-      EXPECT_NE(html.find("<TD ALIGN=\"right\">*</TD>"), std::string::npos);
+    if (c.Selection.StartYear == 2018) {
+      for (const char* key : {"RMSQ_ERR_PRED", "MODEL_EFF", "STD_ERR_PRED_NEW", "SUM_OF_CONTRIBUTIONS"})
+        EXPECT_EQ(keys.Values(key), "  0.000") << key;
+      EXPECT_EQ(keys.Values("PRED"), "0.000");
+      for (const char* key : {"NUM_WINDOWS_USED", "PRED_WINDOW_SIZE"}) EXPECT_EQ(keys.Values(key), "0") << key;
     }
     if (c.Type == maSimple) {
       // The moving average has no coefficients: one "Constant" row without a value.
@@ -263,6 +267,13 @@ TEST_F(MovingAverageReport, EdgeCasesOfTheModel) {
       EXPECT_EQ(keys.Values("TREND_FOR_TARGET_YR"), keys.Values("PRED"));
       EXPECT_EQ(html.find("Timetrend quadr.") != std::string::npos, c.Selection.Trend == 2);
       EXPECT_EQ(keys.Values("TIMETREND_LIN") == "0", c.Selection.Trend == 0);
+    }
+    // Only the time trend under the logarithmic transform says that its coefficients are those of
+    // the calendar years.
+    const bool note = c.Type == maNone && c.Selection.Transform == "Logarithmic";
+    EXPECT_EQ(keys.Values("TrendYears"), note ? MovingAverageTrendYearsNote(tfLogarithmic) : "");
+    if (note) {
+      EXPECT_NE(html.find("<P>" + MovingAverageTrendYearsNote(tfLogarithmic) + "</P>"), std::string::npos);
     }
     if (c.Selection.Transform == "Logarithmic") {
       EXPECT_EQ(keys.Values("TransformType"), "Logarithmic");
@@ -283,6 +294,10 @@ TEST_F(MovingAverageReport, AModelThatCannotBeComputedShowsTheErrorPage) {
             "Not enough data found in last window to calculate the forecast!");
   EXPECT_FALSE(report.ShowsReport());
   EXPECT_EQ(report.WebBrowser->LocationURL().fileName(), "error.htm");
+
+  // Three observed years are computed, and give a single window where three are asked for.
+  Prepare(report, {2017, 2019, "1900", "None", 1}, maSimple);
+  EXPECT_EQ(ErrorOf([&] { report.GenerateModelDetails(true, 0); }), "Less than the required number of windows found!");
 
   // Two observed years: the trend cannot be fitted; the list keeps only the keys before the fit.
   Prepare(report, {2018, 2019, "1900", "None", 1}, maNone);

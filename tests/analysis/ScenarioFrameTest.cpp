@@ -23,6 +23,7 @@
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/UScenarioFrame.h"
 #include "analysis/UScenarioModelRecord.h"
+#include "models/UModelIndicatifs.h"
 #include "framework/UArrayManager.h"
 #include "framework/UCookieTool.h"
 #include "framework/UDatabaseBroker.h"
@@ -374,48 +375,20 @@ TEST_F(ScenarioFrame, OutputPageSaysWhyAndShowsNoNumberItCannotGive) {
   }
 }
 
-TEST(ScenarioModelRecord, DistancesByModelTypeAndRefusedModels) {
+// Only a model the run computed is saved: the trend alone always, the plain and the weighted
+// mean of the residuals with similar years, the weighted one with weights that do not sum to 0.
+TEST(ScenarioModelRecord, RefusedModels) {
   TScenarioResult r;
-  r.NumPast = 4;
-  r.YieldSS = 10;
-  r.NumCompsUsed = 2;
-  r.ExplainedPercent = 85;
-  r.MaxDistTarget = 1.2;
-  r.MaxDistOthers = 1.5;
-  r.SimilarYears = {2001, 2005};
-  r.SimilarDistances = {0.25, 0.5};
-  r.Weights = {2.5, 2};
   r.Trend = {true, 5, 1, 1.1};
   r.Plain = {true, 5.2, 0.5, 0.7};
-  r.Weighted = {true, 5.3, 0.4, 0.7};
-  const TScenarioRecordContext context{1990, 2019, 30, tfNone, 1980.4, 1, "2003", "RAIN,TAVG"};
-  struct TCase {
-    const char* why;
-    TScenarioModelType type;
-    std::string years, distances;
-    int components;
-    double rmse, cutoff;
-  } cases[] = {
-      {"trend alone: no similar years", smNone, "", "", 0, 1, 0},
-      {"plain: the squared distances", smPlain, "2001,2005", "0.25;0.5", 2, 0.5, 1.5},
-      {"weighted: the reciprocal weights", smWeighed, "2001,2005", "0.4;0.5", 2, 0.4, 1.5},
-  };
-  for (const TCase& c : cases) {
-    const auto record = BuildScenarioRecord(r, c.type, {}, context);
-    EXPECT_EQ(record->GetSimilarYears().CommaText(), c.years) << c.why;
-    const auto distances = record->GetDistances();
-    std::string joined;
-    for (int i = 0; i < distances->Count(); ++i) joined += (i ? ";" : "") + (*distances)[i];
-    EXPECT_EQ(joined, c.distances) << c.why;
-    EXPECT_EQ(record->GetPCOMP_COUNT(), c.components) << c.why;
-    EXPECT_DOUBLE_EQ(record->GetRMSQ_ERR_PRED(), c.rmse) << c.why;
-    EXPECT_DOUBLE_EQ(record->GetCUTOFFD(), c.cutoff) << c.why;
-    EXPECT_EQ(record->GetYEAR_OFFSET(), 1980) << c.why;
-    EXPECT_DOUBLE_EQ(record->GetRSQ(), 100 * (1 - c.rmse * c.rmse * 4 / 10)) << c.why;
-  }
-  r.Weighted.Available = false;
-  EXPECT_EQ(ErrorOf([&] { BuildScenarioRecord(r, smWeighed, {}, context); }),
+  r.Weighted = {false, 0, 0, 0};
+  EXPECT_NO_THROW(CheckScenarioModelSaveable(r, smNone));
+  EXPECT_NO_THROW(CheckScenarioModelSaveable(r, smPlain));
+  EXPECT_EQ(ErrorOf([&] { CheckScenarioModelSaveable(r, smWeighed); }),
             "The weights of the similar years sum to 0: no distance-weighted forecast to save.");
+  r.Plain.Available = false;
+  EXPECT_EQ(ErrorOf([&] { CheckScenarioModelSaveable(r, smWeighed); }), "Not enough similar years found!");
+  EXPECT_EQ(ErrorOf([&] { CheckScenarioModelSaveable(r, smPlain); }), "Not enough similar years found!");
 }
 
 TEST_F(ScenarioFrame, PrintsTheOutputPageOnAFormAndPutsItBack) {

@@ -194,7 +194,8 @@ TEST_F(ScenarioOutputTest, MovingAverageOutputEqualsTheBatchItem) {
   EXPECT_NEAR(r.Forecast, Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + where), 1e-9);
   EXPECT_NEAR(r.Rmse, Number("SELECT RMSQ_ERR_PRED FROM MODEL_MAVG_INDICATIFS" + where), 1e-9);
   EXPECT_NEAR(r.StdErrPredNew, Number("SELECT STD_ERR_PRED_NEW FROM MODEL_MAVG_INDICATIFS" + where), 1e-9);
-  EXPECT_EQ(3, Number("SELECT MIN_NUM_YRS_WITH_DATA FROM MODEL_MAVG_INDICATIFS" + where)) << "the least years asked for";
+  EXPECT_EQ(r.MinWindowSizeUsed, Number("SELECT MIN_NUM_YRS_WITH_DATA FROM MODEL_MAVG_INDICATIFS" + where))
+      << "the model's window size used, as the page shows it";
   EXPECT_EQ(r.Preselected, 2);
 
   // Too few windows: not computed, a message, the trend preselected and no number shown.

@@ -303,6 +303,16 @@ TEST(TimetrendFit, EdgeCasesOfTheWindowTable) {
   }
 }
 
+// The exact parabola of three observed years is quadratic for "up to quadratic" and stays linear
+// for "up to linear", the most that choice allows.
+TEST(TimetrendFit, AutomaticChoiceStaysWithinItsMaximumForAnExactParabola) {
+  for (const auto& [model, expected] : {std::pair{tmAutoUpToLinear, 1}, std::pair{tmAutoUpToQuadratic, 2}}) {
+    const TTimetrendOptions options = Options(2010, 2012, 2013, 1965, tfNone, model);
+    const TTimetrendObservations obs = BuildTimetrendObservations(Rows(2010, {4.1, 4.5, 4.2}), options);
+    EXPECT_EQ(TTimetrendFit(Timetrend()).Fit(obs, options).TestTrend, expected) << model;
+  }
+}
+
 TEST(TimetrendFit, ErrorStatusesRaiseTheirTexts) {
   TTimetrendOptions options = Options(2000, 2005, 2006);
   options.MinWindowSize = 3;

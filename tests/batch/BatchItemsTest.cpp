@@ -355,9 +355,10 @@ TEST_F(BatchItemsTest, TrendOutcomesOfBothItemsAgree) {
 }
 
 // The moving average, forced by the INI: the forecast is the mean of the five years before the
-// target; the least years with data saved is the item's (its windows needed that many), not the
-// INI's window size (RecentYearsWindowSize, 4 here); no trend coefficients. The forecast is saved although SaveForecastedYield is "N",
-// while the scenario item saves a missing forecast.
+// target; the least years with data saved is the model's window size used, the INI's
+// RecentYearsWindowSize (4 here), not the item's MinNumYearsWithData (3); no trend coefficients.
+// The forecast is saved although SaveForecastedYield is "N", while the scenario item saves a
+// missing forecast.
 TEST_F(BatchItemsTest, ForcedMovingAverageAndTheForecastFlag) {
   WriteIni("ForceMovingAvgModel=Y\r\nRecentYearsWindowSize=4\r\nSaveForecastedYield=N\r\n");
   const std::vector<std::string> lines = RunItems({{8, 1, 15, 'M', MovingAverageRows()},
@@ -366,7 +367,7 @@ TEST_F(BatchItemsTest, ForcedMovingAverageAndTheForecastFlag) {
   const std::string average = One("SELECT RUN_ID FROM RUN WHERE ANALYSIS = 'M'");
   EXPECT_EQ(One("SELECT WINDOW_SIZE, MIN_NUM_YRS_WITH_DATA, MIN_NUM_WINDOWS, ORDER_OF_TIMETREND, CONST_COEF, "
                 "TIMETREND_LIN FROM MODEL_MAVG_INDICATIFS WHERE RUN_ID = " + average),
-            "5|3|5|0|0|0");
+            "5|4|5|0|0|0");
   const double recentMean = Number("SELECT AVG(OFFICIAL_YIELD) FROM STAT_REGION WHERE REG_MAP_ID = 8 AND "
                                    "STAT_CROP_NO = 1 AND CROP_YEAR BETWEEN 2015 AND 2019");
   EXPECT_NEAR(Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + average), recentMean, 1e-9);
@@ -456,4 +457,14 @@ TEST_F(BatchItemsTest, PerfectTrendFitGivesAnErrorOfPrediction) {
   EXPECT_EQ(Number("SELECT STD_ERR_PRED_NEW FROM MODEL_SCEN_INDICATIFS"), MissingValue) << Joined(lines);
   EXPECT_NEAR(Number("SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS"), 0.0, 1e-9);
   EXPECT_NEAR(Number("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION"), 3 + 0.125 * 30, 1e-9);
+}
+
+// Three fitting years off a line: the parabola through them is exact and the library reports the
+// quadratic trend; an item asking for the automatic choice up to linear takes the linear trend.
+TEST_F(BatchItemsTest, AutomaticTrendUpToLinearStaysLinearForAnExactParabola) {
+  const std::vector<std::string> lines = RunItems(
+      {{8, 1, 15, 'M', MovingAverageRows({{"StartYear", "2017"}, {"TrendModelType", "AutoUpToLinear"}})}});
+  ASSERT_TRUE(Logged(lines, kRunLine)) << Joined(lines);
+  EXPECT_EQ(One("SELECT ORDER_OF_TIMETREND, WINDOW_SIZE, TIMETREND_QUAD FROM MODEL_MAVG_INDICATIFS"), "1|0|0")
+      << Joined(lines);
 }

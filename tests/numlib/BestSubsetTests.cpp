@@ -351,6 +351,37 @@ TEST(BestSubset, LimitOnVarianceInflation) {
   EXPECT_EQ(c.T(2, 1), kMiss);
 }
 
+// The limit compares each indicator's tolerance itself with 1/MaxVif. Its remaining sum of squares
+// (the tolerance times n - 2 in the standardised design) would let in, with MaxVif 10 and 19
+// fitting degrees, a pair whose inflation factor is 150: above the limit, and a model FITMODEL
+// refuses (a factor of 100 or more).
+TEST(BestSubset, LimitOnVarianceInflationComparesTheTolerance) {
+  Call c = MakeCall(27, 21);
+  const int m = 20;
+  Eigen::MatrixXd uv(m, 2);
+  for (int i = 0; i < m; ++i) {
+    uv(i, 0) = c.X(i + 1, 5);
+    uv(i, 1) = c.X(i + 1, 6);
+  }
+  uv = uv.rowwise() - uv.colwise().mean();
+  const Eigen::MatrixXd q = uv.householderQr().householderQ() * Eigen::MatrixXd::Identity(m, 2);
+  const double r = std::sqrt(1.0 - 1.0 / 150.0);
+  for (int i = 0; i < m; ++i) {
+    c.X(i + 1, 1) = 5.0 + q(i, 0);
+    c.X(i + 1, 2) = 5.0 + r * q(i, 0) + std::sqrt(1.0 - r * r) * q(i, 1);
+  }
+  const Fit pair = FitModel(c, {1, 2}, kMiss);
+  EXPECT_EQ(pair.err, -3);
+  EXPECT_NEAR(pair.Stat(20), 150, 1e-6);
+  EXPECT_GE((1.0 / 150.0) * (c.n - 2), 1.0 / 10) << "the remaining sum of squares passes the limit";
+  c.Free({1, 2});
+  c.options[4] = 1;
+  c.options[5] = 10;
+  ASSERT_EQ(c.BestSubset(), 0);
+  ASSERT_EQ(c.numModels, 3);
+  for (int row = 2; row <= c.numModels; ++row) EXPECT_EQ(c.S(row, 2), 1) << "row " << row;
+}
+
 TEST(BestSubset, ResidualMeanSquareOfTheFullModel) {
   Call c = MakeCall(28, 22);
   c.trend = 1;

@@ -97,9 +97,9 @@ TEST(TimeTrend, DegenerateSeriesEndWithOneWindow) {
   Case cases[] = {
       // Two fitting years: the line through them is exact.
       {"n = 3, line exact", Series({2, 5}), -2, false, 1, 1},
-      // Three fitting years not on a line: the parabola is exact. Up to linear never becomes
-      // quadratic: the choice stays within the user's maximum.
-      {"n = 4, parabola exact", Series({2, 5, 3}), -3, true, 1, 2},
+      // Three fitting years not on a line: the parabola is exact, and reported as quadratic for
+      // both automatic choices (the callers asking up to linear cap it).
+      {"n = 4, parabola exact", Series({2, 5, 3}), -3, true, 2, 2},
       {"constant yields", Series({4.2, 4.2, 4.2, 4.2, 4.2, 4.2}), -1, false, 0, 0},
       // A single fitting year is a constant series.
       {"n = 2, one fitting year", Series({3.5}), -1, false, 0, 0},

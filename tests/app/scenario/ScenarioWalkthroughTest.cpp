@@ -119,13 +119,14 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
             (std::vector<std::string>{"1990|2019|1|None|1980|" + std::to_string(r.Chosen == smNone ? 0 : r.NumCompsUsed) +
                                       "|" + types[r.Chosen]}));
   const TScenarioForecast& chosen = r.Chosen == smPlain ? r.Plain : r.Chosen == smWeighed ? r.Weighted : r.Trend;
-  EXPECT_NEAR(Number(Database, "SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS" + where), chosen.Rmse, 1e-9);
-  EXPECT_NEAR(Number(Database, "SELECT STD_ERR_PRED_NEW FROM MODEL_SCEN_INDICATIFS" + where), chosen.StdErr, 1e-9);
+  // The record is the report's, whose statistics have three decimals.
+  EXPECT_NEAR(Number(Database, "SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS" + where), chosen.Rmse, 0.0005);
+  EXPECT_NEAR(Number(Database, "SELECT STD_ERR_PRED_NEW FROM MODEL_SCEN_INDICATIFS" + where), chosen.StdErr, 0.0005);
   EXPECT_NEAR(Number(Database, "SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION" + where), forecast, 1e-9);
   EXPECT_NEAR(forecast, chosen.Forecast, 1e-12);
   if (r.Chosen != smNone) {
     EXPECT_NEAR(Number(Database, "SELECT CUTOFFD FROM MODEL_SCEN_INDICATIFS" + where),
-                std::max(r.MaxDistTarget, r.MaxDistOthers), 1e-9);
+                std::max(r.MaxDistTarget, r.MaxDistOthers), 0.0005);
     std::vector<std::string> years;
     for (int year : r.SimilarYears) years.push_back(std::to_string(year));
     std::sort(years.begin(), years.end());
@@ -225,6 +226,50 @@ TEST_F(ScenarioWalkthrough, AnalystRunsAndSavesAnOptimisedScenarioModel) {
 
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(Form->close());
+}
+
+// Each model type saved from the output page stores the record of its model-details report: the
+// statistics the report computes for that model (with its three decimals), also the components,
+// explained variance and cut-off of the trend alone.
+TEST_F(ScenarioWalkthrough, EachModelTypeSavesTheRecordOfItsReport) {
+  WriteIni(windowtest::kModelsIni);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
+  ASSERT_NO_FATAL_FAILURE(windowtest::ChooseDemoTrend(*Form));
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoScenario());
+  auto& frame = dynamic_cast<TScenarioFrame&>(Frame(mpScenario));
+  TOutputFrameScen* output = frame.OutputFrameScen;
+  ASSERT_TRUE(output->Result() && output->Result()->Plain.Available && output->Result()->Weighted.Available) << Log();
+  TGridView* grid = output->AdvStringGridOutput;
+  const std::string where = " WHERE RUN_ID = (SELECT MAX(RUN_ID) FROM MODEL_SCEN_INDICATIFS)";
+  for (int type : {smNone, smPlain, smWeighed}) {
+    SCOPED_TRACE(type);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, type + 1).center());
+    uitest::ProcessEvents();
+    ASSERT_EQ(output->SelectedModelType(), type);
+    if (type != smNone) Dialogs->AnswerMessage(dbOk);  // the settings saved once already
+    SaveCurrentModel(QString("Model type %1").arg(type));
+    ASSERT_TRUE(Form->LogMemo()->Lines().contains("Model and prediction saved to database.")) << Log();
+    const TStringList& keys = frame.ModelDetailsFrameScen->KeyValues();
+    const auto key = [&](const char* aName) {
+      const std::string text = keys.Values(aName);
+      return text.find_first_not_of(" -") == std::string::npos ? 0.0 : Fixed(text);
+    };
+    const auto saved = [&](const char* aColumn) {
+      return Number(Database, std::string("SELECT ") + aColumn + " FROM MODEL_SCEN_INDICATIFS" + where);
+    };
+    EXPECT_EQ(Query(Database, "SELECT SCEN_MODEL_TYPE FROM MODEL_SCEN_INDICATIFS" + where),
+              std::vector<std::string>{keys.Values("ModelType")});
+    const std::pair<const char*, const char*> columns[] = {
+        {"RSQ", "RSQ"},
+        {"RMSQ_ERR_PRED", "RMSQ_ERR_PRED"},
+        {"STD_ERR_PRED_NEW", "STD_ERR_PRED_NEW"},
+        {"CONST_COEF", "CONST_COEF"},
+        {"TIMETREND_LIN", "TIMETREND_LIN"},
+        {"PCOMP_COUNT", "NumCompsUsed"},
+        {"PERC_EXPL_VARIANCE", "PercTotalExplVariance"}};
+    for (const auto& [column, name] : columns) EXPECT_NEAR(saved(column), key(name), 1e-9) << column;
+    EXPECT_NEAR(saved("CUTOFFD"), std::max(key("HighestTolDist1"), key("HighestTolDist2")), 1e-9);
+  }
 }
 
 }  // namespace

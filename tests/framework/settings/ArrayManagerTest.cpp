@@ -146,15 +146,18 @@ TEST_F(ArrayManagerTest, WhileRowsAreReusedAReloadTakesTheRowsOfTheSameQueries) 
        "STAT_CROP_NO = 1 AND CROP_YEAR = 2010");
 }
 
-TEST_F(ArrayManagerTest, OnlyCodesOfTheIndicatorListReachTheStatements) {
+// An unknown code never reaches a statement; a number that is no code names the indicator at
+// that position, whose column then holds missing values (no data stored under "7"), never 0.
+TEST_F(ArrayManagerTest, UnknownCodesAndCodesByPosition) {
   TCapture capture;
   TArrayManager& m = Select(99, 1, 10, 2000, 2003, 2003, "1900", "RAIN,RAIN'--,7");
   const TIndicatorMatrix data = m.GetIndicatorData();
   EXPECT_EQ(data(1, 1), 20.5);
-  EXPECT_EQ(data(1, 7), 0);  // "7" names the seventh indicator but is no code: not loaded
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(data(row, 7), MissingValue) << row;
+  EXPECT_EQ(data(7, 7), 0);  // beyond the three rows after the last observation
   // Ordering the codes and loading each look the code up: two warnings.
   EXPECT_EQ(capture.Warnings("Indicator with code RAIN'-- not found!"), 2);
-  EXPECT_EQ(capture.Warnings("Indicator with code 7 not found!"), 1);
+  EXPECT_EQ(capture.Warnings("Indicator with code 7 not found!"), 0);
 }
 
 TEST_F(ArrayManagerTest, IndicatorListAndLookups) {
