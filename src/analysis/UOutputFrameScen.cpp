@@ -35,7 +35,7 @@ struct TBusyCursor {
   ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString Number(double aValue) { return QString::fromStdString(FormatFixed(aValue, 6, 3)).trimmed(); }
+QString Number(double aValue) { return QString::fromStdString(FormatFixedShown(aValue, 6, 3)).trimmed(); }
 
 QLineEdit* ReadOnlyEdit(QWidget* aParent, const char* aName) {
   auto* edit = new QLineEdit(aParent);
