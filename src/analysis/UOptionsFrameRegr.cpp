@@ -184,7 +184,7 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   outer->addWidget(scroll);
   auto* grid = new QGridLayout(content);
   // The tab's frame is the page's margin: the options use the whole width before they scroll.
-  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setContentsMargins(0, 2, 0, 0);
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(2);
   auto* method = new QGroupBox("Method", this);
