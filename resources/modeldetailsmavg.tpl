@@ -68,6 +68,8 @@
 %TAB("graph14")%
 </TABLE>
 </TD>
+</TR>
+<TR>
 <TD VALIGN="top">
 <TABLE BORDER="1" CELLSPACING="0" CELLPADDING="2">
 <TR><TH COLSPAN="2">Residuals vs Fitted</TH></TR>

@@ -8,6 +8,7 @@
 
 #include "ui/UGuardedSlot.h"
 #include "ui/UWindowMessages.h"
+#include "ui/UWindowCaption.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void BackToDataAnalysis(QObject* aSender) { SendToMainWindow(UM_ShowDataAnalysis
 TFormSynchronise::TFormSynchronise(QWidget* aParent) : QDialog(aParent) {
   setObjectName("FormSynchronise");
   setWindowTitle("Synchronise?");
+  KeepCaptionWhole(*this);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   auto* picture = new QLabel(this);

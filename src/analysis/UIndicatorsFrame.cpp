@@ -59,6 +59,7 @@ QTreeWidget* TIndicatorsFrame::NewList(QWidget* aParent, const QString& aName, b
 void TIndicatorsFrame::AddRow(QTreeWidget* aList, const TIndicatorRow& aRow) {
   auto* item = new QTreeWidgetItem(aList, {QString::fromStdString(aRow.Name), QString::fromStdString(aRow.Missing)});
   item->setData(0, kCodeRole, QString::fromStdString(aRow.Code));
+  item->setToolTip(0, item->text(0));  // a name cut by a narrow list shows whole on hover
   item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   item->setBackground(1, QColor(0xFF, 0xFF, 0x99));  // light yellow
 }

@@ -180,7 +180,7 @@ std::string TModelDetailsFrameMavg::TableRows(const std::string& aName) {
       observed[i] = s.Observed[static_cast<std::size_t>(i - 1)];
       fitted[i] = s.Fitted[static_cast<std::size_t>(i - 1)];
     }
-    return GetHtmlTableRows(blank(m), DrawFittedGraph(years, observed, fitted, m));
+    return GetHtmlYearTableRows(DrawFittedGraph(years, observed, fitted, m));
   }
   if (aName == "graph2") return GetHtmlTableRows(blank(n - 1), DrawResidualsFromFitted(obs.Observed, obs.Fitted, n));
   if (aName == "graph3") {
@@ -193,7 +193,7 @@ std::string TModelDetailsFrameMavg::TableRows(const std::string& aName) {
   if (aName == "graph4") {
     const TMovingAverageSeries s = MovingAverageSeries(d, StartYear, TargetYear);
     DrawValuesVsYearGraph(s.Years, s.Residuals, "Residuals vs Year", MissingValue, "graph4");
-    return GetHtmlTableRows(blank(static_cast<int>(s.Years.size())), {s.Years, s.Residuals});
+    return GetHtmlYearTableRows({s.Years, s.Residuals});
   }
   if (aName == "graph14") {
     std::vector<std::string> labels;

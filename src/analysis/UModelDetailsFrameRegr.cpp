@@ -146,7 +146,6 @@ void TModelDetailsFrameRegr::GenerateModelDetails(bool ShowOutput, double Residu
 std::string TModelDetailsFrameRegr::TableRows(const std::string& aName, const TFit& aFit) {
   const int n = aFit.n;
   const int trend = std::clamp(Timetrend, 0, 2);
-  const std::vector<std::string> none(static_cast<std::size_t>(std::max(n, 0)), std::string());
   const std::vector<std::string> noneButLast(static_cast<std::size_t>(std::max(n - 1, 0)), std::string());
   const auto column = [&](int aCase, int aRows, double aSign = 1) {
     std::vector<double> values;
@@ -194,19 +193,19 @@ std::string TModelDetailsFrameRegr::TableRows(const std::string& aName, const TF
     fitted.Fill(MissingValue);
     for (int i = 1; i <= n; ++i) fitted[i] = aFit.CaseStats(i, 1);
     if (CalibrationMode && n >= 1) fitted[n] = MissingValue;
-    return GetHtmlTableRows(none, DrawFittedGraph(aFit.PlainYears, observed, fitted, n));
+    return GetHtmlYearTableRows(DrawFittedGraph(aFit.PlainYears, observed, fitted, n));
   }
   if (aName == "graph2") return GetHtmlTableRows(noneButLast, DrawResidualsGraph(n, aFit.CaseStats));
   if (aName == "graph3") return GetHtmlTableRows(noneButLast, NormalProbabilityPlot(aFit));
   if (aName == "graph4") {
     std::vector<double> y(years.begin(), years.begin() + std::max(n - 1, 0));
-    return GetHtmlTableRows(noneButLast, DrawValuesVsYearGraph(y, column(2, n - 1), "Residuals vs Year",
+    return GetHtmlYearTableRows(DrawValuesVsYearGraph(y, column(2, n - 1), "Residuals vs Year",
                                                                aFit.Limits[2], "graph4"));
   }
   if (aName == "graph5") {
     std::vector<double> leverage = column(3, n);
     if (CalibrationMode && n >= 1) leverage.back() = MissingValue;
-    return GetHtmlTableRows(none, DrawValuesVsYearGraph(years, leverage, "Leverage vs Year", aFit.Limits[3], "graph5"));
+    return GetHtmlYearTableRows(DrawValuesVsYearGraph(years, leverage, "Leverage vs Year", aFit.Limits[3], "graph5"));
   }
   if (aName == "graph6") {
     std::vector<double> y(years.begin(), years.begin() + std::max(n - 1, 0));
@@ -214,7 +213,7 @@ std::string TModelDetailsFrameRegr::TableRows(const std::string& aName, const TF
       DrawValuesVsYearGraph(y, {}, "Influence on Prediction vs Year", MissingValue, "graph6");
       return "";
     }
-    return GetHtmlTableRows(noneButLast, DrawValuesVsYearGraph(y, column(6, n - 1, -1),
+    return GetHtmlYearTableRows(DrawValuesVsYearGraph(y, column(6, n - 1, -1),
                                                                "Influence on Prediction vs Year", aFit.Limits[6],
                                                                "graph6"));
   }

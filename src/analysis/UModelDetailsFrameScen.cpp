@@ -491,8 +491,7 @@ std::string TModelDetailsFrameScen::TableRows(const std::string& aName, const TM
     return HindcastTableRows(TScenarioModel::Instance().GetHindcastRows(a.D, a.Cutoff, MinSimYears, data));
   }
   if (aName == "graph7") {
-    const TReportColumns plotted = DrawFittedGraph(a.Years, a.Yields, a.Fitted, n);
-    return GetHtmlTableRows(unlabelled(plotted), plotted);
+    return GetHtmlYearTableRows(DrawFittedGraph(a.Years, a.Yields, a.Fitted, n));
   }
   if (aName == "graph8") {
     const TReportColumns plotted = DrawResidualsGraph(n, a.CaseStats);

@@ -290,6 +290,20 @@ std::string GetHtmlTableRows(const std::vector<std::string>& aLabels,
   return html;
 }
 
+std::string GetHtmlYearTableRows(const std::vector<std::vector<double>>& aColumns) {
+  if (aColumns.empty()) return "";
+  const std::size_t cols = std::min<std::size_t>(aColumns.size(), 5);
+  std::string html;
+  for (std::size_t r = 0; r < aColumns[0].size(); ++r) {
+    const double year = aColumns[0][r];
+    std::vector<std::string> cells{IsMissing(year) ? "*" : Fixed(year, 0)};
+    for (std::size_t c = 1; c < cols; ++c)
+      cells.push_back(r < aColumns[c].size() ? FormatTableCell(aColumns[c][r], static_cast<int>(c) + 1) : "*");
+    html += Row("", false, cells);
+  }
+  return html;
+}
+
 std::string GetHtmlCoefficientRows(const std::vector<std::string>& aLabels,
                                    const std::vector<std::vector<double>>& aColumns) {
   std::string html;

@@ -66,6 +66,9 @@ std::string FormatCoefficientCell(double aValue, int aColumn);
 // no label cell. Labels are escaped.
 std::string GetHtmlTableRows(const std::vector<std::string>& aLabels,
                              const std::vector<std::vector<double>>& aColumns);
+// The rows of a table whose first column holds years: the years as integers, the other columns
+// as GetHtmlTableRows writes them; one row per year.
+std::string GetHtmlYearTableRows(const std::vector<std::vector<double>>& aColumns);
 // One row per label, the label cell always there and five value cells (absent values "*").
 std::string GetHtmlCoefficientRows(const std::vector<std::string>& aLabels,
                                    const std::vector<std::vector<double>>& aColumns);

@@ -60,6 +60,9 @@ double EditNumber(const QLineEdit* aEdit, double aDefault = 0) {
   return TryStrToFloatFixed(aEdit->text().trimmed().toStdString(), value) ? value : aDefault;
 }
 
+// The coefficients' rows the page shows without scrolling.
+constexpr int kCoefficientRowsShown = 8;
+
 QToolButton* Spin(QWidget* aParent, const char* aName, bool aUp) {
   auto* button = new QToolButton(aParent);
   button->setObjectName(aName);
@@ -157,8 +160,11 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   AdvStringGridCoeffDetails->setSelectionMode(QAbstractItemView::SingleSelection);
   AdvStringGridCoeffDetails->setColumnHidden(5, true);
   AdvStringGridCoeffDetails->setMouseTracking(true);
-  AdvStringGridCoeffDetails->verticalHeader()->setDefaultSectionSize(22);
-  AdvStringGridCoeffDetails->setMinimumHeight(150);
+  AdvStringGridCoeffDetails->verticalHeader()->setDefaultSectionSize(20);
+  // Eight rows in sight whatever the number of indicators, so that the page does not move with
+  // each indicator; more rows scroll within the grid.
+  AdvStringGridCoeffDetails->setMinimumHeight(AdvStringGridCoeffDetails->horizontalHeader()->sizeHint().height() +
+                                              kCoefficientRowsShown * 20 + 2 * AdvStringGridCoeffDetails->frameWidth());
 
   // Layout: method and criterion with the filters and significance, the statistics beside them;
   // the best-subset limits; the coefficient grid below.
@@ -178,8 +184,9 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   outer->addWidget(scroll);
   auto* grid = new QGridLayout(content);
   // The tab's frame is the page's margin: the options use the whole width before they scroll.
-  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setContentsMargins(0, 2, 0, 0);
   grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
   auto* method = new QGroupBox("Method", this);
   auto* methodLayout = new QVBoxLayout(method);
   methodLayout->setContentsMargins(6, 6, 6, 6);
@@ -189,6 +196,7 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   methodLayout->addWidget(BestModelComboBox);
   auto* terms = new QGroupBox("Terms", this);
   auto* termsLayout = new QGridLayout(terms);
+  termsLayout->setContentsMargins(6, 4, 6, 4);
   termsLayout->addWidget(label("Indicators with incorrect sign:"), 0, 0);
   termsLayout->addWidget(cbLimitBySign, 1, 0);
   termsLayout->addWidget(label("Terms which are not significant:"), 0, 1);
@@ -200,26 +208,28 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   alpha->addWidget(SpinSignificanceDown);
   alpha->addStretch();
   termsLayout->addLayout(alpha, 2, 0, 1, 2);
-  auto* left = new QVBoxLayout;
-  left->addWidget(method);
-  left->addWidget(terms);
-  grid->addLayout(left, 0, 0);
-
   auto* stats = new QGroupBox("Summary statistics to display (max. 5):", this);
   auto* statsLayout = new QVBoxLayout(stats);
   statsLayout->setContentsMargins(4, 4, 4, 4);
   statsLayout->addWidget(ListBoxDisplaySummaryStats);
   ListBoxDisplaySummaryStats->setMinimumWidth(ListBoxDisplaySummaryStats->fontMetrics().horizontalAdvance(
                                                    "Standard error of prediction for mean") + 8);
-  grid->addWidget(stats, 0, 1);
 
   auto* limits = new QGroupBox("Best subset selection", this);
   auto* limitLayout = new QGridLayout(limits);
+  limitLayout->setContentsMargins(6, 4, 6, 4);
+  // The arrows stand one above the other beside a narrow edit: the long captions keep the width.
   const auto addLimit = [&](int aRow, const char* aLabel, QLineEdit* aEdit, QToolButton* aUp, QToolButton* aDown) {
     limitLayout->addWidget(label(aLabel), aRow, 0);
+    aEdit->setMaximumWidth(aEdit->fontMetrics().horizontalAdvance("00.00") + 16);
     limitLayout->addWidget(aEdit, aRow, 1);
-    limitLayout->addWidget(aUp, aRow, 2);
-    limitLayout->addWidget(aDown, aRow, 3);
+    auto* arrows = new QVBoxLayout;
+    arrows->setSpacing(0);
+    for (QToolButton* arrow : {aUp, aDown}) {
+      arrow->setFixedSize(18, 11);
+      arrows->addWidget(arrow);
+    }
+    limitLayout->addLayout(arrows, aRow, 2);
   };
   addLimit(0, "Only display models with VIF measure smaller than:", AdvEdtLimitByVifMeasure, SpinVifUp, SpinVifDown);
   addLimit(1, "Maximum number of free indicators in each model:", AdvEdtMaxNumIndicators, SpinMaxNumIndicatorsUp,
@@ -227,19 +237,30 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   addLimit(2, "Maximum number of best models in each subset:", AdvEdtNumOfBestModels, SpinNumOfBestModelsUp,
            SpinNumOfBestModelsDown);
   limitLayout->setColumnStretch(0, 1);
-  grid->addWidget(limits, 1, 0, 1, 2);
+
+  // Two columns above the coefficients, and Next beside them, so that the whole page, the
+  // coefficients' rows with it, is in sight at the main window's default size.
+  auto* left = new QVBoxLayout;
+  left->addWidget(method);
+  left->addWidget(limits);
+  left->addStretch(1);
+  grid->addLayout(left, 0, 0);
+  auto* right = new QVBoxLayout;
+  right->addWidget(stats);
+  right->addWidget(terms);
+  right->addStretch(1);
+  grid->addLayout(right, 0, 1);
 
   auto* coefficients = new QGroupBox("Ordering and Sign of regression coefficients:", this);
   auto* coefLayout = new QGridLayout(coefficients);
-  coefLayout->addWidget(AdvStringGridCoeffDetails, 0, 0, 3, 1);
+  coefLayout->setContentsMargins(4, 2, 4, 2);
+  coefLayout->addWidget(AdvStringGridCoeffDetails, 0, 0, 4, 1);
   coefLayout->addWidget(SpeedButtonUp, 0, 1);
   coefLayout->addWidget(SpeedButtonDown, 1, 1);
-  grid->addWidget(coefficients, 2, 0, 1, 2);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(BitBtnNext);
-  grid->addLayout(bottom, 3, 0, 1, 2);
-  grid->setRowStretch(2, 1);
+  coefLayout->setRowStretch(2, 1);
+  coefLayout->addWidget(BitBtnNext, 3, 1, Qt::AlignBottom);
+  grid->addWidget(coefficients, 1, 0, 1, 2);
+  grid->setRowStretch(1, 1);
   grid->setColumnStretch(0, 1);
   for (int c = 1; c <= 3; ++c) AdvStringGridCoeffDetails->setColumnWidth(c, 64);
   AdvStringGridCoeffDetails->setColumnWidth(4, 56);
@@ -259,6 +280,11 @@ TOptionsFrameRegr::TOptionsFrameRegr(QWidget* aParent)
   ShowCriteria();
   ShowStatistics();
   EnableBestSubset(false);
+  // As high as its statistics, no higher: the page's height is needed for the coefficients.
+  if (QListWidget* list = ListBoxDisplaySummaryStats; list->count() > 0) {
+    list->setFixedHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth() + 4);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
 
   ConnectGuarded(RadioButtonSingleIndicators, &QRadioButton::clicked, this, [this] { MethodClicked(false); });
   ConnectGuarded(RadioButtonBestSubsetSelection, &QRadioButton::clicked, this, [this] { MethodClicked(true); });

@@ -14,6 +14,7 @@
 #include "framework/UPersistentObject.h"
 #include "framework/UUserMessage.h"
 #include "framework/UTextUtilities.h"
+#include "ui/UWindowCaption.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ std::string TOutputFrame::WideInputBox(const std::string& ACaption, const std::s
   QDialog dialog(this);
   dialog.setObjectName("WideInputBox");
   dialog.setWindowTitle(QString::fromStdString(ACaption));
+  KeepCaptionWhole(dialog);
   const QFontMetrics metrics(dialog.font());
   const int w = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
   const int h = metrics.height();

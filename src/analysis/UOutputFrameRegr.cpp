@@ -124,7 +124,8 @@ void TOutputFrameRegr::ShowGrid() {
   };
   set(0, kOutputModelColumn, "Model", Qt::AlignLeft);
   set(0, kOutputFirstStatColumn, "Statistics", Qt::AlignHCenter);
-  AdvStringGridOutput->setSpan(0, kOutputFirstStatColumn, 1, kOutputMaxStats);
+  const int shownStats = static_cast<int>(FOutput.StatisticHeaders().size());
+  if (shownStats > 1) AdvStringGridOutput->setSpan(0, kOutputFirstStatColumn, 1, shownStats);
   if (FOutput.NumTValues() > 0) {
     set(0, kOutputFirstTValueColumn, "t-values", Qt::AlignHCenter);
     if (FOutput.NumTValues() > 1) AdvStringGridOutput->setSpan(0, kOutputFirstTValueColumn, 1, FOutput.NumTValues());
@@ -158,6 +159,10 @@ void TOutputFrameRegr::ShowGrid() {
   // (it grows when one needs more lines), so that each column is as wide as its numbers and the
   // t-values stay in sight beside the models.
   AdvStringGridOutput->SetRowHeight(1, static_cast<int>(std::lround(2.65 * AdvStringGridOutput->rowHeight(0))));
+  // The statistics not chosen leave their columns empty: hidden, so that no headless column stands
+  // between the statistics and the t-values.
+  for (int i = 0; i < kOutputMaxStats; ++i)
+    AdvStringGridOutput->setColumnHidden(kOutputFirstStatColumn + i, i >= shownStats && shownStats > 0);
   AdvStringGridOutput->FitColumnsToCells(1, 40);
   AdvStringGridOutput->SetColWidth(0, 28);
   for (int c = kOutputFirstTValueColumn; c < GridModel->ColCount(); ++c)

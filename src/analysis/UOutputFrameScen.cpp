@@ -35,7 +35,7 @@ struct TBusyCursor {
   ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString Number(double aValue) { return QString::fromStdString(FormatFixed(aValue, 6, 3)).trimmed(); }
+QString Number(double aValue) { return QString::fromStdString(FormatFixedShown(aValue, 6, 3)).trimmed(); }
 
 QLineEdit* ReadOnlyEdit(QWidget* aParent, const char* aName) {
   auto* edit = new QLineEdit(aParent);
@@ -116,9 +116,9 @@ TOutputFrameScen::TOutputFrameScen(QWidget* aParent)
   addEdit(2, "Max. tolerated distance for prediction of target year:", AdvEdtHighestTolDissim1);
   addEdit(3, "Max. tolerated distance for prediction of other years:", AdvEdtHighestTolDissim2);
 
-  // The figures and the explained variance side by side, the two result grids below them and the
-  // chart under those, each whole; where the page is too low for all, it scrolls, while the notes
-  // and the buttons stay in sight below.
+  // The figures and the explained variance side by side, the three models (which the analyst
+  // chooses from) and the residuals below them and the chart under those, each whole; where the
+  // page is too low for all, it scrolls, while the notes and the buttons stay in sight below.
   LegendImage->setWordWrap(true);
   auto* content = new QWidget(this);
   content->setObjectName("OutputContent");
@@ -135,8 +135,8 @@ TOutputFrameScen::TOutputFrameScen(QWidget* aParent)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->addLayout(top);
-  column->addWidget(AdvStringGridResidues, 0, Qt::AlignLeft);
   column->addWidget(AdvStringGridOutput, 0, Qt::AlignLeft);
+  column->addWidget(AdvStringGridResidues, 0, Qt::AlignLeft);
   column->addWidget(RChart, 1);
   column->addWidget(LegendImage);
   auto* scroll = new QScrollArea(this);

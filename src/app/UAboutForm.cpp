@@ -4,10 +4,12 @@
 #include <QPainter>
 
 #include "app/USplashForm.h"
+#include "ui/UWindowCaption.h"
 
 TfrmAbout::TfrmAbout(QWidget* aParent) : QDialog(aParent) {
   setObjectName("frmAbout");
   setWindowTitle("About Ferrow Statistical Tool");
+  KeepCaptionWhole(*this);
   // White whatever the desktop's colours and style: the box paints its own background, and its
   // texts take dark colours that read on it, also under a dark colour scheme.
   setAutoFillBackground(true);

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kOffset = TDataDefSubFrame::kYearOffset;
+// The share of the plot's height at its top that the quartile labels take.
+constexpr double kLabelRoom = 0.2;
 
 // The entries of a comma text (quoted where an entry holds a blank).
 std::vector<std::string> SplitComma(const std::string& aText) {
@@ -190,6 +192,9 @@ void TDataCheckFrame::DrawIndicatorChart(const TIndicatorMatrix& aMatrix, int n)
   FFences = TIndicatorCheckFences::Of(TIndicatorCheckFences::Sample(aMatrix, k, n));
   double lo = 0, hi = 0;
   TIndicatorCheckFences::DataRange(FFences, aMatrix, k, n, lo, hi);
+  // The labels of the quartiles take the top fifth of the plot: the range reaches that much higher,
+  // so that their boxes cover no fence line and no value.
+  if (hi > lo) hi += (hi - lo) * kLabelRoom / (1 - kLabelRoom);
   ClearCheckChart(TargetYear() + 1 - kOffset, lo, hi);
   for (int y = FFirstYear; y < TargetYear(); ++y) {
     const int row = y - FFirstYear + 1;

@@ -17,6 +17,7 @@
 #include "framework/UUserMessage.h"
 #include "framework/UTextUtilities.h"
 #include "ui/UDialogs.h"
+#include "ui/UWindowCaption.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void TExcludedYearSaveForm::SetSaveMode(TSaveMode aValue) {
   FSaveMode = aValue;
   const bool save = aValue == smSave;
   setWindowTitle(save ? "Save year exclusion to database" : "Remove year exclusion from database");
+  KeepCaptionWhole(*this);
   BitBtnOk->setText(save ? "Save" : "Remove");
   edtReason->setEnabled(save);
 }

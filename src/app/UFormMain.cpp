@@ -420,9 +420,13 @@ void TFormMain::PageControlMainChange(int aPage) {
     if (FDataDefinitionFrame->PageReachedByUser() == -1) FDataDefinitionFrame->SetActivePageIndex(0);
     PageControlSubChange(FDataDefinitionFrame->Widget());
   }
+  // Only the settings of a file tie the analyses to its trend; a change of selection or trend
+  // (which ends what applies) unties them.
+  if (before == 'N') FFileAnalysis = 0;
   if (aPage != mpDataAnalysis && aPage != mpTimetrend) {
-    if ((before == 'R' && aPage != mpRegression) || (before == 'S' && aPage != mpScenario) ||
-        (before == 'M' && aPage != mpMovingAverage))
+    const char file = FFileAnalysis;
+    if ((file == 'R' && aPage != mpRegression) || (file == 'S' && aPage != mpScenario) ||
+        (file == 'M' && aPage != mpMovingAverage))
       GetUserMessage().setText(
           "Warning: a subsequent analysis will be based on the time trend model as saved to / retrieved from file!",
           umtWarning);
@@ -520,6 +524,7 @@ void TFormMain::ApplySettings(const TSettings& aSettings) {
     TSettingsManager& manager = TSettingsManager::Instance();
     manager.Settings().Assign(aSettings);
     manager.SetAppliesTo(aSettings.GetANALYSIS().empty() ? 'N' : aSettings.GetANALYSIS()[0]);
+    FFileAnalysis = manager.GetAppliesTo() == 'N' ? 0 : manager.GetAppliesTo();
     const int startYear = ToInt(aSettings.GetStartYear(), 1975);
     const int endYear = ToInt(aSettings.GetEndYear(), ClockToday().year() - 1);
     if (FDataDefinitionFrame) {

@@ -91,6 +91,9 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   void PageControlSubChange(QObject* aFrame);
   void CopySettings(QObject* aFrame, int aNutsCode, int aStatCropNo);
   void ApplySettings(const TSettings& aSettings);
+  // The settings in force were saved to a file of kind aAnalysis ('R', 'S' or 'M'): entering
+  // another analysis page warns that it builds on that file's time trend.
+  void SettingsWentToFile(char aAnalysis) { FFileAnalysis = aAnalysis; }
   // Points the map, the region list, the crop list and the dekad panel at aNutsCode, aStatCropNo
   // and aDekad, as the window does when it is first shown, and the current settings at what the
   // panel then shows.
@@ -193,6 +196,7 @@ class TFormMain : public QMainWindow, public TMessageWindow, public TUserMessage
   std::array<bool, 3> FPageAsked{};  // the maker was called for the page
   bool FPagesActivated = false;
   int ActiveTabSheet = mpDataAnalysis;
+  char FFileAnalysis = 0;  // the analysis of the settings file the settings in force came from or went to
   int FCurrentPage = mpDataAnalysis;
   bool FIniMissing = false;
   bool FShown = false;

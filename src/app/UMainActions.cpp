@@ -321,6 +321,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
       store->UpdateMemTable(settings.get());
     }
     if (!store->Save()) return;  // the store has said why
+    FForm.SettingsWentToFile(letter);
     Info("Saved to file " + store->GetCurrentLocation() + store->GetFilename());
     return;
   }
@@ -361,6 +362,7 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
   store->SetFilename(file.filename().string());
   store->SetCurrentLocation(file.parent_path().string());
   store->ExportSettings(settings.get());
+  FForm.SettingsWentToFile(settings->GetANALYSIS().empty() ? 'R' : settings->GetANALYSIS()[0]);
   Info("Saved to file " + file.string());
   RememberFolder(file.parent_path().string(), kFolderKey);
 }

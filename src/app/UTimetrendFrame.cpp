@@ -123,6 +123,8 @@ void TTimetrendFrame::BuildControls() {
   ModelComboBox->setObjectName("ModelComboBox");
   for (const char* item : TTimetrendState::kModelItems) ModelComboBox->addItem(item);
   ModelComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // "up to linear" and "up to quadratic" differ at their ends: the box never gets narrower.
+  ModelComboBox->setMinimumWidth(ModelComboBox->sizeHint().width());
   TransformComboBox = new QComboBox(this);
   TransformComboBox->setObjectName("TransformComboBox");
   for (const char* item : TTimetrendState::kTransformItems) TransformComboBox->addItem(item);
@@ -187,7 +189,14 @@ void TTimetrendFrame::BuildControls() {
   addRow(tr("Timespan covered by all records in years:"), AdvEdtNumYears);
   addRow(tr("Number of campaign years with crop yields:"), AdvEdtNumYearsWithYields);
   addRow(tr("Number of excluded / missing campaign years:"), AdvEdtExcludedYears);
-  addRow(tr("&Model for time trend:"), ModelComboBox);
+  {
+    // The model's items are longer than the other fields: the box takes the whole width of the
+    // form under its caption, so that the chart keeps its room beside it.
+    auto* label = new QLabel(tr("&Model for time trend:"), this);
+    label->setBuddy(ModelComboBox);
+    form->addRow(label);
+    form->addRow(ModelComboBox);
+  }
   addRow(tr("Transformation for &year:"), TransformComboBox);
   LblSignificance = new QLabel(tr("&Significance:"), this);
   LblSignificance->setBuddy(AdvEdtSignificance);

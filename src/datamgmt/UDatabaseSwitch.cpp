@@ -1,6 +1,8 @@
 #include "datamgmt/UDatabaseSwitch.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -216,4 +218,11 @@ void ConnectOrRestore(const TConnectionValues& aTarget, const TConnectionValues*
     }
     throw std::runtime_error(message);
   }
+}
+
+bool IsWritableDatabaseFile(const std::filesystem::path& aFile) {
+  struct stat st {};
+  if (stat(aFile.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) == 0) return false;
+  const std::filesystem::path folder = aFile.has_parent_path() ? aFile.parent_path() : std::filesystem::path(".");
+  return access(aFile.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
 }

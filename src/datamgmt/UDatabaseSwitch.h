@@ -66,6 +66,11 @@ bool CurrentConnection(TConnectionValues& aValues);
 // not exist.
 void CheckConnectable(const TConnectionValues& aTarget);
 
+// Whether the program can write a database file: the file and, as SQLite writes its journal beside
+// it, its folder are writable, and the file is not marked read-only for its owner (which the
+// system administrator could still write).
+bool IsWritableDatabaseFile(const std::filesystem::path& aFile);
+
 // Activates the broker with aTarget (an active broker is made inactive first). When that fails
 // and aPrevious names a connection, the broker is activated with aPrevious again before the error
 // is raised again.

@@ -109,7 +109,7 @@ void TFormDatabaseSwitcher::BuildControls() {
   RadioBtnFile->setObjectName("RadioBtnFile");
   EdtSelectedDbFile = new QLineEdit(this);
   EdtSelectedDbFile->setObjectName("EdtSelectedDbFile");
-  EdtSelectedDbFile->setReadOnly(true);
+  EdtSelectedDbFile->setToolTip("The database file; a typed path of a file or folder is taken with Enter");
   options->addWidget(RadioBtnDsn, 0, 0);
   options->addWidget(JvPanelDpsSelection, 0, 1);
   options->addWidget(RadioBtnFile, 1, 0);
@@ -122,13 +122,9 @@ void TFormDatabaseSwitcher::BuildControls() {
   auto* files = new QHBoxLayout(JvPanelFileSelection);
   files->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
-  FFolders = new QFileSystemModel(this);
-  FFolders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  FFolders->setRootPath("/");
   JvDirectoryListBox = new QTreeView(JvPanelFileSelection);
   JvDirectoryListBox->setObjectName("JvDirectoryListBox");
-  JvDirectoryListBox->setModel(FFolders);
-  for (int c = 1; c < FFolders->columnCount(); ++c) JvDirectoryListBox->hideColumn(c);
+  MakeFolderModel();
   JvDirectoryListBox->setHeaderHidden(true);
   // Deep folders scroll sideways rather than lose the ends of their names.
   JvDirectoryListBox->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -139,7 +135,11 @@ void TFormDatabaseSwitcher::BuildControls() {
   CbDbFileType->view()->setMinimumWidth(200);
   ChkShowDPSs = new QCheckBox("Also show ODBC data sources", JvPanelFileSelection);
   ChkShowDPSs->setObjectName("ChkShowDPSs");
+  BtnRefreshFolders = new QPushButton("Refresh folders", JvPanelFileSelection);
+  BtnRefreshFolders->setObjectName("BtnRefreshFolders");
+  BtnRefreshFolders->setToolTip("Show the folders as they are now (the list stays still while it is open)");
   left->addWidget(JvDirectoryListBox, 1);
+  left->addWidget(BtnRefreshFolders, 0, Qt::AlignLeft);
   left->addWidget(CbDbFileType);
   left->addWidget(ChkShowDPSs);
   AdvStringGrid = new QTableWidget(JvPanelFileSelection);
@@ -180,6 +180,27 @@ void TFormDatabaseSwitcher::BuildControls() {
   ConnectGuarded(RadioBtnFile, &QRadioButton::clicked, this, [this] { RadioBtnFileClick(); });
   ConnectGuarded(CbDbFileType, &QComboBox::activated, this, [this] { CbDbFileTypeChange(); });
   ConnectGuarded(ChkShowDPSs, &QCheckBox::clicked, this, [this] { RefillGrid(); });
+  ConnectGuarded(BtnRefreshFolders, &QPushButton::clicked, this, [this] { RefreshFolders(); });
+  ConnectGuarded(EdtSelectedDbFile, &QLineEdit::returnPressed, this, [this] { TakeTypedPath(); });
+  ConnectGuarded(AdvStringGrid, &QTableWidget::cellClicked, this,
+                 [this](int aRow, int aCol) { AdvStringGridClickCell(aRow, aCol); });
+  ConnectGuarded(BitBtnSwitch, &QPushButton::clicked, this, [this] { BitBtnSwitchClick(); });
+  ConnectGuarded(BitBtnOk, &QPushButton::clicked, this, [this] { BitBtnOkClick(); });
+  resize(900, 560);
+}
+
+// The folder list does not follow the file system while it is open, so that no row moves under
+// the mouse when other programs make or remove folders; it is read anew when the window shows
+// and on request.
+void TFormDatabaseSwitcher::MakeFolderModel() {
+  QFileSystemModel* former = FFolders;
+  FFolders = new QFileSystemModel(this);
+  FFolders->setOption(QFileSystemModel::DontWatchForChanges);
+  FFolders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  FFolders->setRootPath("/");
+  JvDirectoryListBox->setModel(FFolders);
+  delete former;
+  for (int c = 1; c < FFolders->columnCount(); ++c) JvDirectoryListBox->hideColumn(c);
   ConnectGuarded(JvDirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
                  [this] { RefillGrid(); });
   // The folders load in the background: the open folder is brought into view once they are there.
@@ -187,11 +208,32 @@ void TFormDatabaseSwitcher::BuildControls() {
     const QModelIndex current = JvDirectoryListBox->currentIndex();
     if (current.isValid()) JvDirectoryListBox->scrollTo(current, QAbstractItemView::PositionAtCenter);
   });
-  ConnectGuarded(AdvStringGrid, &QTableWidget::cellClicked, this,
-                 [this](int aRow, int aCol) { AdvStringGridClickCell(aRow, aCol); });
-  ConnectGuarded(BitBtnSwitch, &QPushButton::clicked, this, [this] { BitBtnSwitchClick(); });
-  ConnectGuarded(BitBtnOk, &QPushButton::clicked, this, [this] { BitBtnOkClick(); });
-  resize(900, 560);
+}
+
+void TFormDatabaseSwitcher::RefreshFolders() {
+  const QString folder = SelectedFolderPath();
+  const QString file = EdtSelectedDbFile->text();
+  MakeFolderModel();
+  if (!folder.isEmpty()) OpenFolder(folder);
+  SelectGridFile(QString::fromStdString(fs::path(file.toStdString()).filename().string()));
+}
+
+// A typed path: a folder opens in the list, a file is chosen as a click on it would.
+void TFormDatabaseSwitcher::TakeTypedPath() {
+  const std::string typed = Slashed(EdtSelectedDbFile->text().trimmed().toStdString());
+  EdtSelectedDbFile->setModified(false);
+  if (typed.empty()) return;
+  const fs::path path = fs::absolute(ConfiguredPath(typed));
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    OpenFolder(QString::fromStdString(path.lexically_normal().string()));
+    FSelectionChanged = false;
+  } else if (fs::is_regular_file(path, ec)) {
+    ShowFileOf(path.string());
+    FSelectionChanged = true;
+  } else {
+    ShowWarning("File or folder " + QString::fromStdString(typed) + " not found!");
+  }
 }
 
 void TFormDatabaseSwitcher::FormCreate() {
@@ -229,6 +271,8 @@ void TFormDatabaseSwitcher::hideEvent(QHideEvent* aEvent) {
 }
 
 void TFormDatabaseSwitcher::FormShow() {
+  if (FShownBefore) MakeFolderModel();
+  FShownBefore = true;
   FProcessingClose = false;
   FSelectionChanged = false;
   FModalResult = 0;
@@ -411,6 +455,7 @@ void TFormDatabaseSwitcher::BitBtnSwitchClick() {
   try {
     const bool file = RadioBtnFile->isChecked();
     if (file) {
+      if (EdtSelectedDbFile->isModified()) TakeTypedPath();
       const std::string selected = Slashed(EdtSelectedDbFile->text().toStdString());
       if (!FSelectionChanged || selected.empty()) {
         ShowInformation("Please click on the file before trying to switch!");
@@ -494,7 +539,13 @@ bool TFormDatabaseSwitcher::ConnectTo(TConnectionValues& aTarget, const TConnect
       RequestProgramEnd();
       return false;
     }
-    ShowInformation("The database is suitable for use with this application.");
+    // A file the program cannot write would fail at the first save: the switch says so now.
+    const fs::path file = aTarget.UseDps ? fs::path() : ConfiguredPath(aTarget.Provider);
+    if (!aTarget.UseDps && aTarget.Dbms != "Firebird" && !IsWritableDatabaseFile(file))
+      ShowWarning("The database can be read, but the file " + QString::fromStdString(file.string()) +
+                  " cannot be written: saving models, imports and other changes to it will fail.");
+    else
+      ShowInformation("The database is suitable for use with this application.");
     FHost.ActivatePanel();
     TArrayManager::Instance();
     FHost.ActivatePages();

@@ -75,6 +75,7 @@ class TFormDatabaseSwitcher : public QDialog {
   QRadioButton* RadioBtnFile = nullptr;
   QLineEdit* EdtSelectedDbFile = nullptr;
   QTreeView* JvDirectoryListBox = nullptr;
+  QPushButton* BtnRefreshFolders = nullptr;
   QComboBox* CbDbFileType = nullptr;
   QTableWidget* AdvStringGrid = nullptr;
   QCheckBox* ChkShowDPSs = nullptr;
@@ -97,6 +98,9 @@ class TFormDatabaseSwitcher : public QDialog {
   void SelectEntryOfKind(TFileBasedDbSystem aKind);
   void ShowFileOf(const std::string& aPath);
   void RefillGrid();
+  void MakeFolderModel();
+  void RefreshFolders();
+  void TakeTypedPath();
   void ClearGrid();
   void AdvStringGridClickCell(int aRow, int aCol);
   void CbDbFileTypeChange();
@@ -113,6 +117,7 @@ class TFormDatabaseSwitcher : public QDialog {
   QFileSystemModel* FFolders = nullptr;
   TFileBasedDbSystem FFileBasedDbSystem = TFileBasedDbSystem::fdSqlite;
   bool FInitialised = false;
+  bool FShownBefore = false;  // a later showing reads the folders anew
   bool FFileSelectionEnabled = false;
   bool FDatabaseChanged = false;
   bool FSelectionChanged = false;

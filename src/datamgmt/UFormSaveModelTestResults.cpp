@@ -16,6 +16,7 @@
 #include "platform/PlatformFolders.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UWindowCaption.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ TFormSaveModelTestResults::TFormSaveModelTestResults(TModelTestBatchRun aBatchRu
     : QDialog(aParent), FBatchRun(std::move(aBatchRun)), FSelection(std::move(aSelection)) {
   setObjectName("FormSaveModelTestResults");
   setWindowTitle("Apply and export model test results?");
+  KeepCaptionWhole(*this);
   auto* layout = new QVBoxLayout(this);
   LblExplanation = new QLabel("The duplicated settings were saved successfully.  ", this);
   LblFile = new QLabel("File with settings:", this);

@@ -48,30 +48,47 @@ int IndicatorNumberOf(const std::string& aStoredName) {
   return (aStoredName[0] - '0') * 10 + (aStoredName[1] - '0');
 }
 
+namespace {
+
+std::unique_ptr<TAggregationList> Indicators(TDatabaseBroker& aBroker) {
+  TStringList flags;
+  flags.Add("WriteProtected='TRUE', 'T', 'Y', 'FALSE', 'F', 'N'");
+  return aBroker.GetObjects(TIndicator::ClassType(), ".\\Queries\\Indicators.sql", &flags);
+}
+
+int HighestNumber(const TAggregationList& aIndicators) {
+  int highest = 0;
+  for (int i = 1; i <= aIndicators.size(); ++i)
+    highest = std::max(highest, IndicatorNumberOf(static_cast<const TIndicator*>(aIndicators.getItem(i))->GetIndicatorName()));
+  return highest;
+}
+
+std::string NumberAfter(const TAggregationList& aIndicators) {
+  return TSettingsManagerBase::TwoDigits(HighestNumber(aIndicators) + 1);
+}
+
+}  // namespace
+
+std::string NewIndicatorNumber(TDatabaseBroker& aBroker) { return NumberAfter(*Indicators(aBroker)); }
+
 TNewIndicatorResult AddNewIndicator(TDatabaseBroker& aBroker, const std::string& aCode,
                                     const std::string& aName) {
   TNewIndicatorResult result;
   const std::string code(TrimView(aCode));
   result.Error = CheckNewIndicator(code, aName);
   if (!result.Error.empty()) return result;
-  TStringList flags;
-  flags.Add("WriteProtected='TRUE', 'T', 'Y', 'FALSE', 'F', 'N'");
-  auto indicators = aBroker.GetObjects(TIndicator::ClassType(), ".\\Queries\\Indicators.sql", &flags);
-  int highest = 0;
-  for (int i = 1; i <= indicators->size(); ++i) {
-    const auto* indicator = static_cast<const TIndicator*>(indicators->getItem(i));
-    if (std::string(TrimView(indicator->GetIndicatorCode())) == code) {
+  const auto indicators = Indicators(aBroker);
+  for (int i = 1; i <= indicators->size(); ++i)
+    if (std::string(TrimView(static_cast<const TIndicator*>(indicators->getItem(i))->GetIndicatorCode())) == code) {
       result.Error = "Indicator code already in use";
       return result;
     }
-    highest = std::max(highest, IndicatorNumberOf(indicator->GetIndicatorName()));
-  }
-  if (highest >= 99) {
+  if (HighestNumber(*indicators) >= 99) {
     result.Error = "Input value exceeds maximum: indicator names are numbered 01 to 99, and number 99 is in use, "
                    "so no new indicator can be numbered.";
     return result;
   }
-  result.StoredName = TSettingsManagerBase::TwoDigits(highest + 1) + " " + std::string(TrimView(aName));
+  result.StoredName = NumberAfter(*indicators) + " " + std::string(TrimView(aName));
   TSQLConnection* connection = aBroker.GetSQLConnection();
   if (connection == nullptr || !connection->Connected())
     throw std::runtime_error("Connection to database is not open");

@@ -24,6 +24,10 @@ std::string CheckNewIndicator(const std::string& aCode, const std::string& aName
 // The number of a stored name ("07 Rainfall sum" gives 7); 0 when it does not begin with two digits.
 int IndicatorNumberOf(const std::string& aStoredName);
 
+// The two-digit number the next new indicator of the database takes ("09"), which AddNewIndicator
+// puts before its name.
+std::string NewIndicatorNumber(TDatabaseBroker& aBroker);
+
 struct TNewIndicatorResult {
   bool Added = false;
   std::string Error;       // why it was not added

@@ -8,6 +8,7 @@
 #include "framework/UIniDatabase.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UWindowCaption.h"
 
 TNewIndicatorForm::TNewIndicatorForm(QWidget* aParent) : QDialog(aParent) {
   setObjectName("NewIndicatorForm");
@@ -26,9 +27,16 @@ TNewIndicatorForm::TNewIndicatorForm(QWidget* aParent) : QDialog(aParent) {
   btnCancel = new QPushButton("Cancel", this);
   btnCancel->setObjectName("btnCancel");
 
+  // The stored name is the number and the description: the number stands before the field.
+  LblNumber = new QLabel(this);
+  LblNumber->setObjectName("LblNumber");
+  LblNumber->setToolTip("The number put before the description in the stored name");
+  auto* name = new QHBoxLayout;
+  name->addWidget(LblNumber);
+  name->addWidget(edtNewName, 1);
   auto* form = new QFormLayout;
   form->addRow("&Code:", edtNewCode);
-  form->addRow("&Description:", edtNewName);
+  form->addRow("&Description:", name);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOK);
@@ -38,9 +46,20 @@ TNewIndicatorForm::TNewIndicatorForm(QWidget* aParent) : QDialog(aParent) {
   layout->addWidget(LblNote);
   layout->addLayout(buttons);
   setMinimumWidth(360);
+  KeepCaptionWhole(*this);
 
+  if (auto* label = qobject_cast<QLabel*>(form->labelForField(name))) label->setBuddy(edtNewName);
   ConnectGuarded(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+void TNewIndicatorForm::showEvent(QShowEvent* aEvent) {
+  QDialog::showEvent(aEvent);
+  try {
+    LblNumber->setText(QString::fromStdString(NewIndicatorNumber(IniDatabaseBroker())));
+  } catch (const std::exception&) {
+    LblNumber->clear();  // no database to ask: the OK reports that
+  }
 }
 
 void TNewIndicatorForm::btnOKClick() {

@@ -18,9 +18,13 @@ class TNewIndicatorForm : public QDialog {
 
   QLineEdit* edtNewCode;
   QLineEdit* edtNewName;
+  QLabel* LblNumber;  // the number the stored name begins with
   QLabel* LblNote;
   QPushButton* btnOK;
   QPushButton* btnCancel;
+
+ protected:
+  void showEvent(QShowEvent* aEvent) override;
 
  private:
   void btnOKClick();

@@ -13,6 +13,12 @@ std::string FormatFixed(double aValue, int aWidth, int aPrecision) {
   return text;
 }
 
+std::string FormatFixedShown(double aValue, int aWidth, int aPrecision) {
+  std::string text = FormatFixed(aValue, aWidth, aPrecision);
+  const bool roundedZero = std::isfinite(aValue) && text.find_first_of("123456789") == std::string::npos;
+  return roundedZero && text.find('-') != std::string::npos ? FormatFixed(0.0, aWidth, aPrecision) : text;
+}
+
 std::string FormatGeneral6(double aValue) {
   if (!std::isfinite(aValue)) return std::isnan(aValue) ? "nan" : (aValue < 0 ? "-inf" : "inf");
   char buf[64];

@@ -1,4 +1,5 @@
 #include "ui/UPrinting.h"
+#include "ui/UWebBrowser.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -207,6 +208,7 @@ void PrintWidget(QWidget& aWidget, QPrinter& aPrinter) {
 
 int PrintDocument(const QTextDocument& aDocument, QPrinter& aPrinter) {
   const std::unique_ptr<QTextDocument> document(aDocument.clone(aDocument.parent()));
+  ScalePictures(*document, 1);  // a browser may show them smaller; the paper takes the page's sizes
   document->setDefaultFont(aDocument.defaultFont());
   QTextOption option = document->defaultTextOption();
   option.setWrapMode(QTextOption::WordWrap);

@@ -113,6 +113,10 @@ TEST(ModelDetailsReport, TableRows) {
             "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n"
             "    <TD ALIGN=\"right\">*</TD>\r\n</TR>\r\n");
   EXPECT_EQ(GetHtmlTableRows({"a"}, {}), "");
+  // A graph's table: its years are integers, a missing year a star, the values as above.
+  EXPECT_EQ(GetHtmlYearTableRows({{1990, MissingValue}, {0.5}}),
+            "<TR>\r\n    <TD ALIGN=\"right\">1990</TD>\r\n    <TD ALIGN=\"right\">0.500</TD>\r\n</TR>\r\n"
+            "<TR>\r\n    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n</TR>\r\n");
   EXPECT_EQ(GetHtmlCoefficientRows({""}, {{0.0099}}),
             "<TR>\r\n    <TD></TD>\r\n    <TD ALIGN=\"right\">9.900E-3</TD>\r\n"
             "    <TD ALIGN=\"right\">*</TD>\r\n    <TD ALIGN=\"right\">*</TD>\r\n"

@@ -278,7 +278,8 @@ TEST_F(MovingAverageReport, EdgeCasesOfTheModel) {
     if (c.Selection.Transform == "Logarithmic") {
       EXPECT_EQ(keys.Values("TransformType"), "Logarithmic");
       EXPECT_NE(html.find("<TD>1990</TD>"), std::string::npos);
-      EXPECT_NE(html.find("<TD ALIGN=\"right\">1990.000</TD>"), std::string::npos) << "the graph's year column";
+      EXPECT_NE(html.find("<TD ALIGN=\"right\">1990</TD>"), std::string::npos) << "the graph's year column";
+      EXPECT_EQ(html.find("1990.000"), std::string::npos) << "a year is an integer";
     }
   }
 }

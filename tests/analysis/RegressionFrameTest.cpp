@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "analysis/UOptionsFrameRegr.h"
 #include "analysis/UOutputFrameRegr.h"
 #include "analysis/URegressionFrame.h"
+#include "framework/UArrayManager.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
 #include "framework/USettingsBroker.h"
@@ -416,6 +418,56 @@ TEST_F(RegressionFrame, AtMostFiveStatisticsWhateverTheWayOfSelecting) {
     settings.Assign(TSettingsManager::Instance().Settings());
     frame->RetrieveSettings(settings);
     EXPECT_EQ(settings.GetStatsToDisplay(), shown);
+  }
+}
+
+// A name too long for its list shows whole on hover, in whichever list it stands.
+TEST_F(RegressionFrame, ACutIndicatorNameShowsWholeOnHover) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  const QString name = "01 Accumulated 09 Vosk test of the spring dekads over the whole season until harvest";
+  analysistest::Execute("UPDATE INDICATORS SET INDICATOR_NAME = '" + name.toStdString() + "' WHERE INDICATOR_CODE = 'RAIN'");
+  TArrayManager::FreeInstance();
+  auto frame = NewFrame();
+  frame->show();
+  QApplication::processEvents();
+  ChooseDemoIndicators(*frame);
+  QTreeWidget* list = frame->IndicatorsFrameRegr->ColumnListBoxFree;
+  const auto items = list->findItems(name, Qt::MatchExactly, 0);
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_GT(list->fontMetrics().horizontalAdvance(name), list->header()->sectionSize(0)) << "the name is cut";
+  EXPECT_EQ(items[0]->toolTip(0), name);
+}
+
+// The output grid shows one column per chosen statistic, none empty before the t-values.
+TEST_F(RegressionFrame, OutputGridShowsAColumnPerChosenStatisticOnly) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->show();
+  ChooseDemoIndicators(*frame);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  QListWidget* list = frame->OptionsFrameRegr->ListBoxDisplaySummaryStats;
+  for (const std::vector<int>& chosen : {std::vector<int>{0, 2, 5}, std::vector<int>{1}, std::vector<int>{0, 1, 2, 3, 4}}) {
+    SCOPED_TRACE(chosen.size());
+    ASSERT_EQ(frame->GetActivePageIndex(), 1);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      list->scrollToItem(list->item(chosen[i]));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::KeyboardModifiers{} : Qt::ControlModifier,
+                        list->visualItemRect(list->item(chosen[i])).center());
+    }
+    frame->OptionsFrameRegr->BitBtnNext->click();
+    ASSERT_EQ(frame->GetActivePageIndex(), 2);
+    const TGridView* grid = frame->OutputFrameRegr->AdvStringGridOutput;
+    const TGridModel* cells = frame->OutputFrameRegr->GridModel;
+    for (int i = 0; i < kOutputMaxStats; ++i) {
+      const int c = kOutputFirstStatColumn + i;
+      EXPECT_EQ(grid->isColumnHidden(c), i >= static_cast<int>(chosen.size())) << c;
+      EXPECT_EQ(cells->Text(c, 1).isEmpty(), grid->isColumnHidden(c)) << "a shown column has its header: " << c;
+    }
+    EXPECT_FALSE(grid->isColumnHidden(kOutputFirstTValueColumn));
+    frame->SetActivePageIndex(1);
+    frame->SubPageChanged();
   }
 }
 

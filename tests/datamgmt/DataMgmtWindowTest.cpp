@@ -259,6 +259,27 @@ TEST(DataMgmtWindow, TheDerivationPagesRefuseGoWithTheirMessages) {
   EXPECT_EQ(average.getMiscArgs(), (QStringList{"31", "27", "4", "TAVG", "n", "y"}));
 }
 
+// Beside the description stands the number the stored name will begin with, so that the analyst
+// types the description alone; each showing asks again, after an indicator was added too.
+TEST(NewIndicatorDialog, ShowsTheNumberThatTheStoredNameBeginsWith) {
+  uitest::Application();
+  UseDemoCopy();
+  TFakeDialogs dialogs;
+  TNewIndicatorForm dialog;
+  for (const char* code : {"NEW1", "NEW2"}) {
+    dialog.show();
+    const QString number = dialog.LblNumber->text();
+    EXPECT_EQ(number, code == std::string("NEW1") ? "09" : "10");
+    EXPECT_TRUE(dialog.LblNumber->isVisible());
+    EXPECT_LT(dialog.LblNumber->geometry().right(), dialog.edtNewName->geometry().left()) << "before the field";
+    QTest::keyClicks(dialog.edtNewCode, code);
+    QTest::keyClicks(dialog.edtNewName, "Vosk test");
+    dialog.btnOK->click();
+    EXPECT_EQ(Rows(std::string("SELECT INDICATOR_NAME FROM INDICATORS WHERE INDICATOR_CODE = '") + code + "'"),
+              std::vector<std::string>{number.toStdString() + " Vosk test"});
+  }
+}
+
 TEST(NewIndicatorDialog, RefusesWithAMessageAndStaysOpenAndCancelEmptiesTheFields) {
   uitest::Application();
   UseDemoCopy();

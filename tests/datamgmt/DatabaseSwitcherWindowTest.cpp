@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "datamgmt/UDatabaseSwitch.h"
 #include "datamgmt/UFormDatabaseSwitcher.h"
 #include "framework/UApplication.h"
 #include "framework/UDatabaseBroker.h"
@@ -205,6 +208,87 @@ TEST_F(DatabaseSwitcherWindow, SwitchesToThePreconfiguredDataSource) {
   auto expected = IniKeys(before);
   expected["UseDps"] = "Y";
   EXPECT_EQ(IniKeys(IniText()), expected);
+}
+
+// The switch tells at once when a file can be read but not written, instead of calling it
+// suitable and letting the first save fail.
+TEST_F(DatabaseSwitcherWindow, AFileThatCannotBeWrittenIsSaidSoAtTheSwitch) {
+  const dbtest::TFixtureDb sqlite = dmtest::UseFixture(TDbmsType::Sqlite, kDsnIni);
+  const struct {
+    const char* Why;
+    fs::perms Perms;
+    bool Writable;
+  } cases[] = {
+      {"a file marked read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+      {"a file that can be written", fs::perms::owner_read | fs::perms::owner_write, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const fs::path file = dmtest::NewFolder(c.Writable ? "rw" : "ro") / "crops.db";
+    fs::copy_file(sqlite.File, file, fs::copy_options::overwrite_existing);
+    fs::permissions(file, c.Perms);
+    EXPECT_EQ(IsWritableDatabaseFile(file), c.Writable);
+    Dialogs->Messages.clear();
+    Open();
+    ClickFile(file);
+    Form->BitBtnSwitch->click();
+    EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), file.string());
+    EXPECT_EQ(Shown("The database is suitable for use with this application."), c.Writable) << AllTexts();
+    EXPECT_EQ(Shown("The database can be read, but the file " + file.string() +
+                    " cannot be written: saving models, imports and other changes to it will fail."),
+              !c.Writable)
+        << AllTexts();
+    fs::permissions(file, fs::perms::owner_all);
+  }
+}
+
+// The folder list stays as it was read while other programs make folders (no row moves under the
+// mouse) until the analyst asks for the folders anew; a typed folder opens, a typed file is chosen.
+TEST_F(DatabaseSwitcherWindow, TheFolderListStaysStillAndThePathFieldTakesATypedPath) {
+  const dbtest::TFixtureDb sqlite = dmtest::UseFixture(TDbmsType::Sqlite, kDsnIni);
+  const fs::path parent = dmtest::NewFolder("tree");
+  fs::create_directories(parent / "b");
+  Open();
+  Form->OpenFolder(QString::fromStdString(parent.string()));
+  QTreeView* tree = Form->JvDirectoryListBox;
+  const auto children = [&] {
+    const QModelIndex index = tree->currentIndex();
+    QStringList names;
+    for (int r = 0; r < tree->model()->rowCount(index); ++r) names << tree->model()->index(r, 0, index).data().toString();
+    names.sort();
+    return names;
+  };
+  // The folders are read in the background.
+  const auto loaded = [&](const QStringList& aExpected) {
+    tree->expand(tree->currentIndex());
+    for (int i = 0; i < 100 && children() != aExpected; ++i) QTest::qWait(20);
+    return children();
+  };
+  EXPECT_EQ(loaded({"b"}), QStringList{"b"});
+  fs::create_directories(parent / "a");
+  QTest::qWait(1500);
+  EXPECT_EQ(children(), QStringList{"b"}) << "made by another program while the list is open";
+  Form->BtnRefreshFolders->click();
+  EXPECT_EQ(Form->CurrentFolder().toStdString(), parent.string());
+  EXPECT_EQ(loaded({"a", "b"}), (QStringList{"a", "b"}));
+
+  const auto type = [&](const fs::path& aPath) {
+    Form->EdtSelectedDbFile->clear();
+    QTest::keyClicks(Form->EdtSelectedDbFile, QString::fromStdString(aPath.string()));
+    QTest::keyClick(Form->EdtSelectedDbFile, Qt::Key_Return);
+  };
+  type(parent / "a");
+  EXPECT_EQ(Form->CurrentFolder().toStdString(), (parent / "a").string());
+  type(parent / "nothing");
+  EXPECT_TRUE(Shown("File or folder " + (parent / "nothing").string() + " not found!")) << AllTexts();
+  const fs::path file = parent / "b" / "typed.db";
+  fs::copy_file(sqlite.File, file);
+  Form->EdtSelectedDbFile->clear();
+  QTest::keyClicks(Form->EdtSelectedDbFile, QString::fromStdString(file.string()));
+  Form->BitBtnSwitch->click();  // without Enter: the switch takes the typed file
+  EXPECT_EQ(Form->CurrentFolder().toStdString(), (parent / "b").string());
+  EXPECT_TRUE(Form->GridFiles().contains("typed.db"));
+  EXPECT_EQ(TDatabaseBroker::Instance().DataSourceName(), file.string()) << AllTexts();
 }
 
 // Each refusal leaves the connection and the INI file as they were and offers no save.

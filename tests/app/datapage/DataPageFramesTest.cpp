@@ -257,6 +257,27 @@ TEST_F(DataPageFrames, TheIndicatorCheckStepsThroughItsIndicators) {
   EXPECT_EQ(check.CbIndicators->currentIndex(), check.CbIndicators->count() - 2);
 }
 
+// The boxes of the quartile labels stand above every fence line and every value of the chart.
+TEST_F(DataPageFrames, TheIndicatorChecksLabelsCoverNoFenceLine) {
+  TDataDefinitionFrame& page = Open();
+  page.resize(1000, 600);
+  page.show();
+  page.PageControl->setCurrentIndex(2);
+  TDataCheckFrame& check = *page.DataCheckFrame;
+  for (int i = 0; i < check.CbIndicators->count(); ++i) {
+    check.CbIndicators->setCurrentIndex(i);
+    check.RefreshGraph();
+    check.RChart->replot(QCustomPlot::rpImmediateRefresh);
+    SCOPED_TRACE(check.CbIndicators->currentText().toStdString());
+    ASSERT_TRUE(check.Fences().Computed);
+    double lowestLabel = 0;  // the largest pixel y of a label box's bottom
+    for (QCPItemText* label : check.RChart->Labels())
+      lowestLabel = std::max(lowestLabel, label->bottom->pixelPosition().y());
+    const double highestLine = check.RChart->yAxis->coordToPixel(check.Fences().OuterHigh);
+    EXPECT_LT(lowestLabel, highestLine) << "the upper outer fence lies under the labels";
+  }
+}
+
 TEST_F(DataPageFrames, ATabWithoutHostNeverCommits) {
   Open();  // connects the database
   TYieldCheckFrame lonely;

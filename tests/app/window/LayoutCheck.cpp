@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,7 +16,10 @@
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -27,6 +31,9 @@ namespace layoutcheck {
 namespace {
 
 using TFaults = std::vector<std::string>;
+
+// The title bar's own parts of a window manager's frame (icon, minimise, maximise, close, margins).
+constexpr int kTitleBarParts = 130;
 
 std::string Text(const QString& aText) { return aText.toStdString(); }
 
@@ -97,18 +104,41 @@ void CheckGroupTitle(const QGroupBox& aBox, const QString& aPath, TFaults& aFaul
           "group title \"" + Text(title) + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(aBox.width()));
 }
 
+// The box shows each of its items whole when chosen: two items that differ at their ends must
+// not look the same.
 void CheckCombo(const QComboBox& aBox, const QString& aPath, TFaults& aFaults) {
-  if (aBox.currentText().isEmpty()) return;
   QStyleOptionComboBox option;
   option.initFrom(&aBox);
   option.editable = aBox.isEditable();
   option.currentText = aBox.currentText();
   const QRect field = aBox.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &aBox);
-  const int needed = QFontMetrics(aBox.font()).horizontalAdvance(aBox.currentText().trimmed());
+  const QFontMetrics metrics(aBox.font());
+  QString longest = aBox.currentText().trimmed();
+  for (int i = 0; i < aBox.count(); ++i)
+    if (metrics.horizontalAdvance(aBox.itemText(i).trimmed()) > metrics.horizontalAdvance(longest))
+      longest = aBox.itemText(i).trimmed();
+  if (longest.isEmpty()) return;
+  const int needed = metrics.horizontalAdvance(longest);
   if (needed > field.width())
     Fault(aFaults, aPath,
-          "combo box \"" + Text(aBox.currentText().trimmed()) + "\" needs " + std::to_string(needed) + " px, shows " +
+          "combo box item \"" + Text(longest) + "\" needs " + std::to_string(needed) + " px, shows " +
               std::to_string(field.width()));
+}
+
+// A window's caption as the title bar writes it (the program's name after a dash), bold, beside
+// the window menu icon and the three title buttons.
+void CheckCaption(const QWidget& aWindow, const QString& aPath, TFaults& aFaults) {
+  if (!aWindow.isWindow() || aWindow.windowTitle().isEmpty()) return;
+  QString caption = aWindow.windowTitle();
+  const QString program = QApplication::applicationDisplayName();
+  if (!caption.endsWith(program)) caption += QString::fromUtf8(" \u2014 ") + program;
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const int needed = QFontMetrics(font).horizontalAdvance(caption) + kTitleBarParts;
+  if (needed > aWindow.width())
+    Fault(aFaults, aPath,
+          "caption \"" + Text(caption) + "\" needs " + std::to_string(needed) + " px, the window is " +
+              std::to_string(aWindow.width()));
 }
 
 void CheckLineEdit(const QLineEdit& aEdit, const QString& aPath, TFaults& aFaults) {
@@ -239,6 +269,7 @@ void CheckChart(QCustomPlot& aChart, const QString& aPath, TFaults& aFaults) {
 }
 
 void CheckSelf(QWidget& aWidget, const QString& aPath, TFaults& aFaults) {
+  CheckCaption(aWidget, aPath, aFaults);
   if (auto* label = qobject_cast<QLabel*>(&aWidget)) CheckLabel(*label, aPath, aFaults);
   if (auto* button = qobject_cast<QAbstractButton*>(&aWidget)) CheckButton(*button, aPath, aFaults);
   if (auto* box = qobject_cast<QGroupBox*>(&aWidget)) CheckGroupTitle(*box, aPath, aFaults);
@@ -247,6 +278,10 @@ void CheckSelf(QWidget& aWidget, const QString& aPath, TFaults& aFaults) {
   if (auto* bar = qobject_cast<QTabBar*>(&aWidget)) CheckTabBar(*bar, aPath, aFaults);
   if (auto* tree = qobject_cast<QTreeView*>(&aWidget)) CheckTree(*tree, aPath, aFaults);
   if (auto* grid = qobject_cast<TGridView*>(&aWidget)) CheckGrid(*grid, aPath, aFaults);
+  if (auto* text = qobject_cast<QTextEdit*>(&aWidget); text && text->horizontalScrollBar()->maximum() > 0)
+    Fault(aFaults, aPath,
+          "page " + std::to_string(int(text->document()->idealWidth())) + " px wide scrolls sideways in " +
+              std::to_string(text->viewport()->width()) + " px");
   if (auto* chart = qobject_cast<QCustomPlot*>(&aWidget)) CheckChart(*chart, aPath, aFaults);
 }
 
@@ -291,6 +326,15 @@ void Walk(QWidget& aWidget, const QString& aPath, TFaults& aFaults) {
         Fault(aFaults, aPath,
               "content " + std::to_string(content->width()) + " px wide scrolls sideways in " +
                   std::to_string(area->viewport()->width()) + " px");
+      // A page may scroll to its charts and texts; its tables lie above the fold, whole.
+      const QRect fold = area->viewport()->rect();
+      for (QTableView* table : content->findChildren<QTableView*>()) {
+        const QRect at(table->mapTo(area->viewport(), QPoint(0, 0)), table->size());
+        if (table->isVisible() && !fold.contains(at))
+          Fault(aFaults, aPath + "/" + Name(*table),
+                "table (" + std::to_string(at.y()) + " to " + std::to_string(at.bottom()) + ") is cut by the fold of its page at " +
+                    std::to_string(fold.height()));
+      }
       Walk(*content, aPath + "/" + Name(*content), aFaults);
     }
     return;

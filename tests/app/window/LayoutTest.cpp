@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -81,6 +83,7 @@ class LayoutWalk : public windowtest::TAnalysisWalkthrough {
     ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
     ASSERT_EQ(Form->size(), QSize(1022, 735));
     TFormSynchronise::SetAnswerer([] { return TFormSynchronise::saYes; });
+    QApplication::setApplicationDisplayName("Ferrow Statistical Tool");  // as the program names itself
   }
 
   // The layout check of aWindow as it shows now, and its picture at the default size.
@@ -323,6 +326,57 @@ TEST_F(LayoutWalk, TheCheckFindsALabelTooNarrowAChildOutsideAndAnOverlap) {
   uitest::ProcessEvents();
   const std::vector<std::string> boxFaults = layoutcheck::Faults(box);
   EXPECT_EQ(boxFaults, (std::vector<std::string>{"QWidget/QLabel: overlaps Over", "QWidget/Out: lies outside its parent (170, 80, 50 x 30 in 200 x 100)"}));
+  Dialogs->AnswerMessage(dbOk);
+}
+
+// The check finds a combo box too narrow for an item not chosen, a caption wider than its small
+// dialog, a table below the fold of a page that scrolls and a report that scrolls sideways; the
+// same widgets given room enough pass.
+TEST_F(LayoutWalk, TheCheckFindsACutComboItemACutCaptionATableBelowTheFoldAndAWideReport) {
+  Start();
+  QDialog dialog;
+  dialog.setObjectName("Dialog");
+  dialog.setWindowTitle("Save year exclusion to database");
+  auto* combo = new QComboBox(&dialog);
+  combo->setObjectName("Combo");
+  combo->addItems({"None", "Automatic testing up to linear", "Automatic testing up to quadratic"});
+  auto* page = new QScrollArea(&dialog);
+  page->setObjectName("Page");
+  page->setWidgetResizable(true);
+  auto* content = new QWidget;
+  content->setObjectName("Content");
+  auto* spacer = new QLabel("options", content);
+  auto* table = new QTableWidget(8, 1, content);
+  table->setObjectName("Table");
+  table->setFixedHeight(260);
+  auto* column = new QVBoxLayout(content);
+  column->addWidget(spacer);
+  column->addWidget(table);
+  page->setWidget(content);
+  auto* report = new QTextBrowser(&dialog);
+  report->setObjectName("Report");
+  report->setHtml("<table><tr><td><img width=\"300\" height=\"20\"></td><td><img width=\"300\" height=\"20\"></td></tr></table>");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(combo);
+  layout->addWidget(page);
+  layout->addWidget(report);
+  const auto faults = [&](int aWidth, int aPageHeight) {
+    combo->setFixedWidth(aWidth);
+    page->setFixedHeight(aPageHeight);
+    report->setFixedWidth(aWidth + 100);
+    dialog.resize(aWidth + 300, aPageHeight + 300);
+    dialog.show();
+    uitest::ProcessEvents();
+    return layoutcheck::Faults(dialog);
+  };
+  const std::vector<std::string> found = faults(120, 150);
+  const std::vector<std::string> expected = {
+      "Dialog: caption \"Save year exclusion to database \u2014 Ferrow Statistical Tool\" needs ",
+      "Dialog/Combo: combo box item \"Automatic testing up to quadratic\" needs ",
+      "Dialog/Page/Table: table (", "Dialog/Report: page "};
+  ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].rfind(expected[i], 0), 0u) << found[i];
+  EXPECT_EQ(faults(600, 400), std::vector<std::string>{});
   Dialogs->AnswerMessage(dbOk);
 }
 

@@ -465,14 +465,30 @@ TEST_F(MainWindow, EnteringAnAnalysisPage) {
   EXPECT_EQ(Regr->Active, 0);
   EXPECT_TRUE(Regr->Called("PageControlChange"));
   EXPECT_EQ(TSettingsManager::Instance().GetAppliesTo(), 'R');
-  // Settings that apply to regression: the scenario page warns, the regression page does not.
-  const int lines = Memo().size();
-  ClickTab(mpScenario);
-  EXPECT_EQ(Memo().back(),
-            "Warning: a subsequent analysis will be based on the time trend model as saved to / retrieved from file!");
-  TSettingsManager::Instance().SetAppliesTo('R');
-  ClickTab(mpRegression);
-  EXPECT_EQ(Memo().size(), lines + 1);
+  // Going from one analysis to another warns only while the settings of a file are in force: of
+  // regression settings the other pages warn, the regression page does not; a change of selection
+  // ends them.
+  const QString warning =
+      "Warning: a subsequent analysis will be based on the time trend model as saved to / retrieved from file!";
+  const auto warned = [&](int aPage) {
+    Form->AddToLogMemo("-");  // the memo takes no line twice in a row
+    const qsizetype before = Memo().size();
+    ClickTab(aPage);
+    return Memo().size() > before && Memo().back() == warning;
+  };
+  EXPECT_FALSE(warned(mpScenario)) << "no settings file was opened";
+  EXPECT_FALSE(warned(mpMovingAverage));
+  EXPECT_FALSE(warned(mpRegression));
+  TRegressionSettings file;
+  file.Assign(TSettingsManager::Instance().Settings());
+  file.SetANALYSIS("R");
+  file.IsComplete = true;
+  Form->ApplySettings(file);
+  EXPECT_TRUE(warned(mpScenario));
+  EXPECT_FALSE(warned(mpRegression));
+  EXPECT_TRUE(warned(mpMovingAverage));
+  TSettingsManager::Instance().SetAppliesTo('N');
+  EXPECT_FALSE(warned(mpScenario)) << "the selection changed";
   EXPECT_TRUE(Trend->Calls.empty() || !Trend->Called("CommitResult"));
 }
 

@@ -1,4 +1,5 @@
 #include "framework/UTextUtilities.h"
+#include "framework/UFixedFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,20 @@ TIntegerList Range(int aCount) {
 }
 
 }  // namespace
+
+// A shown number that rounds to zero carries no sign; every other keeps its own.
+TEST(FixedFormatTest, ShownZeroHasNoSign) {
+  const struct {
+    double Value;
+    int Width, Precision;
+    const char* Expected;
+  } cases[] = {
+      {-0.0004, 0, 3, "0.000"},  {-0.0004, 7, 3, "  0.000"}, {-0.0, 0, 1, "0.0"},
+      {-0.0006, 0, 3, "-0.001"}, {-10.0004, 0, 3, "-10.000"}, {0.0004, 0, 3, "0.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFixedShown(c.Value, c.Width, c.Precision), c.Expected) << c.Value;
+  EXPECT_EQ(FormatFixed(-0.0004, 0, 3), "-0.000") << "files keep what printf writes";
+}
 
 TEST(LineParseTest, SplitsAtSeparatorsOutsideQuotes) {
   using W = std::vector<std::string>;
