@@ -22,13 +22,15 @@
 #include "models/UModelIndicatifs.h"
 #include "ui/UDialogs.h"
 #include "ui/UGuardedSlot.h"
+#include "ui/UPageControl.h"
 #include "ui/UPrinting.h"
 #include "ui/UWindowMessages.h"
 
-TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent) : QWidget(aParent), PageControl(new QTabWidget(this)) {
+TFrameWithPageControl::TFrameWithPageControl(QWidget* aParent)
+    : QWidget(aParent), PageControl(new TPageControl(kBaseTabWidth, this)) {
   PageControl->setObjectName("PageControl");
   // The active tab's caption in bold, as the drawn tabs show it.
-  PageControl->setStyleSheet("QTabBar::tab { min-width: 90px; min-height: 29px; } "
+  PageControl->setStyleSheet("QTabBar::tab { min-height: 29px; } "
                              "QTabBar::tab:selected { font-weight: bold; }");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

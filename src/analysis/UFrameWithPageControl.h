@@ -18,6 +18,7 @@
 
 #include "framework/UUserMessage.h"
 #include "ui/UMainPages.h"
+#include "ui/UPageControl.h"
 
 class TIndicatorsFrame;
 class TModelDetailsFrame;
@@ -26,6 +27,10 @@ class TOptionsFrame;
 class TOutputFrame;
 class TSavedModelsFrame;
 class TSettings;
+
+// The tab width of the base form's page control and that of the analyses' drawn tabs.
+constexpr int kBaseTabWidth = 186;
+constexpr int kDrawnTabWidth = 149;
 
 class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   Q_OBJECT
@@ -108,7 +113,7 @@ class TFrameWithPageControl : public QWidget, public IAnalysisPage {
   // The message that announces a change of the frame's sub-page to the main window.
   virtual int SubChangeMessage() const = 0;
 
-  QTabWidget* PageControl;
+  TPageControl* PageControl;
 
  protected:
   // Creates the sub-pages of the analysis (with the saved-models page of aType) and places them

@@ -186,9 +186,9 @@ void TIndicatorsFrame::AddSelected(QTreeWidget* aTarget) {
     for (int i = 0; i < aTarget->topLevelItemCount(); ++i) aTarget->topLevelItem(i)->setText(1, "0 ");
 }
 
-void TIndicatorsFrame::RemoveSelected(QTreeWidget* aSource) {
+void TIndicatorsFrame::RemoveSelected(QTreeWidget* aSource, bool aSortAvailable) {
   const int first = GetFirstSelection(aSource);
-  MoveSelectedItems(aSource, ColumnListBoxAvailable);
+  MoveSelectedItems(aSource, ColumnListBoxAvailable, aSortAvailable);
   SetItem(aSource, first);
 }
 
@@ -207,10 +207,10 @@ void TIndicatorsFrame::MoveItem(QTreeWidget* aSource, QTreeWidgetItem* aItem, QT
   aTarget->insertTopLevelItem(at, aItem);
 }
 
-void TIndicatorsFrame::MoveSelectedItems(QTreeWidget* aSource, QTreeWidget* aTarget) {
+void TIndicatorsFrame::MoveSelectedItems(QTreeWidget* aSource, QTreeWidget* aTarget, bool aSortTarget) {
   for (int i = aSource->topLevelItemCount() - 1; i >= 0; --i)
     if (aSource->topLevelItem(i)->isSelected()) MoveItem(aSource, aSource->topLevelItem(i), aTarget);
-  SortList(aTarget);
+  if (aSortTarget) SortList(aTarget);
 }
 
 void TIndicatorsFrame::MoveAllItems(QTreeWidget* aSource, QTreeWidget* aTarget) {

@@ -64,8 +64,8 @@ class TIndicatorsFrame : public QWidget {
   // selected only when the index is above 0; then SetButtons.
   void SetItem(QTreeWidget* aList, int aIndex);
   // Moves the selected (all) rows, last first, into aTarget by the insertion rule on aSource's
-  // sort column; then the target is sorted on its own sort column.
-  static void MoveSelectedItems(QTreeWidget* aSource, QTreeWidget* aTarget);
+  // sort column; then the target is sorted on its own sort column (unless aSortTarget is false).
+  static void MoveSelectedItems(QTreeWidget* aSource, QTreeWidget* aTarget, bool aSortTarget = true);
   static void MoveAllItems(QTreeWidget* aSource, QTreeWidget* aTarget);
   // Moves the rows of the listed codes from the available list into aTarget.
   void MoveListedCodes(const std::string& aCodes, QTreeWidget* aTarget);
@@ -81,8 +81,9 @@ class TIndicatorsFrame : public QWidget {
   // aTarget; when the first of them was the top row ("all years"), every row of aTarget shows no
   // missing years.
   void AddSelected(QTreeWidget* aTarget);
-  // The selected rows of aSource back into the available list.
-  void RemoveSelected(QTreeWidget* aSource);
+  // The selected rows of aSource back into the available list, sorted again unless aSortAvailable
+  // is false.
+  void RemoveSelected(QTreeWidget* aSource, bool aSortAvailable = true);
   // Every row of aSource into aTarget.
   void MoveAll(QTreeWidget* aSource, QTreeWidget* aTarget);
 

@@ -151,7 +151,8 @@ void TIndicatorsFrameRegr::BtnCorrelationClick() {
 
 void TIndicatorsFrameRegr::AddToFree() { Handle([&] { AddSelected(ColumnListBoxFree); }); }
 void TIndicatorsFrameRegr::AddToForced() { Handle([&] { AddSelected(ColumnListBoxForced); }); }
-void TIndicatorsFrameRegr::RemFromFree() { Handle([&] { RemoveSelected(ColumnListBoxFree); }); }
+// The row goes back where the insertion rule puts it; the available list is not sorted again.
+void TIndicatorsFrameRegr::RemFromFree() { Handle([&] { RemoveSelected(ColumnListBoxFree, false); }); }
 
 void TIndicatorsFrameRegr::RemFromForced() {
   Handle([&] {

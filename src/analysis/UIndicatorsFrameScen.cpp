@@ -91,7 +91,8 @@ void TIndicatorsFrameScen::BtnCorrelationClick() {
   Handle([&] {
     TFormCorrelation* form = FormCorrelation();
     if (form == nullptr) throw std::runtime_error("The correlation window is not available.");
-    if (!PrepareCorrelationForm(*form)) return;
+    // Without a region in the settings the window keeps what it holds and still opens.
+    PrepareCorrelationForm(*form);
     struct TReset {
       TFormCorrelation& Form;
       ~TReset() { Form.ResetForm(); }

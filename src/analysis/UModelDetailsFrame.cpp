@@ -117,12 +117,17 @@ void ApplyValueAxis(TChart& aChart, const std::vector<double>& aValues) {
   aChart.SetYGridStep(axis.Step);
 }
 
-// The program folder becomes the current folder again when a report or an export ends.
+// The program folder becomes the current folder again when a report or an export ends; a failure
+// is told as information (the report's and the export's texts differ).
 struct TBackToProgramFolder {
+  bool Export = false;
   ~TBackToProgramFolder() {
     std::error_code ec;
     fs::current_path(platform::ProgramFolder(), ec);
-    if (ec) GetUserMessage().setText("Now in directory " + fs::current_path(ec).string(), umtInfo);
+    if (!ec) return;
+    GetUserMessage().setText(Export ? std::string("Error: could not move back to installlation directory!")
+                                    : "Now in directory " + fs::current_path(ec).string(),
+                             umtInfo);
   }
 };
 
@@ -317,7 +322,8 @@ void TModelDetailsFrame::BuildReportPage(const TReportPage& aPage) {
   if (!fs::is_regular_file(templateFile)) throw std::runtime_error("File " + aPage.Name + ".tpl cannot be found");
   const std::vector<std::string> lines = ReadLines(templateFile);
 
-  FReportFolder = ReportFolder(TIniObject::Instance().FileName().parent_path(), platform::UserName(), aPage.Name);
+  FReportFolder = ReportFolder(TIniObject::Instance().FileName().parent_path(), platform::UserName(), aPage.Name,
+                               aPage.FolderFailure);
   fs::current_path(FReportFolder);
   DeleteOldGraphs(FReportFolder, aPage.Graphs);
 
@@ -339,7 +345,7 @@ void TModelDetailsFrame::BuildReportPage(const TReportPage& aPage) {
 }
 
 void TModelDetailsFrame::SaveModelDetailsAsMHT(const std::string& aFileName) {
-  const TBackToProgramFolder back;
+  const TBackToProgramFolder back{true};
   const QUrl url = GetURL();
   if (url.isEmpty()) throw std::runtime_error("There is no model details report to save.");
   SaveWebArchive(url.toLocalFile().toStdString(), aFileName);

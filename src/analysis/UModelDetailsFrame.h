@@ -125,6 +125,7 @@ class TModelDetailsFrame : public QWidget {
     std::string Name;           // "modeldetailsregr": the template <Name>.tpl and the page <Name>.htm
     std::vector<int> Graphs;    // the numbers of its graph bitmaps, deleted before drawing
     std::function<std::string(const std::string& aTableName)> Tables;  // the rows of a table token
+    std::string FolderFailure = "Cannot create directory ";  // raised, followed by the folder
   };
   // The report procedure: loads resources/<Name>.tpl ("File <Name>.tpl cannot be found"), makes
   // the report folder the current folder and deletes the old bitmaps, expands the template (the

@@ -151,6 +151,7 @@ void TModelDetailsFrameScen::GenerateModelDetails(bool ShowOutput, double Residu
   TReportPage page;
   page.Name = "modeldetailsscen";
   page.Graphs = {7, 8, 9, 10, 11, 12, 13, 15};
+  page.FolderFailure = "Could not create directory ";
   page.Tables = [this, &model](const std::string& aName) { return TableRows(aName, model); };
   BuildReportPage(page);
 }

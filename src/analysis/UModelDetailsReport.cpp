@@ -318,9 +318,10 @@ std::string GetHtmlCoefficientRows(const std::vector<std::string>& aLabels,
   return html;
 }
 
-fs::path ReportFolder(const fs::path& aBase, const std::string& aUser, const std::string& aReportKind) {
+fs::path ReportFolder(const fs::path& aBase, const std::string& aUser, const std::string& aReportKind,
+                      const std::string& aFailure) {
   const fs::path folder = aBase / "Temp" / aUser / aReportKind;
-  const std::runtime_error failure("Cannot create directory " + folder.string());
+  const std::runtime_error failure(aFailure + folder.string());
   if (!IsPlainName(aUser) || !IsPlainName(aReportKind)) throw failure;
   std::error_code ec;
   fs::create_directories(aBase, ec);

@@ -77,8 +77,9 @@ std::string GetHtmlCoefficientRows(const std::vector<std::string>& aLabels,
 // file's folder) is created with its parents; the three folders below it are created one by one
 // and opened without following symbolic links, the user's two only when they are the running
 // user's own, so that a planted link or another user's folder is refused. Throws
-// std::runtime_error "Cannot create directory " + folder.
+// std::runtime_error aFailure + folder.
 std::filesystem::path ReportFolder(const std::filesystem::path& aBase, const std::string& aUser,
-                                   const std::string& aReportKind);
+                                   const std::string& aReportKind,
+                                   const std::string& aFailure = "Cannot create directory ");
 // Deletes "graph<n>.bmp" for each number from the folder (absent files are fine).
 void DeleteOldGraphs(const std::filesystem::path& aFolder, const std::vector<int>& aGraphNumbers);

@@ -22,16 +22,9 @@ TMavgChart BuildMovingAverageChart(const TMavgChartInput& aInput) {
   c.XLower = aInput.FirstYear - offset - 1;
   c.XUpper = aInput.TargetYear + 1 - offset;
 
-  // The yield axis covers the observed yields and both forecasts, so that no point is cut off.
-  double smallest = past > 0 ? CalcMin(aInput.Yields, past) : 0;
-  double largest = past > 0 ? CalcMax(aInput.Yields, past) : 1;
-  const auto widen = [&](double aValue) {
-    if (!std::isfinite(aValue)) return;
-    smallest = std::min(smallest, aValue);
-    largest = std::max(largest, aValue);
-  };
-  if (aInput.MovingAverageComputed) widen(aInput.MovingAverageForecast);
-  if (past > 0 && aInput.TrendComputed) widen(aInput.TrendForecast);
+  // The yield axis spans the observed yields, as on the time-trend chart.
+  const double smallest = past > 0 ? CalcMin(aInput.Yields, past) : 0;
+  const double largest = past > 0 ? CalcMax(aInput.Yields, past) : 1;
   const TValueAxis axis = TGraphHelper::GetValueAxis(smallest, largest);
   c.YLower = axis.Low;
   c.YUpper = axis.High;

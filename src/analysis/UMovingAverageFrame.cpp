@@ -29,6 +29,7 @@ TMovingAverageFrame::TMovingAverageFrame(QWidget* aParent) : TFrameWithPageContr
   setObjectName("MovingAverageFrame");
   CreateSubPages("Mavg", atMovingAverage, IndicatorsFrameMavg, OptionsFrameMavg, OutputFrameMavg,
                  ModelDetailsFrameMavg);
+  PageControl->SetTabWidth(kDrawnTabWidth);
   ConnectGuarded(IndicatorsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameMavg->BitBtnNext, &QPushButton::clicked, this, [this] { Next(); });
   ConnectGuarded(OptionsFrameMavg, &TOptionsFrameMavg::OptionStepped, this, [this] { SetPageReachedByUser(1); });
@@ -86,7 +87,7 @@ void TMovingAverageFrame::AssignSettings(const TSettings& ASettings) {
     const std::string iniText = TIniObject::Instance().getValue("RecentYearsWindowSize");
     int iniWindow = 0;
     if (!Integer(iniText, iniWindow))
-      throw EConvertError("'" + iniText + "' is not a valid integer value for RecentYearsWindowSize");
+      throw EConvertError("'" + iniText + "' is not a valid integer value");
     int window = iniWindow, years = 3, windows = 3;
     if (!Integer(settings->GetWindowSize(), window)) window = iniWindow;
     if (!Integer(settings->GetMinNumYearsWithData(), years)) years = 3;

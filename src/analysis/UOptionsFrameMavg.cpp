@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/UIniObject.h"
 #include "framework/UPersistentObject.h"
@@ -17,8 +19,7 @@ QLineEdit* NumberEdit(QWidget* aParent, const char* aName) {
   auto* edit = new QLineEdit(aParent);
   edit->setObjectName(aName);
   edit->setAlignment(Qt::AlignRight);
-  // The spin buttons are the way to change a value, so that the rules between them always hold.
-  edit->setReadOnly(true);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), edit));
   edit->setMaximumWidth(60);
   return edit;
 }
@@ -113,9 +114,27 @@ TOptionsFrameMavg::TOptionsFrameMavg(QWidget* aParent)
   wire(SpinMinimumNumWindowsUp, &TOptionsFrameMavg::MinNumWindowsUp);
   wire(SpinMinimumNumWindowsDown, &TOptionsFrameMavg::MinNumWindowsDown);
 
+  for (QLineEdit* edit : {AdvEditWindowsSize, AdvEditMinNumYearsWithData, AdvEditMinimumNumWindows}) {
+    ConnectGuarded(edit, &QLineEdit::textEdited, this, [this] {
+      FDirty = true;
+      emit OptionStepped();
+    });
+    ConnectGuarded(edit, &QLineEdit::editingFinished, this, [this, edit] { KeepRules(edit); });
+  }
+
   Put(AdvEditWindowsSize, FDefaultWindowSize);
   Put(AdvEditMinNumYearsWithData, kLeast);
   Put(AdvEditMinimumNumWindows, kLeast);
+}
+
+void TOptionsFrameMavg::KeepRules(QLineEdit* aEdited) {
+  const int typed = Value(aEdited);
+  int value = std::max(typed, kLeast);
+  if (aEdited == AdvEditWindowsSize) value = std::max(value, MinNumYearsWithData());
+  if (aEdited == AdvEditMinNumYearsWithData) value = std::min(value, WindowSize());
+  const bool broken = value != typed || aEdited->text().trimmed().isEmpty();
+  if (aEdited->text() != QString::number(value)) Put(aEdited, value);
+  if (broken) Refuse();
 }
 
 int TOptionsFrameMavg::Value(const QLineEdit* aEdit) {

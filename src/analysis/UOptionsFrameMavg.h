@@ -6,7 +6,8 @@
 // is dirty the next ResetPanels takes these defaults again.
 //
 // Rules: no value below 3; the window size never below the least number of years with data, and
-// that number never above the window size.
+// that number never above the window size. A typed value (digits only) that breaks a rule is put
+// to the nearest value the rules allow when the edit is left, with a beep.
 
 #include <QGroupBox>
 #include <QLabel>
@@ -70,6 +71,7 @@ class TOptionsFrameMavg : public TOptionsFrame {
   static int Value(const QLineEdit* aEdit);
   static void Put(QLineEdit* aEdit, int aValue);
   bool Refuse();
+  void KeepRules(QLineEdit* aEdited);
 
   int FDefaultWindowSize = 5;
   std::function<void()> FBeep;

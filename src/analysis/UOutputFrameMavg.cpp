@@ -116,7 +116,7 @@ TOutputFrameMavg::TOutputFrameMavg(QWidget* aParent)
 TOutputFrameMavg::~TOutputFrameMavg() { FProcessingDestroy = true; }
 
 void TOutputFrameMavg::Reset() {
-  GridModel->SetSize(4, 3);
+  GridModel->SetSize(4, 4);
   GridModel->SetFixed(0, 1);
   GridModel->ClearCells();
   RChart->ClearChart();
@@ -238,7 +238,7 @@ void TOutputFrameMavg::Run() {
 }
 
 void TOutputFrameMavg::FillGrid() {
-  GridModel->SetSize(4, 3);
+  GridModel->SetSize(4, 4);
   GridModel->SetFixed(0, 1);
   GridModel->ClearCells();
   const auto set = [&](int aCol, int aRow, const std::string& aText, Qt::Alignment aAlign = Qt::AlignRight) {

@@ -36,6 +36,7 @@ int Integer(const std::string& aText) {
 TRegressionFrame::TRegressionFrame(QWidget* aParent) : TFrameWithPageControl(aParent) {
   setObjectName("RegressionFrame");
   CreateSubPages("Regr", atRegression, IndicatorsFrameRegr, OptionsFrameRegr, OutputFrameRegr, ModelDetailsFrameRegr);
+  PageControl->SetTabWidth(kDrawnTabWidth);
   BindEvents();
 }
 

@@ -43,6 +43,7 @@ void CheckIndicatorCodes(const std::string& aCodes) {
 TScenarioFrame::TScenarioFrame(QWidget* aParent) : TFrameWithPageControl(aParent) {
   setObjectName("ScenarioFrame");
   CreateSubPages("Scen", atScenario, IndicatorsFrameScen, OptionsFrameScen, OutputFrameScen, ModelDetailsFrameScen);
+  PageControl->SetTabWidth(kDrawnTabWidth);
   BindEvents();
 }
 

@@ -178,7 +178,10 @@ TScenarioResult ComputeScenarioOutput(const TScenarioInput& aIn, const TScenario
   // Chosen row and its residual mean square over the past years.
   r.Chosen = ChooseScenarioOutputRow(enough, r.Trend.Rmse, r.Plain.Rmse, r.Weighted.Rmse);
   if (r.Chosen == smWeighed && !r.Weighted.Available) r.Chosen = r.Plain.Available ? smPlain : smNone;
+  // A similar-years row adds the squared trend residuals of the other years to its own errors.
+  double otherSS = 0;
+  for (double e : r.OtherResiduals) otherSS += e * e;
   const double chosenRmse = r.Chosen == smPlain ? r.Plain.Rmse : r.Chosen == smWeighed ? r.Weighted.Rmse : r.Trend.Rmse;
-  r.ResidualMeanSquareFull = chosenRmse * chosenRmse;
+  r.ResidualMeanSquareFull = chosenRmse * chosenRmse + (r.Chosen == smNone ? 0.0 : otherSS / m);
   return r;
 }

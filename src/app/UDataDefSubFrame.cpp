@@ -79,8 +79,18 @@ TDataDefSubFrame::TDataDefSubFrame(QWidget* aParent) : QWidget(aParent) {
   ConnectGuarded(FGridModel, &TGridModel::CheckBoxClicked, this, [this](int aCol, int aRow, bool aChecked) {
     if (aCol != 0 || aRow < 1 || aRow >= FSheet.Grid.RowCount()) return;
     FSheet.Grid.SetChecked(aRow, aChecked);
-    SetHostDirty();
-    IncludeClicked(aRow, aChecked);
+    // A click the tab undoes (a year without a yield, outside the period) changes nothing.
+    const auto taken = [this, aRow, aChecked] {
+      const auto box = FSheet.Grid.Check(aRow);
+      return box && *box == aChecked;
+    };
+    try {
+      IncludeClicked(aRow, aChecked);
+    } catch (...) {
+      if (taken()) SetHostDirty();
+      throw;
+    }
+    if (taken()) SetHostDirty();
   });
 }
 

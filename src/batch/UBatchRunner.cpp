@@ -87,6 +87,8 @@ void TBatchRunner::FormCreate() {
   FSearch.MissingValCode = MissingValue;
   try {
     TArrayManager::Instance();
+  } catch (const EIniFileNotFound&) {
+    FCannotStart = true;  // its fatal message has been shown already
   } catch (const std::exception& e) {
     ReportUnattended(e.what());
     FCannotStart = true;

@@ -415,19 +415,29 @@ bool TDatabaseBroker::CheckDbxConnectionSection(const std::string& aSection) con
 }
 
 // Drivers that do not report the aliases of a statement's columns make every later query of
-// this activation fill its objects by position. A probe that fails (a database without the
-// table REGION) leaves the filling by name, so that the schema check can name what is missing.
+// this activation fill its objects by position. An empty REGION answers the probe with no row, and
+// so no column names: the same alias is then read from a row that a left join always gives. A
+// probe that fails (a database without the table REGION) is reported and leaves the filling by
+// name, so that the schema check can name what is missing.
 void TDatabaseBroker::ProbeColumnAliases() {
   ProcessMessages();
   if (FDatabase == nullptr) return;
   const TReservedDataset ds(*this);
   try {
-    ds->SetCommandText("SELECT REG_MAP_ID AS Id FROM REGION LIMIT 1");
-    ds->Prepare();
-    ds->Open();
     TDataRow row;
-    if (ds->Next(row) && row.IndexOfColumn("Id") < 0) FReadFromRecs = false;
-  } catch (const std::exception&) {
+    bool answered = false;
+    for (const char* probe : {"SELECT REG_MAP_ID AS Id FROM REGION LIMIT 1",
+                              "SELECT REG_MAP_ID AS Id FROM (SELECT 1) LEFT JOIN REGION ON 1 = 1 LIMIT 1"}) {
+      ds->SetCommandText(probe);
+      ds->Prepare();
+      ds->Open();
+      answered = ds->Next(row);
+      ds->Close();
+      if (answered) break;
+    }
+    if (answered && row.IndexOfColumn("Id") < 0) FReadFromRecs = false;
+  } catch (const std::exception& e) {
+    GetUserMessage().setText(std::string("The probe of column aliases failed: ") + e.what(), umtError);
   }
 }
 

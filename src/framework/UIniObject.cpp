@@ -15,9 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::unique_ptr<TIniObject> instance;
+// The missing file has been told: the program is ending, and a later look for it (a caller that
+// reads a key meanwhile) asks again to end without showing the same dialogs once more.
+bool missingTold = false;
 
 void Fatal(const std::string& aText) {
-  ShowMessageBox(aText, umtError);
+  if (!missingTold) ShowMessageBox(aText, umtError);
   RequestProgramEnd();
 }
 
@@ -79,7 +82,10 @@ TIniObject& TIniObject::Instance() {
   return *instance;
 }
 
-void TIniObject::FreeInstance() { instance.reset(); }
+void TIniObject::FreeInstance() {
+  instance.reset();
+  missingTold = false;
+}
 
 TIniObject::TIniObject(const fs::path& aFileName) : FFileName(aFileName) {
   std::error_code error;
@@ -87,8 +93,10 @@ TIniObject::TIniObject(const fs::path& aFileName) : FFileName(aFileName) {
     const std::string text =
         "Fatal error! Ini-file could not be located in folder " + platform::WithDelimiter(FFileName.parent_path());
     Fatal(text);
+    missingTold = true;
     throw EIniFileNotFound(text);
   }
+  missingTold = false;
   const TIniFile file(FFileName);
   for (const auto& section : file.Sections())
     for (const auto& [key, value] : section.Values) FInitParams.Add(key + "=" + value);

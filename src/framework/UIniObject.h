@@ -50,7 +50,7 @@ class TIniObject : public TObject {
  public:
   // The object on the main INI file, created (and the file read) at the first call. A missing
   // file shows its error dialogs, asks the program to end and raises EIniFileNotFound; the next
-  // call tries again.
+  // call tries again, without showing the dialogs again while the file is still missing.
   static TIniObject& Instance();
   // Frees the object; the next Instance reads the file anew.
   static void FreeInstance();

@@ -125,8 +125,11 @@ void TSettings::Assign(const TPersistentObject& aSource) {
   FDecade = s.FDecade;
   FTargetYear = s.FTargetYear;
   SetANALYSIS(s.FAnalysis);
-  SetStartYear(s.GetStartYear());
-  SetEndYear(s.GetEndYear());
+  // A year the source has not been given yet stays unset: it is no bad value to warn about.
+  if (s.FStartYear == 0) FStartYear = 0;
+  else SetStartYear(s.GetStartYear());
+  if (s.FEndYear == 0) FEndYear = 0;
+  else SetEndYear(s.GetEndYear());
   SetExcludedYears(s.GetExcludedYears());
   SetTrendModelType(s.GetTrendModelType());
   SetTimetrendSignificanceLevel(s.GetTimetrendSignificanceLevel());

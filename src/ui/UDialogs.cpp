@@ -114,21 +114,23 @@ class TQtDialogs : public IDialogs {
   std::optional<TLoginAnswer> Login(const TLoginRequest& aRequest) override {
     QDialog dialog(DialogParent());
     dialog.setObjectName("FormDatabaseLogin");
+    // OK is the one way out: the title bar offers no close box.
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.setWindowTitle(CaptionOf(aRequest.Caption));
     auto* layout = new QFormLayout(&dialog);
     auto* user = new QLineEdit(aRequest.Username, &dialog);
-    user->setObjectName("EdtUsername");
+    user->setObjectName("edtUsername");
     auto* password = new QLineEdit(aRequest.Password, &dialog);
-    password->setObjectName("EdtPassword");
+    password->setObjectName("edtPassword");
     password->setEchoMode(QLineEdit::Password);
-    layout->addRow("&User name:", user);
+    layout->addRow("&Username:", user);
     layout->addRow("&Password:", password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     layout->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (aRequest.Username.isEmpty()) user->setFocus();
-    else password->setFocus();
+    password->setFocus();
+    // The caption stays whole beside the title bar's icon.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return TLoginAnswer{user->text(), password->text()};
   }

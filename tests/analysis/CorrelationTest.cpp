@@ -470,6 +470,18 @@ TEST_F(CorrelationWindow, TheScenarioPageOpensItInItsScenarioFormAndRestoresIt) 
     EXPECT_EQ(Form->Mode(), cmRegression);
     EXPECT_FALSE(Form->TimetrendComboBox->isHidden());
   }
+  // Without a region in the settings the window opens on the selection it holds.
+  TSettingsManager::Instance().Settings().SetNUTS_CODE(0);
+  bool shown = false;
+  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aForm) {
+    shown = true;
+    EXPECT_EQ(aForm.Mode(), cmScenario);
+    EXPECT_EQ(aForm.GridModel->Text(2, 0), "01");
+    return 1;
+  });
+  page.BtnCorrelationClick();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Form->Mode(), cmRegression);
   TFormCorrelation::SetModalRunner({});
   SetFormCorrelation(nullptr);
 }

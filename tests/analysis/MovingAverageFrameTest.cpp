@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "FakeDialogs.h"
 #include "PdfTestSupport.h"
 #include "UiTestApplication.h"
+#include "analysis/UGraphHelper.h"
 #include "analysis/UIndicatorsFrameMavg.h"
 #include "analysis/UModelDetailsFrameMavg.h"
 #include "analysis/UMovingAverageChart.h"
@@ -181,6 +183,8 @@ TEST_F(MovingAverageFrame, ForecastWindowsAndRecordEqualTheBatchItem) {
     RunToOutput(*frame);
     TOutputFrameMavg* out = frame->OutputFrameMavg;
     ASSERT_TRUE(out->Result().Computed) << out->Result().Message;
+    EXPECT_EQ(out->GridModel->ColCount(), 4);
+    EXPECT_EQ(out->GridModel->RowCount(), 4) << "a header, the two models and an empty row";
     frame->OutputFrameMavg->SelectRow(2);
     double forecast = 0;
     std::string anchor;
@@ -363,6 +367,55 @@ TEST_F(MovingAverageFrame, SpinRulesOfTheOptions) {
   EXPECT_TRUE(o->Dirty());
 }
 
+TEST_F(MovingAverageFrame, OptionsCanBeTypedWithinTheSpinRules) {
+  auto frame = NewFrame();
+  TOptionsFrameMavg* o = frame->OptionsFrameMavg;
+  frame->show();
+  const auto type = [](QLineEdit* aEdit, const char* aText) {
+    aEdit->setFocus();
+    aEdit->selectAll();
+    QTest::keyClick(aEdit, Qt::Key_Delete);
+    QTest::keyClicks(aEdit, aText);
+    QTest::keyClick(aEdit, Qt::Key_Return);
+  };
+  struct TCase {
+    const char* why;
+    int years;
+    QLineEdit* edit;
+    const char* typed;
+    int after;
+    bool beep;
+  } cases[] = {
+      {"a window size", 3, o->AdvEditWindowsSize, "8", 8, false},
+      {"letters are not taken", 3, o->AdvEditMinimumNumWindows, "4x", 4, false},
+      {"below 3 becomes 3", 3, o->AdvEditMinimumNumWindows, "2", 3, true},
+      {"an empty edit becomes 3", 3, o->AdvEditMinimumNumWindows, "", 3, true},
+      {"years with data not above the window size", 3, o->AdvEditMinNumYearsWithData, "9", 5, true},
+      {"window size not below the years with data", 4, o->AdvEditWindowsSize, "3", 4, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetOptions(*frame, 5, c.years, 3);
+    Beeps = 0;
+    type(c.edit, c.typed);
+    EXPECT_EQ(c.edit->text(), QString::number(c.after));
+    EXPECT_EQ(Beeps, c.beep ? 1 : 0);
+    EXPECT_TRUE(o->Dirty());
+  }
+  // A typed window size runs the output again at the next visit, with that size.
+  SetOptions(*frame, 5, 3, 3);
+  frame->SetActivePageIndex(0);
+  frame->SubPageChanged();
+  RunToOutput(*frame);
+  ASSERT_EQ(frame->PageReachedByUser(), 2);
+  frame->SetActivePageIndex(1);
+  frame->SubPageChanged();
+  type(o->AdvEditWindowsSize, "6");
+  EXPECT_EQ(frame->PageReachedByUser(), 1);
+  o->BitBtnNext->click();
+  EXPECT_EQ(frame->OutputFrameMavg->WindowSize, 6);
+}
+
 TEST_F(MovingAverageFrame, SettingsAppliedToAndReadFromThePages) {
   auto frame = NewFrame();
   TMovingAvgSettings settings;
@@ -402,7 +455,7 @@ TEST_F(MovingAverageFrame, SettingsAppliedToAndReadFromThePages) {
   // Refused: no integer RecentYearsWindowSize in the INI file.
   analysistest::FreshDemo("RecentYearsWindowSize=five");
   SetCurrentSettings({});
-  EXPECT_THROW(frame->AssignSettings(settings), std::runtime_error);
+  EXPECT_EQ(ErrorOf([&] { frame->AssignSettings(settings); }), "'five' is not a valid integer value");
 }
 
 TEST(MovingAverageChart, AxesLevelsAndTrend) {
@@ -450,8 +503,15 @@ TEST(MovingAverageChart, AxesLevelsAndTrend) {
   EXPECT_DOUBLE_EQ(chart.MovingAverageForecast.X, 9);
   EXPECT_EQ(chart.Observed.size(), 6u) << "the target year has no observation";
   EXPECT_EQ(chart.Trend.size(), 2u) << "a linear trend is one straight line";
-  EXPECT_LE(chart.YLower, 5.1);
-  EXPECT_GE(chart.YUpper, 5.7) << "the forecasts are in sight";
+  // The yield axis is that of the observed yields (5.1 .. 5.6), wherever the forecasts lie.
+  const TValueAxis observed = TGraphHelper::GetValueAxis(5.1, 5.6);
+  in.TrendForecast = 9.5;
+  in.MovingAverageForecast = 0.5;
+  const TMavgChart far = BuildMovingAverageChart(in);
+  EXPECT_DOUBLE_EQ(far.YLower, observed.Low);
+  EXPECT_DOUBLE_EQ(far.YUpper, observed.High);
+  EXPECT_DOUBLE_EQ(far.YGridStep, observed.GridStep);
+  EXPECT_LT(far.YUpper, 9.5);
   in.TrendOrder = 2;
   EXPECT_EQ(BuildMovingAverageChart(in).Trend.size(), 6u) << "a quadratic trend runs through every past year";
 }

@@ -28,6 +28,7 @@
 #include "UiTestApplication.h"
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UFrameSaveSource.h"
+#include "analysis/UIndicatorSelection.h"
 #include "analysis/UIndicatorsFrameRegr.h"
 #include "analysis/UModelDetailsFrameRegr.h"
 #include "analysis/UModelSave.h"
@@ -210,6 +211,47 @@ TEST_F(RegressionFrame, SettingsTravelBetweenPagesAndASettingsFile) {
                            "TermSignificanceLevel", "StatsToDisplay", "MaxVifMeasure", "MaxNumFreeIndicators",
                            "MaxNumModelsInSubset", "SignsOfIndicators", "RanksOfIndicators", "CalibrationMode"})
     EXPECT_EQ(FieldValueToStr(GetPropValue(reread, name)), FieldValueToStr(GetPropValue(changed, name))) << name;
+}
+
+// "<" of the free list puts the row back by the insertion rule (on the name) and leaves the
+// available list as it is; "<" of the forced list sorts it again on its Missing column.
+TEST_F(RegressionFrame, RowsTakenBackFromFreeAndForcedLists) {
+  auto frame = NewFrame();
+  TIndicatorsFrameRegr* page = frame->IndicatorsFrameRegr;
+  QTreeWidget* available = page->ColumnListBoxAvailable;
+  ASSERT_GT(available->topLevelItemCount(), 2);
+  QTreeWidgetItem* first = available->topLevelItem(0);
+  for (int i = 1; i < available->topLevelItemCount(); ++i)
+    if (available->topLevelItem(i)->text(0) < first->text(0)) first = available->topLevelItem(i);
+  const std::string code = TIndicatorsFrame::CodeOf(first);
+  struct TCase {
+    const char* why;
+    QTreeWidget* list;
+    QPushButton* add;
+    QPushButton* remove;
+    bool sorted;
+  } cases[] = {
+      {"free", page->ColumnListBoxFree, page->SpeedButtonAddToFree, page->SpeedButtonRemFromFree, false},
+      {"forced", page->ColumnListBoxForced, page->SpeedButtonAddToForced, page->SpeedButtonRemFromForced, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    Select(available, code);
+    c.add->click();
+    ASSERT_NE(RowOf(c.list, code), nullptr);
+    RowOf(c.list, code)->setText(1, "9 ");  // more missing years than any available row
+    std::vector<std::string> names;
+    for (int i = 0; i < available->topLevelItemCount(); ++i)
+      names.push_back(available->topLevelItem(i)->text(0).toStdString());
+    const int byName = TIndicatorSelection::InsertionIndex(names, RowOf(c.list, code)->text(0).toStdString());
+    ASSERT_LT(byName, available->topLevelItemCount());
+    Select(c.list, code);
+    c.remove->click();
+    const int at = available->indexOfTopLevelItem(RowOf(available, code));
+    EXPECT_EQ(at, c.sorted ? available->topLevelItemCount() - 1 : byName);
+    RowOf(available, code)->setText(1, "0 ");
+    TIndicatorsFrame::SortList(available);
+  }
 }
 
 TEST_F(RegressionFrame, SynchroniseDialogBothWays) {

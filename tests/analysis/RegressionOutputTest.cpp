@@ -230,6 +230,28 @@ TEST_F(RegressionOutput, BestSubsetRowsLinksAndBands) {
   }
 }
 
+// With forced indicators and a quadratic trend the columns run: the free indicators, the linear
+// and the quadratic term, then the forced indicators; the headers name them in that order.
+TEST_F(RegressionOutput, BestSubsetHeadersFollowTheColumnsWithForcedIndicatorsAndAQuadraticTrend) {
+  TRegressionOutput output;
+  Prepare(output, rmBestSubset, "RAIN,TAVG,RAD", "CWB,NDVI", 2);
+  Show(output);
+  EXPECT_EQ(output.CoefficientNames(),
+            (std::vector<std::string>{"01", "02", "03", "linear term", "quadr. term", "04", "05"}));
+  TDirect direct;
+  direct.Run(true, {1, 2, 3}, {4, 5}, 2, output.GetOptions());
+  ASSERT_EQ(direct.status, 0);
+  ASSERT_EQ(direct.numTValues, 7);
+  // Each column's t-values are those of the term its header names: model 1 (trend and forced)
+  // has none for the free columns.
+  for (int j = 1; j <= 3; ++j) EXPECT_EQ(direct.tvalues(1, j), MissingValue) << j;
+  for (int j = 4; j <= 7; ++j) EXPECT_NE(direct.tvalues(1, j), MissingValue) << j;
+  EXPECT_EQ(direct.included[4], -1);
+  EXPECT_EQ(direct.included[5], -2);
+  EXPECT_EQ(direct.included[6], 4);
+  EXPECT_EQ(direct.included[7], 5);
+}
+
 TEST_F(RegressionOutput, HintsNameTheIndicatorOfALinkOrACoefficient) {
   const std::map<std::string, std::string> names = {{"01", "01 Cumulated rainfall"}, {"02", "02 Average temperature"},
                                                     {"03", "03 Global radiation"}, {"04", "04 Climatic water balance"},

@@ -128,10 +128,14 @@ TEST_F(ScenarioOutputTest, ScenarioOutputEqualsTheBatchItem) {
   EXPECT_FALSE(std::isnan(r.Weighted.Forecast));
   EXPECT_EQ(r.OptimalIndex, 0) << "no optimisation asked for";
 
-  // The residual mean square the output hands to the report and the save: SSE / m of the chosen
-  // model over the past years, the square of the error the batch item saves for it.
+  // The residual mean square the output hands to the report and the save: over the past years,
+  // the squared errors of the chosen model (the square of the error the batch item saves for it)
+  // and the squared trend residuals of the years that are not similar, divided by their number.
   const double rmsq = Number("SELECT RMSQ_ERR_PRED FROM MODEL_SCEN_INDICATIFS" + where);
-  EXPECT_NEAR(r.ResidualMeanSquareFull, rmsq * rmsq, 1e-9);
+  ASSERT_FALSE(r.OtherResiduals.empty());
+  double otherSS = 0;
+  for (double e : r.OtherResiduals) otherSS += e * e;
+  EXPECT_NEAR(r.ResidualMeanSquareFull, rmsq * rmsq + otherSS / (in.NumObs - 1), 1e-9);
 
   // With the optimisation: each trial's result is what a run with that cut-off alone gives, and
   // the chosen trial is the rule's pick over them.

@@ -11,6 +11,7 @@
 #include <QTextTable>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "AnalysisTestSupport.h"
@@ -30,6 +31,7 @@
 #include "models/UModelFitter.h"
 #include "models/UModelIndicatifs.h"
 #include "models/UResultsManager.h"
+#include "platform/PlatformFolders.h"
 #include "ui/UWebBrowser.h"
 
 namespace fs = std::filesystem;
@@ -379,6 +381,33 @@ TEST_F(ScenarioReport, AFailedTrendFitShowsTheErrorPageAndLeavesNothingToSave) {
   const fs::path archive = analysistest::Root() / "error.mht";
   EXPECT_EQ(ErrorOf([&] { report.SaveModelDetailsAsMHT(archive.string()); }), "There is no model details report to save.");
   EXPECT_FALSE(fs::exists(archive));
+  EXPECT_EQ(fs::current_path(), fs::path(KORVANA_BIN_DIR));
+}
+
+// The report's own texts when its folder cannot be made or the program folder is gone after an export.
+TEST_F(ScenarioReport, FolderFailuresAreToldInTheReportsWords) {
+  TMessages messages;
+  ASSERT_GT(RunBatch(2.5), 0);
+  TModelDetailsFrameScen report;
+  Prepare(report, smPlain, 2.5);
+  report.GenerateModelDetails(true, MissingValue);
+  ASSERT_TRUE(report.ShowsReport());
+
+  const fs::path archive = analysistest::Root() / "folder.mht";
+  const fs::path program = platform::ProgramFolder();
+  platform::SetProgramFolderForTesting(analysistest::Root() / "gone");
+  report.SaveModelDetailsAsMHT(archive.string());
+  platform::SetProgramFolderForTesting(program);
+  fs::current_path(KORVANA_BIN_DIR);
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_TRUE(messages.Holds("Error: could not move back to installlation directory!", umtInfo));
+
+  const fs::path folder = Folder(report);
+  fs::remove_all(folder);
+  std::ofstream(folder) << "a file where the folder belongs";
+  EXPECT_EQ(ErrorOf([&] { report.GenerateModelDetails(true, MissingValue); }),
+            "Could not create directory " + folder.string());
+  fs::remove(folder);
   EXPECT_EQ(fs::current_path(), fs::path(KORVANA_BIN_DIR));
 }
 

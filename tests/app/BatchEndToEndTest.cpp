@@ -303,6 +303,22 @@ TEST_F(BatchEndToEnd, WithoutADatabaseTheRunDoesNotStart) {
   EXPECT_FALSE(run.Errors.empty());
 }
 
+TEST_F(BatchEndToEnd, WithoutAnIniFileTheRunDoesNotStartAndSaysSoOnce) {
+  Ini.clear();
+  const TRun run = Batch({kGood});
+  EXPECT_EQ(run.ExitCode, 1) << run.Log;
+  const std::string fatal = "Fatal error! Ini-file could not be located in folder ";
+  const auto count = [&](const std::string& aText, const std::string& aWhat) {
+    std::size_t n = 0;
+    for (std::size_t at = aText.find(aWhat); at != std::string::npos; at = aText.find(aWhat, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(run.Errors, fatal), 1u) << run.Errors;
+  EXPECT_EQ(count(run.Log, fatal), 1u) << run.Log;
+  EXPECT_EQ(count(run.Errors, "Ini-file not found! Check common documents folder ..."), 1u) << run.Errors;
+  EXPECT_EQ(Count("RUN"), 0);
+}
+
 TEST_F(BatchEndToEnd, APlantedLinkAtTheLogIsNotFollowed) {
   const fs::path target = Root / "victim.txt";
   WriteFile(target, "keep");

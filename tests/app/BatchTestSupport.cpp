@@ -73,7 +73,9 @@ std::string WithIniValue(const std::string& aIni, const std::string& aKey, const
 TRun RunKorvana(const fs::path& aRoot, const std::string& aIni, const std::vector<std::string>& aArguments,
                 const fs::path& aStartFolder) {
   for (const char* d : {"documents", "appdata", "commonappdata", "tmp"}) fs::create_directories(aRoot / d);
-  WriteFile(aRoot / "common" / "Moswick" / "korvana" / "korvana.ini", aIni);
+  const fs::path ini = aRoot / "common" / "Moswick" / "korvana" / "korvana.ini";
+  if (aIni.empty()) fs::remove(ini);
+  else WriteFile(ini, aIni);
   std::string command = "cd '" + aStartFolder.string() + "' && env QT_QPA_PLATFORM=offscreen" +
                         " KORVANA_DOCUMENTS='" + (aRoot / "documents").string() + "'" +
                         " KORVANA_COMMON_DOCUMENTS='" + (aRoot / "common").string() + "'" +

@@ -30,8 +30,8 @@ struct TRun {
 // The demo INI with the value of aKey replaced (aRemove: the line dropped).
 std::string WithIniValue(const std::string& aIni, const std::string& aKey, const std::string& aValue,
                          bool aRemove = false);
-// Writes aIni where the program looks for it under aRoot and runs korvana with aArguments from
-// aStartFolder; the log is read from aRoot/tmp.
+// Writes aIni where the program looks for it under aRoot (an empty aIni: no INI file there) and
+// runs korvana with aArguments from aStartFolder; the log is read from aRoot/tmp.
 TRun RunKorvana(const std::filesystem::path& aRoot, const std::string& aIni,
                 const std::vector<std::string>& aArguments, const std::filesystem::path& aStartFolder);
 

@@ -4,6 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <vector>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -87,6 +92,42 @@ TEST(Dialogs, PlatformBoxesShowTheirTitleWhole) {
   EXPECT_FALSE(AskOkCancel("Exit Korvana?"));
   EXPECT_TRUE(shown);
   QApplication::setApplicationDisplayName({});
+}
+
+// The login dialog: its two labelled edits, the password hidden and focused, one OK button and no
+// close box; OK answers what was typed.
+TEST(Dialogs, PlatformLoginAsksForUsernameAndPassword) {
+  uitest::Application();
+  SetDialogs(nullptr);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->objectName(), "FormDatabaseLogin");
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Credentials are required to access the database");
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    std::vector<QString> labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) labels.push_back(label->text());
+    EXPECT_EQ(labels, (std::vector<QString>{"&Username:", "&Password:"}));
+    auto* user = dialog->findChild<QLineEdit*>("edtUsername");
+    auto* password = dialog->findChild<QLineEdit*>("edtPassword");
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(user->text(), "PLV_USER");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->focusWidget(), password);
+    const QList<QAbstractButton*> buttons = dialog->findChild<QDialogButtonBox*>()->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    QTest::keyClicks(password, "secret");
+    buttons[0]->click();
+  });
+  const std::optional<TLoginAnswer> answer =
+      Dialogs().Login({"Credentials are required to access the database", "PLV_USER", {}});
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->Username, "PLV_USER");
+  EXPECT_EQ(answer->Password, "secret");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include "TestFiles.h"
 #include "UiTestApplication.h"
@@ -22,6 +23,7 @@
 #include "TestFolders.h"
 #include "ui/UChart.h"
 #include "ui/UGridModel.h"
+#include "ui/UGridView.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +125,45 @@ TEST_F(DataPageFrames, AdaptTakesTheStoredExclusionsWithTheirReasons) {
   // Excluded years from settings must be whole years before they reach any query.
   EXPECT_THROW(page.SetExcludedYears("2001) OR (1=1"), std::runtime_error);
   EXPECT_EQ(page.ExcludedYears(), "1992,2003");
+}
+
+// A click on the box of a year without a yield is undone by the tab and leaves the page unchanged,
+// so the next tab change commits nothing; a click that takes marks the page changed.
+TEST_F(DataPageFrames, AnUndoneIncludeClickMarksNothing) {
+  TDataDefinitionFrame& page = Open();
+  page.resize(1000, 700);
+  page.show();
+  uitest::ProcessEvents();
+  const auto click = [](TDataDefSubFrame& aFrame, int aRow) {
+    aFrame.AdvStringGrid->scrollTo(aFrame.GridModel()->index(aRow, 0));
+    QTest::mouseClick(aFrame.AdvStringGrid->viewport(), Qt::LeftButton, {},
+                      aFrame.AdvStringGrid->CellRect(0, aRow).center());
+    uitest::ProcessEvents();
+  };
+  const auto rowWithout = [](TDataDefSubFrame& aFrame) {
+    const TGridModel& grid = *aFrame.GridModel();
+    for (int row = 1; row < grid.RowCount() - 1; ++row)
+      if (grid.Text(2, row) == "*" && grid.Cell(0, row).Kind == TCellKind::Check) return row;
+    return -1;
+  };
+  for (int tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    TDataDefSubFrame* frame = tab == 0 ? static_cast<TDataDefSubFrame*>(page.FrameDataview)
+                                       : static_cast<TDataDefSubFrame*>(page.YieldCheckFrame);
+    page.PageControl->setCurrentIndex(tab);
+    uitest::ProcessEvents();
+    ASSERT_FALSE(page.Dirty());
+    const int row = rowWithout(*frame);
+    ASSERT_GT(row, 0) << "a year without a yield";
+    click(*frame, row);
+    EXPECT_FALSE(frame->GridModel()->IsChecked(0, row));
+    EXPECT_FALSE(page.Dirty());
+  }
+  AnswerDialog(false);
+  const int row = RowOfYear(*page.YieldCheckFrame->GridModel(), 2010);
+  click(*page.YieldCheckFrame, row);
+  EXPECT_FALSE(page.YieldCheckFrame->GridModel()->IsChecked(0, row));
+  EXPECT_TRUE(page.Dirty());
 }
 
 TEST_F(DataPageFrames, TheDataViewKeepsItsTabWithFewerYearsThanTheMinimum) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -290,6 +291,30 @@ TEST_F(LayoutWalk, EveryPageAndToolWindowShowsWholeAtTheDefaultSizeAndEnlarged) 
   VisitToolWindows();
   EXPECT_TRUE(Faults.empty()) << "at 1600 x 1000:\n" << Report();
   Dialogs->AnswerMessage(dbOk);
+}
+
+// The analyses' five tabs have the form's width side by side where the frame holds them (the
+// enlarged window); at the default size the frame is narrower, and they share its width, so that
+// none hides behind scroll arrows.
+TEST_F(LayoutWalk, TheAnalysisTabsHaveTheirFormsWidthWhereTheyFit) {
+  Start();
+  for (const QSize size : {QSize(1022, 735), QSize(1600, 1000)}) {
+    Form->resize(size);
+    for (int page : {mpRegression, mpScenario, mpMovingAverage}) {
+      SCOPED_TRACE(std::to_string(size.width()) + " page " + std::to_string(page));
+      ShowPage(page);
+      const TPageControl& control = *Frame(page).PageControl;
+      const QTabBar* bar = control.tabBar();
+      ASSERT_EQ(bar->count(), 5);
+      const int width = bar->tabRect(0).width();
+      for (int i = 0; i < bar->count(); ++i) EXPECT_EQ(bar->tabRect(i).width(), width) << i;
+      EXPECT_GE(bar->tabRect(0).left(), 0);
+      EXPECT_LE(bar->tabRect(4).right(), bar->width());
+      EXPECT_EQ(width, size.width() == 1600 ? kDrawnTabWidth : (control.width() - 8) / 5);
+    }
+  }
+  Form->resize(1022, 735);
+  uitest::ProcessEvents();
 }
 
 // The check finds a page made one label too narrow, a child pushed out of its parent and two

@@ -553,6 +553,9 @@ TEST_F(MainWindow, FatalStartUpConditionsEndWithCode1) {
   ASSERT_FALSE(Dialogs->Messages.empty());
   EXPECT_TRUE(Dialogs->Messages[0].Text.contains("Ini-file")) << Dialogs->Messages[0].Text.toStdString();
   EXPECT_EQ(Dialogs->Messages[0].Kind, TDialogKind::Error);
+  int fatal = 0;
+  for (const QString& text : Dialogs->MessageTexts()) fatal += text.startsWith("Fatal error! Ini-file");
+  EXPECT_EQ(fatal, 1) << "the fatal message once";
   // A missing numerical library.
   WriteIni();
   fs::remove(ProgramDir / "libquenlib.so");

@@ -100,6 +100,9 @@ TEST_F(IniObjectTest, MissingFileAsksToEndAndRaisesInsteadOfReadingEmptyKeys) {
   ASSERT_EQ(Boxes.size(), 2u);
   EXPECT_EQ(Boxes[0], "Ini-file not found! Check common documents folder ...");
   EXPECT_EQ(Boxes[1], "Fatal error! Ini-file could not be located in folder " + folder_.string() + "/");
+  // A key read while the program ends raises again without showing the dialogs once more.
+  EXPECT_THROW(TIniObject::Instance(), EIniFileNotFound);
+  EXPECT_EQ(Boxes.size(), 2u);
   // Once the file is there, the next call reads it.
   WriteFile(file_, kMainIni);
   EXPECT_EQ(TIniObject::Instance().getValue("DbQualifier"), "/data/demo.db");

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "ExpectError.h"
 #include "DbTestSupport.h"
+#include "framework/UDbConnection.h"
 #include "framework/UDbmsKinds.h"
 #include "framework/UDbxConnections.h"
 #include "framework/UIniObject.h"
@@ -33,6 +35,52 @@ class BrokerConnection : public testing::Test {
     unsetenv("KORVANA_COMMON_DOCUMENTS");
   }
   TTempFolder FFolder;
+};
+
+// A driver that reports every column under its table's name, not under the statement's alias.
+class TNoAliasCommand : public TSQLCommand {
+ public:
+  explicit TNoAliasCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
+  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
+  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
+  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
+  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
+  void Open() override { FInner->Open(); }
+  bool Fetch(TDataRow& aRow) override {
+    if (!FInner->Fetch(aRow)) return false;
+    for (std::string& name : aRow.Names)
+      if (name == "Id") name = "REG_MAP_ID";
+    return true;
+  }
+  long long Execute() override { return FInner->Execute(); }
+
+ private:
+  std::unique_ptr<TSQLCommand> FInner;
+};
+
+class TNoAliasConnection : public TSQLConnection {
+ public:
+  explicit TNoAliasConnection(std::unique_ptr<TSQLConnection> aInner)
+      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
+    Params().Assign(FInner->Params());
+  }
+  void Open() override {
+    FInner->Params().Assign(Params());
+    FInner->Open();
+  }
+  void Close() override { FInner->Close(); }
+  bool Connected() const override { return FInner->Connected(); }
+  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
+  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
+  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override {
+    return std::make_unique<TNoAliasCommand>(FInner->Prepare(aSql));
+  }
+  void StartTransaction() override { FInner->StartTransaction(); }
+  void CommitTransaction() override { FInner->CommitTransaction(); }
+  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+
+ private:
+  std::unique_ptr<TSQLConnection> FInner;
 };
 
 }  // namespace
@@ -184,4 +232,42 @@ TEST_F(BrokerConnection, ConnectionSections) {
   TDatabaseBroker& broker = TDatabaseBroker::Instance();
   EXPECT_EQ(broker.GetSQLConnection()->ConnectionName(), "Demo");
   EXPECT_EQ(broker.GetDataSourceName(), "NoFile") << "the first section of the kind's driver";
+}
+
+// The SQLite probe of column aliases: a driver without them switches to positional filling, also
+// when REGION has no row to answer with; a probe that fails is reported and changes nothing.
+TEST_F(BrokerConnection, SqliteAliasProbe) {
+  struct TCase {
+    const char* Why;
+    bool Aliases;
+    std::vector<std::string> Statements;
+    std::vector<std::string> Dropped;
+    bool ByName;
+    bool Reported;
+  } cases[] = {
+      {"a driver with aliases", true, {}, {}, true, false},
+      {"a driver without aliases", false, {}, {}, false, false},
+      {"without aliases on an empty REGION", false, {"DELETE FROM REGION"}, {}, false, false},
+      {"with aliases on an empty REGION", true, {"DELETE FROM REGION"}, {}, true, false},
+      {"no REGION to probe", false, {}, {"REGION"}, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const TTempFolder folder;
+    const TFixtureDb db = BuildFixture(TDbmsType::Sqlite, folder.Path(), c.Dropped);
+    if (!c.Statements.empty()) ExecOnFixture(db, c.Statements);
+    if (!c.Aliases)
+      TDatabaseBroker::SetConnectionFactoryForTesting([](TDbmsType aType) -> std::unique_ptr<TSQLConnection> {
+        return std::make_unique<TNoAliasConnection>(DbmsKind(aType).CreateConnection());
+      });
+    TMessageBoxes boxes;
+    TDatabaseBroker& broker = Activate(db);
+    TDatabaseBroker::SetConnectionFactoryForTesting(nullptr);
+    EXPECT_EQ(broker.ReadFromRecs(), c.ByName);
+    ASSERT_EQ(boxes.Texts.size(), c.Reported ? 1u : 0u);
+    if (c.Reported) {
+      EXPECT_EQ(boxes.Texts[0].rfind("The probe of column aliases failed: ", 0), 0u) << boxes.Texts[0];
+    }
+    TDatabaseBroker::FreeInstance();
+  }
 }

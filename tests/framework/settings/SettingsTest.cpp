@@ -260,10 +260,17 @@ TEST(Settings, AssignCopiesTheBaseSettingsOnly) {
     EXPECT_EQ(GetPropText(target, name), GetPropText(source, name)) << name;
   EXPECT_FALSE(target.IsComplete);
 
-  // The letter "N" of a plain source is not copied over a letter the target has.
+  // The letter "N" of a plain source is not copied over a letter the target has; the years an
+  // unset source has not been given stay unset, without a warning.
   TRegressionSettings regression;
-  regression.Assign(TSettings());
+  {
+    TCapture capture;
+    regression.Assign(TSettings());
+    EXPECT_EQ(capture.Messages.size(), 0u) << capture.All();
+  }
   EXPECT_EQ(regression.GetANALYSIS(), "R");
+  for (const char* name : {"StartYear", "EndYear", "YearOffset", "NumInclYears"})
+    EXPECT_EQ(GetPropText(regression, name), "0") << name;
   regression.SetANALYSIS("N");
   EXPECT_EQ(regression.GetANALYSIS(), "R");
   EXPECT_EQ(regression.GetFreeIndicators(), "");
