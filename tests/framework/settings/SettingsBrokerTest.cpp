@@ -304,14 +304,15 @@ TEST_F(SettingsBrokerTest, SetsThatCannotBeReadArePassedOverWithTheirLine) {
     m.SetMinNumWindows("3");
     return Rows(m);
   };
-  // 16 rows a set after the header: the sets begin at lines 2, 18, 34, ...
+  // 16 rows a set after the header, and a blank line after the first: the sets begin at lines 2,
+  // 19, 35, ...
   std::string unreadable = movingAverage(14, "5");
   const std::string window = "\"WindowSize\",\"5\"";
   unreadable.replace(unreadable.find(window), window.size(), "\"WindowSize\",\"abc\"");
   std::string emptyDekad = movingAverage(16, "5");
   for (std::size_t at; (at = emptyDekad.find(",\"16\",")) != std::string::npos;) emptyDekad.replace(at, 6, ",\"\",");
   const std::string file = (Folder / "settings.csv").string();
-  ASSERT_TRUE(Load(kHeader + movingAverage(15, "5") + movingAverage(0, "5") + unreadable + movingAverage(37, "5") +
+  ASSERT_TRUE(Load(kHeader + movingAverage(15, "5") + "\r\n" + movingAverage(0, "5") + unreadable + movingAverage(37, "5") +
                    movingAverage(99, "5") + movingAverage(-1, "5") + emptyDekad + movingAverage(36, "4")));
   TCapture capture;
   const auto all = Broker.RetrieveAll(2);
@@ -320,12 +321,12 @@ TEST_F(SettingsBrokerTest, SetsThatCannotBeReadArePassedOverWithTheirLine) {
   EXPECT_EQ(all->getItemAs<TMovingAvgSettings>(2)->GetWindowSize(), "4");
   EXPECT_EQ(Broker.RefusedSets(), 6);
   EXPECT_EQ(capture.Errors(), 6) << capture.All();
-  EXPECT_EQ(capture.Errors("Line 18 of file " + file + ": dekad 0 lies outside 1 to 36; the settings of area 8, crop 1 "
+  EXPECT_EQ(capture.Errors("Line 19 of file " + file + ": dekad 0 lies outside 1 to 36; the settings of area 8, crop 1 "
                            "and that dekad are passed over"), 1) << capture.All();
   // WindowSize is the 14th row of its set.
-  EXPECT_EQ(capture.Errors("Line 47 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value; "
+  EXPECT_EQ(capture.Errors("Line 48 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value; "
                            "the settings of area 8, crop 1, dekad 14 are passed over"), 1) << capture.All();
-  for (const char* line : {"Line 50 of file", "Line 66 of file", "Line 82 of file", "Line 98 of file"})
+  for (const char* line : {"Line 51 of file", "Line 67 of file", "Line 83 of file", "Line 99 of file"})
     EXPECT_EQ(capture.Errors(line), 1) << line << "\n" << capture.All();
   // The window program asks for one set: the same places, as errors to the caller.
   const auto raised = [&](int aDekad) {
@@ -336,9 +337,9 @@ TEST_F(SettingsBrokerTest, SetsThatCannotBeReadArePassedOverWithTheirLine) {
     }
     return std::string("nothing raised");
   };
-  EXPECT_EQ(raised(14).rfind("Line 47 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value", 0), 0u)
+  EXPECT_EQ(raised(14).rfind("Line 48 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value", 0), 0u)
       << raised(14);
-  EXPECT_EQ(raised(37).rfind("Line 50 of file " + file + ": dekad 37 lies outside 1 to 36", 0), 0u) << raised(37);
+  EXPECT_EQ(raised(37).rfind("Line 51 of file " + file + ": dekad 37 lies outside 1 to 36", 0), 0u) << raised(37);
   EXPECT_EQ(GetPropText(*Broker.RetrieveFromFile(2, 8, 1, 36), "WindowSize"), "4");
 }
 
