@@ -153,6 +153,19 @@ TEST_F(BatchEndToEnd, EveryItemSavedEndsWithCodeZero) {
   EXPECT_EQ(Count("MODEL_INCL_INDICATORS", "RUN_ID=2"), 1) << run.Log;
 }
 
+// The library takes an indicator once per model: a repeated one is named and removed, and the
+// item is saved with the others.
+TEST_F(BatchEndToEnd, AnIndicatorListedTwiceIsNamedAndTheItemSaved) {
+  const TRun run = Batch({{8, 1, 15, {{"ExcludedYears", "2003"}, {"NumInclYears", "29"},
+                                      {"FreeIndicators", "RAIN,TAVG,RAD,CWB,RAIN"}, {"RanksOfIndicators", "#0123"}}}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_NE(run.Log.find("Indicator RAIN is listed more than once in FreeIndicators for area 8, crop 1, dekad 15 - "
+                         "repeat removed!"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(Count("RUN"), 1);
+}
+
 TEST_F(BatchEndToEnd, TooFewYearsForTheSubsetSearchRunsTheBruteForce) {
   // 9 years and 8 free indicators with a linear trend: d = 10 - (8 + 0 + 1 + 1) = 0.
   const TRun run = Batch({{4, 1, 18, {{"StartYear", "2011"}, {"NumInclYears", "9"}, {"ModelOrdering", "5"},
