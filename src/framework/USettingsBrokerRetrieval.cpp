@@ -34,7 +34,9 @@ std::string AreaCropDekad(int aNutsCode, int aStatCropNo, int aDecade) {
   return "area " + D(aNutsCode) + ", crop " + D(aStatCropNo) + ", dekad " + D(aDecade);
 }
 
-std::string AreaCropDekad(const TSettings& s) { return AreaCropDekad(s.GetNUTS_CODE(), s.GetSTAT_CROP_NO(), s.GetDECADE()); }
+std::string AreaCropDekad(const TSettings& s) {
+  return AreaCropDekad(s.GetNUTS_CODE(), s.GetSTAT_CROP_NO(), s.GetDECADE());
+}
 
 bool IsDekad(int aDecade) { return aDecade >= 1 && aDecade <= 36; }
 

@@ -10,8 +10,9 @@
 // demo settings are loaded and retrieved under it. Besides what the sanitizers catch, every
 // settings object read must hold sane years (0 while unset, else 1800..2200), a count of years
 // from 0 to 401, a dekad from 1 to 36 and window counts from 3 to 401, and no input may take
-// longer than a few seconds (a reader standing still). A finding ends the program with code 3 and leaves its input in <temp>/korvana-fuzz-*/.
-// Without a finding it prints its figures and ends with 0.
+// longer than a few seconds (a reader standing still). A finding ends the program with code 3
+// and leaves its input in <temp>/korvana-fuzz-*/. Without a finding it prints its figures and
+// ends with 0.
 
 #include <algorithm>
 #include <chrono>

@@ -219,7 +219,8 @@ TEST(Settings, EverySettingRefusesOrWarnsAboutHostileValues) {
         } else if (capture.Warnings("Invalid value detected for ") == 0) {
           // Taken without a word: only as the value written (a number may be written anew).
           double written = 0, taken = 0;
-          const bool sameNumber = TryStrToFloatFixed(value, written) && TryStrToFloatFixed(read, taken) && written == taken;
+          const bool sameNumber =
+              TryStrToFloatFixed(value, written) && TryStrToFloatFixed(read, taken) && written == taken;
           EXPECT_TRUE(read == value || sameNumber) << read << "\n" << capture.All();
         }
       }
