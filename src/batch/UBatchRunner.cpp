@@ -119,10 +119,8 @@ bool TBatchRunner::ReadIniInteger(const std::string& aKey, int& aValue, int aLow
     const std::string text = TIniObject::Instance().getValue(aKey);  // read without blanks
     const std::string where = "[batch settings]" + aKey;
     long long value = 0;
-    if (text.empty()) {
-      ReportUnattended(where + " is missing in ini-file");
-    } else if (!TryStrToIntFixed(text, value) || value < INT_MIN || value > INT_MAX) {
-      ReportUnattended(where + " in ini-file is no integer: " + text);
+    if (text.empty() || !TryStrToIntFixed(text, value) || value < INT_MIN || value > INT_MAX) {
+      ReportUnattended(where + " is missing in ini-file");  // missing and unreadable alike
     } else if (value < aLowest || value > aHighest) {
       ReportUnattended(where + " in ini-file lies outside " + std::to_string(aLowest) + ".." +
                        std::to_string(aHighest) + ": " + text);
@@ -281,6 +279,7 @@ bool TBatchRunner::LoadAnalysisSettings(TAnalysisType aKind, bool& aLoaded) {
       if (aKind == atRegression && broker->MemTable() != nullptr) ReportUnknownAnalyses(*broker->MemTable());
       FAllSettings = broker->RetrieveAll(static_cast<int>(aKind));
       if (FAllSettings) count = FAllSettings->size();
+      if (broker->RefusedSets() > 0) FFailed = true;  // each was logged with its line
     }
   } catch (const std::exception& e) {
     ReportUnattended(e.what());

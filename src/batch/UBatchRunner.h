@@ -128,8 +128,9 @@ class TBatchRunner : public TUserMessageReceiver, public IBatchItemContext {
   void RunSettings(TSettings& aSettings);
   // The item of aSettings' analysis kind; nullptr for settings of no kind.
   std::unique_ptr<IBatchItem> MakeItem(TSettings& aSettings);
-  // The INI key as an integer from aLowest to aHighest; otherwise false, with a message that
-  // says whether the key is missing, no integer or out of range.
+  // The INI key as an integer from aLowest to aHighest; otherwise false, with the message
+  // "[batch settings]<key> is missing in ini-file" for a key that is missing or no integer, and
+  // one that gives the range for a value outside it.
   bool ReadIniInteger(const std::string& aKey, int& aValue, int aLowest = INT_MIN, int aHighest = INT_MAX);
   static std::string ForecastRunText(int aRunId, const TSettings& aSettings);
 

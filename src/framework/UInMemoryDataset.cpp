@@ -192,6 +192,11 @@ TFieldValue TField::Converted(const TFieldValue& aValue) const {
 
 std::string TField::AsString() const { return FieldValueToStr(Value()); }
 
+int TInMemoryDataset::SourceLine() const {
+  if (!FActive || FCursor < 0 || FCursor >= static_cast<int>(FRowLines.size())) return 0;
+  return FRowLines[static_cast<std::size_t>(FCursor)];
+}
+
 long long TField::AsInteger() const {
   const TFieldValue value = Value();
   if (const auto* whole = std::get_if<long long>(&value)) return *whole;
@@ -277,6 +282,7 @@ void TInMemoryDataset::CreateTable() {
   for (std::size_t i = 0; i < FFieldDefs.size(); ++i)
     FFields.push_back(std::unique_ptr<TField>(new TField(*this, FFieldDefs[i], static_cast<int>(i))));
   FRows.clear();
+  FRowLines.clear();
   FActive = true;
   FState = TState::Browse;
   FCursor = -1;
@@ -285,6 +291,7 @@ void TInMemoryDataset::CreateTable() {
 
 void TInMemoryDataset::Close() {
   FRows.clear();
+  FRowLines.clear();
   FFields.clear();
   FActive = false;
   FState = TState::Inactive;
@@ -295,6 +302,7 @@ void TInMemoryDataset::Close() {
 void TInMemoryDataset::EmptyTable() {
   if (!FActive) return;
   FRows.clear();
+  FRowLines.clear();
   FState = TState::Browse;
   FCursor = -1;
   FEof = true;
@@ -342,6 +350,7 @@ void TInMemoryDataset::Append() {
   CheckActive();
   PostPending();
   FRows.emplace_back(FFields.size());
+  FRowLines.push_back(0);
   FCursor = static_cast<int>(FRows.size()) - 1;
   FEof = false;
   FState = TState::Insert;
@@ -365,6 +374,7 @@ void TInMemoryDataset::Cancel() {
   CheckActive();
   if (FState == TState::Insert) {
     FRows.erase(FRows.begin() + FCursor);
+    FRowLines.erase(FRowLines.begin() + FCursor);
     FCursor = PreviousMatch(static_cast<int>(FRows.size()) - 1);
     FEof = FCursor < 0;
   } else if (FState == TState::Edit) {
@@ -381,6 +391,7 @@ void TInMemoryDataset::Delete() {
   if (FCursor < 0 || FCursor >= static_cast<int>(FRows.size()))
     throw EInMemoryDatasetError("Cannot delete: the dataset has no current row");
   FRows.erase(FRows.begin() + FCursor);
+  FRowLines.erase(FRowLines.begin() + FCursor);
   const int next = NextMatch(FCursor);
   if (next >= 0) {
     FCursor = next;
@@ -593,9 +604,11 @@ void TInMemoryDataset::AddLines(const TStringList& aList, const std::vector<TFie
         if (!::IsNull(value)) field.SetValue(value);
       }
       Post();
+      FRowLines.back() = n + 1;
     }
   } catch (...) {
     FRows.resize(rowsBefore);
+    FRowLines.resize(rowsBefore);
     FState = TState::Browse;
     FCursor = rowsBefore > 0 ? static_cast<int>(rowsBefore) - 1 : -1;
     FEof = FCursor < 0;

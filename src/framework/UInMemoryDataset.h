@@ -130,6 +130,9 @@ class TInMemoryDataset : public TObject {
   void First();
   void Next();
   bool Eof() const;
+  // The line of its list or file that the current row was read from (AddLines, LoadFromCSVFile);
+  // 0 for a row appended by code or when there is no current row.
+  int SourceLine() const;
   // The number of rows the filter lets through.
   int RecordCount() const;
   bool IsEmpty() const { return RecordCount() == 0; }
@@ -210,6 +213,7 @@ class TInMemoryDataset : public TObject {
   std::vector<TFieldDef> FFieldDefs;
   std::vector<std::unique_ptr<TField>> FFields;
   std::vector<TRow> FRows;
+  std::vector<int> FRowLines;  // beside FRows: the line each row was read from, 0 for none
   bool FActive = false;
   TState FState = TState::Inactive;
   int FCursor = -1;

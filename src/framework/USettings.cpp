@@ -37,9 +37,17 @@ std::string LimitedCommaText(const TStringList& aList, const char* aError) {
 
 std::string IntText(int aValue) { return std::to_string(aValue); }
 
-int RequireInteger(const std::string& aText) {
+// A whole number of 64 bits at most; EConvertError for any other text.
+long long RequireWhole(const std::string& aText) {
   long long v = 0;
   if (!TryStrToIntFixed(aText, v)) throw EConvertError("'" + aText + "' is not a valid integer value");
+  return v;
+}
+
+// A 32-bit integer: a wider one is no value of the setting, never cut to one.
+int RequireInteger(const std::string& aText) {
+  const long long v = RequireWhole(aText);
+  if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("'" + aText + "' is not a valid integer value");
   return static_cast<int>(v);
 }
 
@@ -104,6 +112,14 @@ bool TSettings::ReadYear(const std::string& aText, int& aValue) {
   if (!ReadInteger(aText, year) || year < kFirstSaneYear || year > kLastSaneYear) return false;
   aValue = year;
   return true;
+}
+
+int TSettings::CheckedInteger(const std::string& aText, const std::string& aName, int aLowest, int aHighest,
+                              int aDefault) const {
+  int v = 0;
+  if (ReadInteger(aText, v) && v >= aLowest && v <= aHighest) return v;
+  FormatUserMessage(aName);
+  return aDefault;
 }
 
 double TSettings::IniNumber(const std::string& aKey) { return RequireNumber(IniValue(aKey)); }
@@ -247,10 +263,7 @@ void TSettings::SetTransformType(const std::string& aValue) {
 std::string TSettings::GetYearOffset() const { return IntText(FYearOffset); }
 
 void TSettings::SetYearOffset(const std::string& aValue) {
-  if (!ReadInteger(aValue, FYearOffset)) {
-    FormatUserMessage("YearOffset");
-    FYearOffset = 1965;
-  }
+  FYearOffset = CheckedInteger(aValue, "YearOffset", 0, kLastSaneYear, 1965);
 }
 
 std::string TSettings::GetOrderOfTimetrend() const { return IntText(FOrderOfTimetrend); }
@@ -265,17 +278,17 @@ void TSettings::SetOrderOfTimetrend(const std::string& aValue) {
 std::string TSettings::GetNumInclYears() const { return IntText(FNumInclYears); }
 
 void TSettings::SetNumInclYears(const std::string& aValue) {
-  constexpr int kMostYears = kLastSaneYear - kFirstSaneYear + 1;
   int count = 0;
-  if (ReadInteger(aValue, count) && count >= 0 && count <= kMostYears) {
+  if (ReadInteger(aValue, count) && count >= 0 && count <= kMostSaneYears) {
     FNumInclYears = count;
     return;
   }
+  FormatUserMessage("NumInclYears");
   // The years are sane or still 0 (their writers see to it), so this cannot overflow; a year not
   // yet set can make the period longer than any of sane years.
   count = FEndYear - FStartYear + 1;
   if (FExcludedYears->IndexOf("1900") < 0) count -= FExcludedYears->Count();
-  FNumInclYears = std::clamp(count, 0, kMostYears);
+  FNumInclYears = std::clamp(count, 0, kMostSaneYears);
 }
 
 void TSettings::SetUsername(const std::string& aValue) { FUsername = Cut(aValue); }
@@ -349,8 +362,7 @@ void TRegressionSettings::SetModelingMethod(const std::string& aValue) {
 
 int TRegressionSettings::OrderingFromText(const std::string& aValue, const std::string& aName) const {
   int v = 0;
-  if (!ReadInteger(aValue, v)) return 3;
-  const bool namesNoOrdering = (v >= -7 && v <= -4) || v == -9 || v == -11 || v == -12;
+  const bool namesNoOrdering = !ReadInteger(aValue, v) || (v >= -7 && v <= -4) || v == -9 || v == -11 || v == -12;
   if (!namesNoOrdering) return v;
   FormatUserMessage(aName);
   return 3;
@@ -427,13 +439,13 @@ void TRegressionSettings::SetMaxVifMeasure(const std::string& aValue) {
 std::string TRegressionSettings::GetMaxNumFreeIndicators() const { return IntText(FMaxNumFreeIndicators); }
 
 void TRegressionSettings::SetMaxNumFreeIndicators(const std::string& aValue) {
-  if (!ReadInteger(aValue, FMaxNumFreeIndicators)) FMaxNumFreeIndicators = 4;
+  FMaxNumFreeIndicators = CheckedInteger(aValue, "MaxNumFreeIndicators", 0, kMostIndicators, 4);
 }
 
 std::string TRegressionSettings::GetMaxNumModelsInSubset() const { return IntText(FMaxNumModelsInSubset); }
 
 void TRegressionSettings::SetMaxNumModelsInSubset(const std::string& aValue) {
-  if (!ReadInteger(aValue, FMaxNumModelsInSubset)) FMaxNumModelsInSubset = 5;
+  FMaxNumModelsInSubset = CheckedInteger(aValue, "MaxNumModelsInSubset", 0, kMostModelsPerSize, 5);
 }
 
 void TRegressionSettings::SetSignsOfIndicators(const std::string& aValue) {
@@ -518,7 +530,7 @@ void TScenarioSettings::SetIncludedIndicators(const std::string& aValue) {
 std::string TScenarioSettings::GetMinPCompCount() const { return IntText(FMinPCompCount); }
 
 void TScenarioSettings::SetMinPCompCount(const std::string& aValue) {
-  if (!ReadInteger(aValue, FMinPCompCount)) FMinPCompCount = 2;
+  FMinPCompCount = CheckedInteger(aValue, "MinPCompCount", 0, kMostIndicators, 2);
 }
 
 std::string TScenarioSettings::GetMinExplVariance() const { return NumberText(FMinExplVariance); }
@@ -532,13 +544,13 @@ void TScenarioSettings::SetCutOffD1(const std::string& aValue) { FCutoffD1 = Req
 std::string TScenarioSettings::GetMinSimYears() const { return IntText(FMinSimYears); }
 
 void TScenarioSettings::SetMinSimYears(const std::string& aValue) {
-  if (!ReadInteger(aValue, FMinSimYears)) FMinSimYears = 2;
+  FMinSimYears = CheckedInteger(aValue, "MinSimYears", 0, kMostSaneYears, 2);
 }
 
 std::string TScenarioSettings::GetMinObs() const { return IntText(FMinObs); }
 
 void TScenarioSettings::SetMinObs(const std::string& aValue) {
-  if (!ReadInteger(aValue, FMinObs)) FMinObs = 10;
+  FMinObs = CheckedInteger(aValue, "MinObs", 0, kMostSaneYears, 10);
 }
 
 // --- TMovingAvgSettings ----------------------------------------------------------------------
@@ -557,20 +569,25 @@ TMovingAvgSettings::TMovingAvgSettings() { FAnalysis = "M"; }
 
 std::string TMovingAvgSettings::GetWindowSize() const { return IntText(FWindowSize); }
 
-void TMovingAvgSettings::SetWindowSize(const std::string& aValue) {
-  FWindowSize = std::max(3, RequireInteger(aValue));
+int TMovingAvgSettings::CountFromText(const std::string& aValue, const std::string& aName) const {
+  const long long v = RequireWhole(aValue);
+  if (v >= 3 && v <= kMostSaneYears) return static_cast<int>(v);
+  FormatUserMessage(aName);
+  return 3;
 }
+
+void TMovingAvgSettings::SetWindowSize(const std::string& aValue) { FWindowSize = CountFromText(aValue, "WindowSize"); }
 
 std::string TMovingAvgSettings::GetMinNumYearsWithData() const { return IntText(FMinNumYearsWithData); }
 
 void TMovingAvgSettings::SetMinNumYearsWithData(const std::string& aValue) {
-  FMinNumYearsWithData = std::max(3, RequireInteger(aValue));
+  FMinNumYearsWithData = CountFromText(aValue, "MinNumYearsWithData");
 }
 
 std::string TMovingAvgSettings::GetMinNumWindows() const { return IntText(FMinNumWindows); }
 
 void TMovingAvgSettings::SetMinNumWindows(const std::string& aValue) {
-  FMinNumWindows = std::max(3, RequireInteger(aValue));
+  FMinNumWindows = CountFromText(aValue, "MinNumWindows");
 }
 
 // --- TSettingsComparison ---------------------------------------------------------------------

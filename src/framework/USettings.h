@@ -20,6 +20,12 @@ constexpr std::size_t kMaxShortText = 255;
 // value (its default with a warning), so that no loop over years runs away or overflows.
 constexpr int kFirstSaneYear = 1800;
 constexpr int kLastSaneYear = 2200;
+// The most years a period of sane years holds: the bound of every count of years (windows,
+// similar years, observations).
+constexpr int kMostSaneYears = kLastSaneYear - kFirstSaneYear + 1;
+// Indicators have the numbers 1 to 30, and the library keeps at most 40 models per size.
+constexpr int kMostIndicators = 30;
+constexpr int kMostModelsPerSize = 40;
 
 class TSettings : public TResult {
   KORVANA_PERSISTENT_CLASS(TSettings)
@@ -61,12 +67,13 @@ class TSettings : public TResult {
   std::string GetTransformType() const;
   void SetTransformType(const std::string& aValue);
   std::string GetYearOffset() const;
+  // An integer from 0 to kLastSaneYear, so that years less the offset stay small.
   void SetYearOffset(const std::string& aValue);
   std::string GetOrderOfTimetrend() const;
   void SetOrderOfTimetrend(const std::string& aValue);
   std::string GetNumInclYears() const;
-  // A text that is no integer, or a count that no period of sane years holds, gives
-  // EndYear - StartYear + 1 less the excluded years (within 0..401, the years of the sane range).
+  // A text that is no integer, or a count that no period of sane years holds, gives the warning
+  // and EndYear - StartYear + 1 less the excluded years (within 0..kMostSaneYears).
   void SetNumInclYears(const std::string& aValue);
   std::string GetUsername() const { return FUsername; }
   void SetUsername(const std::string& aValue);
@@ -94,6 +101,10 @@ class TSettings : public TResult {
   // Reads a number with '.' as decimal separator; false when the text is none.
   static bool ReadNumber(const std::string& aText, double& aValue);
   static bool ReadInteger(const std::string& aText, int& aValue);
+  // The integer of aText when it lies from aLowest to aHighest; otherwise the warning for aName
+  // and aDefault.
+  int CheckedInteger(const std::string& aText, const std::string& aName, int aLowest, int aHighest,
+                     int aDefault) const;
   // An integer from kFirstSaneYear to kLastSaneYear.
   static bool ReadYear(const std::string& aText, int& aValue);
   // The INI value of aKey as a number; EConvertError when it is none.
@@ -143,8 +154,10 @@ class TRegressionSettings : public TSettings {
   void SetStatsToDisplay(const std::string& aValue);
   std::string GetMaxVifMeasure() const;
   void SetMaxVifMeasure(const std::string& aValue);
+  // 0 to kMostIndicators, else 4 with the warning.
   std::string GetMaxNumFreeIndicators() const;
   void SetMaxNumFreeIndicators(const std::string& aValue);
+  // 0 to kMostModelsPerSize, else 5 with the warning.
   std::string GetMaxNumModelsInSubset() const;
   void SetMaxNumModelsInSubset(const std::string& aValue);
   std::string GetSignsOfIndicators() const { return FSignsOfIndicators; }
@@ -171,8 +184,8 @@ class TRegressionSettings : public TSettings {
   int AsCalibrationMode() const { return FCalibrationMode; }
 
  private:
-  // ModelOrdering and BestModelSelection: the seven codes that name no ordering give 3 with a
-  // warning under aName, a text that is no integer 3 without one.
+  // ModelOrdering and BestModelSelection: the seven codes that name no ordering, and a text that
+  // is no 32-bit integer, give 3 with a warning under aName.
   int OrderingFromText(const std::string& aValue, const std::string& aName) const;
   TDisplayFilterType FilterFromText(const std::string& aValue, const std::string& aName) const;
 
@@ -200,6 +213,8 @@ class TScenarioSettings : public TSettings {
 
   std::string GetIncludedIndicators() const;
   void SetIncludedIndicators(const std::string& aValue);
+  // Each default with the warning: MinPCompCount 2 outside 0..kMostIndicators, MinSimYears 2 and
+  // MinObs 10 outside 0..kMostSaneYears.
   std::string GetMinPCompCount() const;
   void SetMinPCompCount(const std::string& aValue);
   // A text that is no number raises EConvertError.
@@ -235,7 +250,8 @@ class TMovingAvgSettings : public TSettings {
 
   // Always empty: a moving average uses no indicator.
   std::string GetIncludedIndicators() const { return ""; }
-  // Each at least 3 (a smaller value becomes 3); a text that is no integer raises EConvertError.
+  // Each from 3 to kMostSaneYears (a window no longer than any period): another integer becomes 3
+  // with the warning; a text that is no integer raises EConvertError.
   std::string GetWindowSize() const;
   void SetWindowSize(const std::string& aValue);
   std::string GetMinNumYearsWithData() const;
@@ -251,6 +267,8 @@ class TMovingAvgSettings : public TSettings {
   const std::string& GetCalibrationModeText() const { return FCalibrationMode; }
 
  private:
+  int CountFromText(const std::string& aValue, const std::string& aName) const;
+
   std::string FApproxShockTime;
   std::string FApproach = "SimpleMovingAverage";
   int FWindowSize = 0;

@@ -125,15 +125,22 @@ class TSettingsBroker : public TObject {
   TInMemoryDataset* MemTable() const { return FMemTable.get(); }
 
   // --- settings objects from rows.
-  // Every set of one kind (0 regression, 1 scenario, 2 moving average, 3 none), validated.
+  // Every set of one kind (0 regression, 1 scenario, 2 moving average, 3 none), validated. A set
+  // whose dekad lies outside 1 to 36 or that holds a value its setting cannot read is left out,
+  // with an error message naming the file, the line and, for a value, the setting.
   std::unique_ptr<TAggregationList> RetrieveAll(int aAnalysisNo);
+  // The number of sets the last RetrieveAll left out.
+  int RefusedSets() const { return FRefusedSets; }
   // The set of one kind for a region, crop and dekad (0 takes the value of the first matching
-  // row); nullptr for kind 3.
+  // row); nullptr for kind 3. A dekad outside 1 to 36, or a value its setting cannot read, raises
+  // an error naming the file and the line.
   std::unique_ptr<TSettings> RetrieveFromFile(int aAnalysisNo, int aNutsCode, int aStatCropNo,
                                               int aDecade);
   // The settings of every saved run of a region and crop: regression, scenario, moving average.
+  // A run saved for a dekad outside 1 to 36 is passed over with a warning.
   std::unique_ptr<TAggregationList> RetrieveFromDb(int aNutsCode, int aStatCropNo);
-  // The settings of one saved run; nullptr when it has no settings rows.
+  // The settings of one saved run; nullptr when it has no settings rows. A run saved for a dekad
+  // outside 1 to 36 raises an error.
   std::unique_ptr<TSettings> RetrieveFromDb(int aRunId);
   // Compares regression settings with the known statistics and indicators and corrects them
   // where it can, with a message for each finding; other settings pass unchanged.
@@ -160,7 +167,11 @@ class TSettingsBroker : public TObject {
   // Writes aValue through the writer of the setting named aName (names compared exactly); a name
   // that is no setting is passed over.
   static void ApplySetting(TSettings& aSettings, const std::string& aName, const std::string& aValue);
+  // Applies the current row of the memory table; an error names the file, line and setting.
   void ApplyMemTableRow(TSettings& aSettings) const;
+  // "Line <n> of file <file>" of the current row.
+  std::string RowPlace() const;
+  std::string BadDekadText(int aNutsCode, int aStatCropNo, int aDecade) const;
 
   bool FDirty = true;
   // The file whose last load failed; Save refuses to write over it.
@@ -169,4 +180,5 @@ class TSettingsBroker : public TObject {
   std::string FFileName;
   std::string FSettingsFileExt;
   std::unique_ptr<TInMemoryDataset> FMemTable;
+  int FRefusedSets = 0;
 };

@@ -30,8 +30,18 @@ std::string Ini(const std::string& aKey) { return TIniObject::Instance().getValu
 
 std::string D(int aValue) { return std::to_string(aValue); }
 
+std::string AreaCropDekad(int aNutsCode, int aStatCropNo, int aDecade) {
+  return "area " + D(aNutsCode) + ", crop " + D(aStatCropNo) + ", dekad " + D(aDecade);
+}
+
 std::string AreaCropDekad(const TSettings& s) {
-  return "area " + D(s.GetNUTS_CODE()) + ", crop " + D(s.GetSTAT_CROP_NO()) + ", dekad " + D(s.GetDECADE());
+  return AreaCropDekad(s.GetNUTS_CODE(), s.GetSTAT_CROP_NO(), s.GetDECADE());
+}
+
+bool IsDekad(int aDecade) { return aDecade >= 1 && aDecade <= 36; }
+
+std::string SavedOutsideTheYear(int aRunId, int aDecade) {
+  return "Run " + D(aRunId) + " is saved for dekad " + D(aDecade) + ", which lies outside 1 to 36";
 }
 
 // A new settings object of the class of an analysis number (0 to 2); nullptr for 3.
@@ -60,6 +70,24 @@ bool IsKnown(const TStringList& aReference, const std::string& aName) {
   for (int i = 0; i < aReference.Count(); ++i)
     if (SameText(aReference.Names(i), Trim(aName))) return true;
   return false;
+}
+
+// Removes the later entries of a code that stands in aList before (codes compare as the known
+// ones do), each with a warning naming aSetting; the library takes an indicator once per model.
+bool RemoveRepeats(TStringList& aList, const std::string& aSetting, const std::string& aWhere) {
+  bool removed = false;
+  for (int i = aList.Count() - 1; i > 0; --i) {
+    for (int j = 0; j < i; ++j) {
+      if (!SameText(Trim(aList[j]), Trim(aList[i]))) continue;
+      GetUserMessage().setText("Indicator " + Trim(aList[i]) + " is listed more than once in " + aSetting + aWhere +
+                                   " - repeat removed!",
+                               umtWarning);
+      aList.Delete(i);
+      removed = true;
+      break;
+    }
+  }
+  return removed;
 }
 
 // Switches the table's filter off when the scope ends, also after a failure.
@@ -127,8 +155,24 @@ void TSettingsBroker::Reset() { gIndicatorNames.Clear(); }
 
 // --- rows of the memory table -------------------------------------------------------------------
 
+std::string TSettingsBroker::RowPlace() const {
+  const int line = FMemTable->SourceLine();
+  const std::string file = SettingsFilePath();
+  return line > 0 ? "Line " + D(line) + " of file " + file : "A row of the settings of file " + file;
+}
+
 void TSettingsBroker::ApplyMemTableRow(TSettings& aSettings) const {
-  ApplySetting(aSettings, FMemTable->FieldByName("SETTING_NAME").AsString(), FMemTable->FieldByName("Value").AsString());
+  const std::string name = FMemTable->FieldByName("SETTING_NAME").AsString();
+  try {
+    ApplySetting(aSettings, name, FMemTable->FieldByName("Value").AsString());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(RowPlace() + ", setting " + name + ": " + e.what());
+  }
+}
+
+std::string TSettingsBroker::BadDekadText(int aNutsCode, int aStatCropNo, int aDecade) const {
+  return RowPlace() + ": dekad " + D(aDecade) + " lies outside 1 to 36; the settings of area " + D(aNutsCode) +
+         ", crop " + D(aStatCropNo) + " and that dekad are passed over";
 }
 
 void TSettingsBroker::CheckLineCount(const TSettings* aSettings, int aRowCount, int aNumProps) const {
@@ -149,14 +193,24 @@ std::unique_ptr<TAggregationList> TSettingsBroker::RetrieveAll(int aAnalysisNo) 
     GetUserMessage().setText("If an inconsistency is found, an attempt is made to correct for it in most cases.", umtInfo);
     auto result = std::make_unique<TAggregationList>();
     const std::string letter(1, "RSMN"[aAnalysisNo]);
-    TSettings* current = nullptr;
+    FRefusedSets = 0;
+    // The set being read; a set with a dekad outside the year or a value that cannot be read is
+    // refused (said once, with its line) and never reaches the collection.
+    std::unique_ptr<TSettings> current;
     int count = 0;
     int numProps = 0;
     bool first = true;
     int nuts = 0, crop = 0, dekad = 0;
     auto finish = [&] {
-      CheckLineCount(current, count, numProps);
-      if (current != nullptr) ValidateSettings(current);
+      if (!current) return;
+      CheckLineCount(current.get(), count, numProps);
+      ValidateSettings(current.get());
+      result->add(current.release());
+    };
+    auto refuse = [&](const std::string& aText) {
+      GetUserMessage().setText(aText, umtError);
+      ++FRefusedSets;
+      current.reset();
     };
     FMemTable->SetFiltered(false);
     for (FMemTable->First(); !FMemTable->Eof(); FMemTable->Next()) {
@@ -171,18 +225,22 @@ std::unique_ptr<TAggregationList> TSettingsBroker::RetrieveAll(int aAnalysisNo) 
         crop = c;
         dekad = d;
         count = 0;
-        auto created = NewSettings(aAnalysisNo);
-        current = created.get();
-        if (created) {
-          created->SetNUTS_CODE(n);
-          created->SetSTAT_CROP_NO(c);
-          created->SetDECADE(d);
-          numProps = created->Properties().Count();
-          result->add(created.release());
+        current = NewSettings(aAnalysisNo);
+        if (current) {
+          current->SetNUTS_CODE(n);
+          current->SetSTAT_CROP_NO(c);
+          current->SetDECADE(d);
+          numProps = current->Properties().Count();
+          if (!IsDekad(d)) refuse(BadDekadText(n, c, d));
         }
       }
-      if (current == nullptr) continue;
-      ApplyMemTableRow(*current);
+      if (!current) continue;
+      try {
+        ApplyMemTableRow(*current);
+      } catch (const std::exception& e) {
+        refuse(e.what() + std::string("; the settings of ") + AreaCropDekad(n, c, d) + " are passed over");
+        continue;
+      }
       if (++count > numProps)
         GetUserMessage().setText("Duplicate key values in settings file detected for area " + D(n) + ", crop " +
                                      D(c) + ", dekad " + D(d),
@@ -220,6 +278,7 @@ std::unique_ptr<TSettings> TSettingsBroker::RetrieveFromFile(int aAnalysisNo, in
       if (nuts == 0) nuts = n;
       if (crop == 0) crop = c;
       if (dekad == 0) dekad = d;
+      if (!IsDekad(dekad)) throw std::runtime_error(BadDekadText(nuts, crop, dekad));
       settings->SetNUTS_CODE(nuts);
       settings->SetSTAT_CROP_NO(crop);
       settings->SetDECADE(dekad);
@@ -283,7 +342,10 @@ void TSettingsBroker::ValidateSettings(TSettings* aSettings) {
     free.Delete(i);
     removed = true;
   }
+  if (RemoveRepeats(free, "FreeIndicators", where)) removed = true;
   if (removed) r->SetFreeIndicators(free.CommaText());
+  TStringList forcedOnce = r->ForcedIndicatorList();
+  if (RemoveRepeats(forcedOnce, "ForcedIndicators", where)) r->SetForcedIndicators(forcedOnce.CommaText());
   const int n = r->FreeIndicatorList().Count();
   if (r->AsMaxNumFreeIndicators() > n) {
     r->FormatUserMessage("MaxNumFreeIndicators");
@@ -353,8 +415,14 @@ std::unique_ptr<TAggregationList> TSettingsBroker::RetrieveFromDb(int aNutsCode,
       int runId = 0;
       for (int i = 1; i <= rows->size(); ++i) {
         const auto* row = rows->getItemAs<TSingleSetting>(i);
-        if (current == nullptr || row->GetRUN_ID() != runId) {
+        if (i == 1 || row->GetRUN_ID() != runId) {
           runId = row->GetRUN_ID();
+          current = nullptr;
+          if (!IsDekad(row->GetDECADE())) {
+            GetUserMessage().setText(SavedOutsideTheYear(runId, row->GetDECADE()) + "; its settings are passed over",
+                                     umtWarning);
+            continue;
+          }
           auto created = NewSettingsOfLetter(row->GetANALYSIS());
           current = created.get();
           if (created) {
@@ -382,6 +450,7 @@ std::unique_ptr<TSettings> TSettingsBroker::RetrieveFromDb(int aRunId) {
     for (int i = 1; i <= rows->size(); ++i) {
       const auto* row = rows->getItemAs<TSingleSetting>(i);
       if (i == 1) {
+        if (!IsDekad(row->GetDECADE())) throw std::runtime_error(SavedOutsideTheYear(aRunId, row->GetDECADE()));
         settings = NewSettingsOfLetter(row->GetANALYSIS());
         if (!settings) break;
         settings->SetRUN_ID(row->GetRUN_ID());

@@ -130,6 +130,13 @@ TEST_F(BatchEndToEnd, AFailingItemIsLoggedAndTheNextOneIsStillSaved) {
                   "TARGET_YEAR FROM RUN WHERE RUN_ID=1"),
             "8/1/15/R/2020");
   EXPECT_EQ(Count("MODEL_REGR_INDICATIFS", "RUN_ID=1 AND START_YEAR=1990 AND END_YEAR=2019 AND RSQ > 0"), 1);
+  // The error of a new year's prediction adds the residual spread to that of the mean:
+  // STD_ERR_PRED_NEW² = STD_ERR_PRED_MEAN² + RES_STD_DEV², so the two are not interchangeable.
+  EXPECT_EQ(Count("MODEL_REGR_INDICATIFS",
+                  "RUN_ID=1 AND STD_ERR_PRED_MEAN > 0 AND ABS(STD_ERR_PRED_NEW * STD_ERR_PRED_NEW - "
+                  "STD_ERR_PRED_MEAN * STD_ERR_PRED_MEAN - RES_STD_DEV * RES_STD_DEV) < 1e-9 * RES_STD_DEV * RES_STD_DEV"),
+            1)
+      << Query("SELECT STD_ERR_PRED_MEAN || '/' || STD_ERR_PRED_NEW || '/' || RES_STD_DEV FROM MODEL_REGR_INDICATIFS");
   EXPECT_GE(Count("MODEL_INCL_INDICATORS", "RUN_ID=1"), 1);
   EXPECT_EQ(Query("SELECT GROUP_CONCAT(EXCLUDED_YEAR) FROM MODEL_EXCL_YEARS WHERE RUN_ID=1"), "2003");
   EXPECT_NE(Query("SELECT FORECASTED_YIELD FROM FOREYIELD_HIS_REGION WHERE RUN_ID=1"), "NULL");
@@ -147,6 +154,19 @@ TEST_F(BatchEndToEnd, EveryItemSavedEndsWithCodeZero) {
   EXPECT_EQ(Count("MODEL_REGR_INDICATIFS"), 2);
   // The single-free item chooses among the single-indicator models: one indicator is included.
   EXPECT_EQ(Count("MODEL_INCL_INDICATORS", "RUN_ID=2"), 1) << run.Log;
+}
+
+// The library takes an indicator once per model: a repeated one is named and removed, and the
+// item is saved with the others.
+TEST_F(BatchEndToEnd, AnIndicatorListedTwiceIsNamedAndTheItemSaved) {
+  const TRun run = Batch({{8, 1, 15, {{"ExcludedYears", "2003"}, {"NumInclYears", "29"},
+                                      {"FreeIndicators", "RAIN,TAVG,RAD,CWB,RAIN"}, {"RanksOfIndicators", "#0123"}}}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Log << run.Errors;
+  EXPECT_NE(run.Log.find("Indicator RAIN is listed more than once in FreeIndicators for area 8, crop 1, dekad 15 - "
+                         "repeat removed!"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(Count("RUN"), 1);
 }
 
 TEST_F(BatchEndToEnd, TooFewYearsForTheSubsetSearchRunsTheBruteForce) {
@@ -224,15 +244,16 @@ TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
     EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
     EXPECT_EQ(Count("RUN"), 0) << c.key;
   }
-  // A value that is there but unusable is reported as what it is; waits are bounded.
+  // A value that is no integer is as good as missing and says so in the same words; waits are
+  // bounded.
   const struct { const char* key; const char* value; const char* message; } bad[] = {
-      {"SecToCloseBatchWindow", "two", "[batch settings]SecToCloseBatchWindow in ini-file is no integer: two"},
-      {"SecToCloseBatchWindow", "1.5", "[batch settings]SecToCloseBatchWindow in ini-file is no integer: 1.5"},
-      {"SecToCloseBatchWindow", "99999999999", "[batch settings]SecToCloseBatchWindow in ini-file is no integer"},
+      {"SecToCloseBatchWindow", "two", "[batch settings]SecToCloseBatchWindow is missing in ini-file"},
+      {"SecToCloseBatchWindow", "1.5", "[batch settings]SecToCloseBatchWindow is missing in ini-file"},
+      {"SecToCloseBatchWindow", "99999999999", "[batch settings]SecToCloseBatchWindow is missing in ini-file"},
       {"SecToCloseBatchWindow", "3601", "[batch settings]SecToCloseBatchWindow in ini-file lies outside 0..3600: 3601"},
       {"SecToCloseBatchWindow", "-1", "[batch settings]SecToCloseBatchWindow in ini-file lies outside 0..3600: -1"},
-      {"DebugLevel", "high", "[batch settings]DebugLevel in ini-file is no integer: high"},
-      {"MinNumAvailYears", "8x", "[batch settings]MinNumAvailYears in ini-file is no integer: 8x"},
+      {"DebugLevel", "high", "[batch settings]DebugLevel is missing in ini-file"},
+      {"MinNumAvailYears", "8x", "[batch settings]MinNumAvailYears is missing in ini-file"},
   };
   for (const auto& c : bad) {
     Ini = full;
@@ -240,7 +261,7 @@ TEST_F(BatchEndToEnd, MissingIniKeysEndTheRunInOrder) {
     const TRun run = Batch({kGood});
     EXPECT_EQ(run.ExitCode, 1) << c.key << "=" << c.value;
     EXPECT_NE(run.Errors.find(c.message), std::string::npos) << run.Errors;
-    EXPECT_EQ(run.Errors.find("is missing"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Log.find(c.message), std::string::npos) << run.Log;
     EXPECT_EQ(Count("RUN"), 0) << c.key << "=" << c.value;
   }
 }
@@ -273,6 +294,26 @@ TEST_F(BatchEndToEnd, HostileSettingsFilesEndInSecondsWithTheirMessageAndCodeOne
     EXPECT_EQ(run.Lines().back(), "Please wait ...") << run.Log;
     EXPECT_EQ(Count("RUN"), 0);
   }
+}
+
+// A set of a dekad outside the year, or with a value its setting cannot read, is passed over with
+// its line; the other sets of its kind are still saved, and the run ends with code 1.
+TEST_F(BatchEndToEnd, SetsThatCannotBeReadArePassedOverAndTheOthersSaved) {
+  // 30 rows a set after the header: lines 2, 32 and 62 begin the sets; CalibrationMode is the last.
+  const TRun run = Batch({{8, 1, 37, {}}, {9, 1, 15, {{"CalibrationMode", "abc"}}}, kGood});
+  EXPECT_EQ(run.ExitCode, 1) << run.Log << run.Errors;
+  const std::string file = (Root / "start" / "s.csv").string();
+  EXPECT_NE(run.Log.find("Line 2 of file " + file + ": dekad 37 lies outside 1 to 36; the settings of area 8, "
+                         "crop 1 and that dekad are passed over\n"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_NE(run.Log.find("Line 61 of file " + file + ", setting CalibrationMode: 'abc' is not a valid integer "
+                         "value; the settings of area 9, crop 1, dekad 15 are passed over\n"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_NE(run.Log.find("Number of regression settings read: 1."), std::string::npos) << run.Log;
+  EXPECT_EQ(Query("SELECT NUTS_CODE || '/' || DECADE FROM RUN"), "8/15");
+  EXPECT_EQ(Count("RUN"), 1);
 }
 
 TEST_F(BatchEndToEnd, UnknownAnalysisLettersAreReportedOncePerFile) {

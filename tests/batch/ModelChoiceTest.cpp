@@ -64,6 +64,11 @@ TEST_F(ModelChoice, CriterionDirectionAndFilters) {
       {4, 1e-9, 40, 4, "a limit below 1e-8 is no limit"},
       {6, 0, 1, 4, "one model per size drops row 3"},
       {4, 0.5, 40, 1, "no row passes: row 1"},
+      {4, 3, 40, 3, "a VIF equal to the limit 3 drops row 2: only one below it passes"},
+      // n 20, T 1, p 5: P = 6, and each candidate's Cp less 2 (P - k + 1) / 11 with k = size + 2
+      // terms: 29.09, 19.27 (row 2), 24.27 and 17.45 (row 4). 19.27 - 17.45 = 1.82 is under 10 %
+      // of 19.27; with the same count for every size the difference would be 2.0, over it.
+      {5, 0, 40, 2, "Mallows Cp corrected by each model's own number of terms"},
   };
   for (const Case& c : cases) EXPECT_EQ(Choose(c.criterion, c.maxVif, c.perSize), c.expected) << c.why;
 }
@@ -93,6 +98,13 @@ TEST_F(ModelChoice, MallowsCpTenPercentRule) {
   FResults.SummaryStats(3, 5) = cp(8.0, 2);  // 8.5 -> 8.0 is under 10 %: the search stops
   EXPECT_EQ(Choose(5), 2);
   FResults.SummaryStats(2, 5) = cp(9.5, 1);  // 5 % against 10: sizes 2 and 3 are not examined
+  EXPECT_EQ(Choose(5), 1);
+  // At the border of the rule a term more or less in the count moves every corrected value by
+  // 2/11, the 10 % of the best by 0.018, and so the choice.
+  FResults.SummaryStats(3, 5) = cp(9.5, 2);
+  FResults.SummaryStats(2, 5) = cp(8.991, 1);  // 10 - 8.991 = 1.009, over 1.0
+  EXPECT_EQ(Choose(5), 2);
+  FResults.SummaryStats(2, 5) = cp(9.009, 1);  // 0.991, under 1.0
   EXPECT_EQ(Choose(5), 1);
 }
 

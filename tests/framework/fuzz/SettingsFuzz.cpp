@@ -8,10 +8,11 @@
 // crop statistics). A settings input is loaded by the settings broker and every kind is
 // retrieved and validated; an INI input is read by the INI file reader and the INI object, and the
 // demo settings are loaded and retrieved under it. Besides what the sanitizers catch, every
-// settings object read must hold sane years (0 while unset, else 1800..2200) and a count of
-// years from 0 to 401, and no input may take longer than a few seconds (a reader standing
-// still). A finding ends the program with code 3 and leaves its input in <temp>/korvana-fuzz-*/.
-// Without a finding it prints its figures and ends with 0.
+// settings object read must hold sane years (0 while unset, else 1800..2200), a count of years
+// from 0 to 401, a dekad from 1 to 36 and window counts from 3 to 401, and no input may take
+// longer than a few seconds (a reader standing still). A finding ends the program with code 3
+// and leaves its input in <temp>/korvana-fuzz-*/. Without a finding it prints its figures and
+// ends with 0.
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +92,12 @@ void CheckInvariants(const TSettings& aSettings) {
               " was read: " + std::to_string(year));
   if (aSettings.AsNumInclYears() < 0 || aSettings.AsNumInclYears() > kLastSaneYear - kFirstSaneYear + 1)
     Finding("NumInclYears " + std::to_string(aSettings.AsNumInclYears()) + " was read");
+  if (aSettings.GetDECADE() < 1 || aSettings.GetDECADE() > 36)
+    Finding("the dekad " + std::to_string(aSettings.GetDECADE()) + " was read");
+  if (const auto* m = dynamic_cast<const TMovingAvgSettings*>(&aSettings))
+    for (const int count : {m->AsWindowSize(), m->AsMinNumYearsWithData(), m->AsMinNumWindows()})
+      if (count != 0 && (count < 3 || count > kMostSaneYears))
+        Finding("a window count of " + std::to_string(count) + " was read");
   const TStringList& excluded = aSettings.ExcludedYearsList();
   for (int i = 0; i < excluded.Count(); ++i) {
     const int year = std::atoi(excluded[i].c_str());

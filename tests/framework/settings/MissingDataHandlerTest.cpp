@@ -49,6 +49,26 @@ TEST_F(MissingDataHandlerTest, IndicatorsWithDataKeepTheirNumberOrder) {
   EXPECT_EQ(codes, "RAIN");
   EXPECT_EQ(h.GetExcludedYears(), "1900");
 
+  // Excluded crop years take rainfall's years away; at dekad 31 crop year Y holds the value of
+  // calendar year Y - 1, so the query must be asked for the calendar years.
+  const struct {
+    int dekad;
+    const char* excluded;
+    const char* codes;
+  } cases[] = {
+      {10, "2000,2001,2003", "RAIN"},       // 2005 is left
+      {10, "2000,2001,2003,2005", ""},      // every year with a value
+      {31, "2000,2001,2003,2005", ""},      // the calendar years 1999, 2000, 2002 and 2004
+      {31, "2000,2002,2004,2005", "RAIN"},  // 1999, 2001, 2003 and 2004: 2000 and 2002 are left
+  };
+  for (const auto& c : cases) {
+    h.SetDecade(c.dekad);
+    h.SetExcludedYears(c.excluded);
+    h.RetrieveGoodIndicatorProps(names, codes);
+    EXPECT_EQ(codes, c.codes) << c.dekad << " " << c.excluded;
+  }
+  h.SetExcludedYears("");
+
   // Region 8 of the demo data has every indicator; the shifted dekad leaves "1900" out.
   h.SetNutsCode(8);
   h.SetDecade(31);

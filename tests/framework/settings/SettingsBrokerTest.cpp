@@ -288,6 +288,61 @@ TEST_F(SettingsBrokerTest, RetrieveAllWithDuplicateSplitAndShortSets) {
   EXPECT_EQ(any->GetDECADE(), 20);
 }
 
+// A set whose dekad lies outside the year, or that holds a value its setting cannot read, is
+// passed over with a message naming the file and the line; the sets beside it are read.
+TEST_F(SettingsBrokerTest, SetsThatCannotBeReadArePassedOverWithTheirLine) {
+  const auto movingAverage = [](int aDekad, const std::string& aWindow) {
+    TMovingAvgSettings m;
+    m.SetNUTS_CODE(8);
+    m.SetSTAT_CROP_NO(1);
+    m.SetDECADE(aDekad);
+    m.SetTargetYear("2020");
+    m.SetStartYear("1990");
+    m.SetEndYear("2019");
+    m.SetWindowSize(aWindow);
+    m.SetMinNumYearsWithData("3");
+    m.SetMinNumWindows("3");
+    return Rows(m);
+  };
+  // 16 rows a set after the header, and a blank line after the first: the sets begin at lines 2,
+  // 19, 35, ...
+  std::string unreadable = movingAverage(14, "5");
+  const std::string window = "\"WindowSize\",\"5\"";
+  unreadable.replace(unreadable.find(window), window.size(), "\"WindowSize\",\"abc\"");
+  std::string emptyDekad = movingAverage(16, "5");
+  for (std::size_t at; (at = emptyDekad.find(",\"16\",")) != std::string::npos;) emptyDekad.replace(at, 6, ",\"\",");
+  const std::string file = (Folder / "settings.csv").string();
+  ASSERT_TRUE(Load(kHeader + movingAverage(15, "5") + "\r\n" + movingAverage(0, "5") + unreadable + movingAverage(37, "5") +
+                   movingAverage(99, "5") + movingAverage(-1, "5") + emptyDekad + movingAverage(36, "4")));
+  TCapture capture;
+  const auto all = Broker.RetrieveAll(2);
+  ASSERT_EQ(all->size(), 2);
+  EXPECT_EQ(all->getItemAs<TSettings>(1)->GetDECADE(), 15);
+  EXPECT_EQ(all->getItemAs<TMovingAvgSettings>(2)->GetWindowSize(), "4");
+  EXPECT_EQ(Broker.RefusedSets(), 6);
+  EXPECT_EQ(capture.Errors(), 6) << capture.All();
+  EXPECT_EQ(capture.Errors("Line 19 of file " + file + ": dekad 0 lies outside 1 to 36; the settings of area 8, crop 1 "
+                           "and that dekad are passed over"), 1) << capture.All();
+  // WindowSize is the 14th row of its set.
+  EXPECT_EQ(capture.Errors("Line 48 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value; "
+                           "the settings of area 8, crop 1, dekad 14 are passed over"), 1) << capture.All();
+  for (const char* line : {"Line 51 of file", "Line 67 of file", "Line 83 of file", "Line 99 of file"})
+    EXPECT_EQ(capture.Errors(line), 1) << line << "\n" << capture.All();
+  // The window program asks for one set: the same places, as errors to the caller.
+  const auto raised = [&](int aDekad) {
+    try {
+      Broker.RetrieveFromFile(2, 8, 1, aDekad);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("nothing raised");
+  };
+  EXPECT_EQ(raised(14).rfind("Line 48 of file " + file + ", setting WindowSize: 'abc' is not a valid integer value", 0), 0u)
+      << raised(14);
+  EXPECT_EQ(raised(37).rfind("Line 51 of file " + file + ": dekad 37 lies outside 1 to 36", 0), 0u) << raised(37);
+  EXPECT_EQ(GetPropText(*Broker.RetrieveFromFile(2, 8, 1, 36), "WindowSize"), "4");
+}
+
 TEST_F(SettingsBrokerTest, ValidationAgainstTheIndicatorsAndStatistics) {
   const struct {
     const char* what;
@@ -324,6 +379,17 @@ TEST_F(SettingsBrokerTest, ValidationAgainstTheIndicatorsAndStatistics) {
        "NumInclYears", "29", nullptr},
       {"year offset inside the period", [](auto& r) { r.SetYearOffset("1995"); }, "YearOffset", "1960",
        "Invalid value detected for YearOffset"},
+      // A log-transformed item needs every year after the offset.
+      {"year offset equal to the start year", [](auto& r) { r.SetYearOffset("1990"); }, "YearOffset", "1960",
+       "Invalid value detected for YearOffset"},
+      {"year offset just before the start year", [](auto& r) { r.SetYearOffset("1989"); }, "YearOffset", "1989",
+       nullptr},
+      // The library takes an indicator once per model; the repeat is named and removed.
+      {"free indicator listed twice", [](auto& r) { r.SetFreeIndicators("RAIN,TAVG,rain,NDVI"); }, "FreeIndicators",
+       "RAIN,TAVG,NDVI",
+       "Indicator rain is listed more than once in FreeIndicators for area 8, crop 1, dekad 20 - repeat removed!"},
+      {"forced indicator listed twice", [](auto& r) { r.SetForcedIndicators("CWB,CWB"); }, "ForcedIndicators", "CWB",
+       "Indicator CWB is listed more than once in ForcedIndicators for area 8, crop 1, dekad 20 - repeat removed!"},
       {"orderings differ", [](auto& r) { r.SetBestModelSelection("8"); }, "BestModelSelection", "8",
        "ModelOrdering and BestModelSelection are not the same for area 8, crop 1, dekad 20"},
       {"end year after the target year", [](auto& r) { r.SetTargetYear("2019"); }, "TargetYear", "2019",
@@ -421,10 +487,11 @@ TEST_F(SettingsBrokerTest, TheDefaultFileIsCopiedOnlyWhenTheUserHasNone) {
 TEST_F(SettingsBrokerTest, SettingsSavedWithRuns) {
   Exec("DELETE FROM RUN; DELETE FROM MODEL_SETTINGS;"
        "INSERT INTO RUN VALUES (7, 8, 1, 20, 'R', 2020, NULL), (8, 8, 1, 21, 'S', 2020, NULL),"
-       "  (9, 8, 1, 22, 'R', 2020, NULL), (10, 8, 1, 23, 'R', 2020, NULL);"
+       "  (9, 8, 1, 22, 'R', 2020, NULL), (10, 8, 1, 23, 'R', 2020, NULL), (11, 8, 1, 37, 'M', 2020, NULL);"
        "INSERT INTO MODEL_SETTINGS VALUES (7, 'TimetrendSignificanceLevel', NULL, 0.05),"
        "  (7, 'Description', '', 0), (7, 'FreeIndicators', 'RAIN,TAVG', 0), (7, 'NoSuchSetting', 'x', 0),"
-       "  (8, 'MinObs', NULL, 12), (9, 'StartYear', '1995', NULL);");
+       "  (8, 'MinObs', NULL, 12), (9, 'StartYear', '1995', NULL), (11, 'WindowSize', NULL, 5),"
+       "  (11, 'MinNumWindows', NULL, 3);");
   TSettingsBroker broker;
   const auto one = broker.RetrieveFromDb(7);
   ASSERT_NE(one, nullptr);
@@ -437,8 +504,13 @@ TEST_F(SettingsBrokerTest, SettingsSavedWithRuns) {
   EXPECT_EQ(one->GetDescription(), "0");
   EXPECT_EQ(GetPropText(*one, "FreeIndicators"), "RAIN,TAVG");
   EXPECT_EQ(broker.RetrieveFromDb(10), nullptr);  // a run without settings rows
+  // A run saved for a dekad outside the year is no settings of any dekad.
+  EXPECT_THROW(broker.RetrieveFromDb(11), std::runtime_error);
 
+  TCapture capture;
   const auto all = broker.RetrieveFromDb(8, 1);
+  EXPECT_EQ(capture.Warnings("Run 11 is saved for dekad 37, which lies outside 1 to 36; its settings are passed over"),
+            1) << capture.All();
   ASSERT_EQ(all->size(), 3);  // regression runs first, then scenario
   EXPECT_EQ(all->getItemAs<TSettings>(1)->GetRUN_ID(), 7);
   EXPECT_EQ(all->getItemAs<TSettings>(2)->GetStartYear(), "1995");

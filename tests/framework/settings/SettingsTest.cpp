@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
 
 namespace {
@@ -64,15 +66,24 @@ TEST(Settings, PublishedSettingNamesFollowTheKeyPropertiesInFileOrder) {
   EXPECT_FALSE(r.IsComplete);
 }
 
-// Writers: the value written, what reads back and how many warnings it costs. The INI file of the
-// tests holds DefaultTimetrendSignificanceLevel 0.1, DefaultTermSignificanceLevel 0.05,
-// TrendModelType Linear and MaxVifMeasure 5; the clock stands in 2024.
+// A new settings object of the class of an analysis letter.
+std::unique_ptr<TSettings> NewOfKind(char aKind) {
+  if (aKind == 'S') return std::make_unique<TScenarioSettings>();
+  if (aKind == 'M') return std::make_unique<TMovingAvgSettings>();
+  return std::make_unique<TRegressionSettings>();
+}
+
+// Writers: the value written, what reads back and how many warnings it costs (of a regression
+// settings object unless the row names another kind). The INI file of the tests holds
+// DefaultTimetrendSignificanceLevel 0.1, DefaultTermSignificanceLevel 0.05, TrendModelType Linear
+// and MaxVifMeasure 5; the clock stands in 2024.
 TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
   const struct {
     const char* name;
     const char* written;
     const char* read;
     int warnings;
+    char kind = 'R';
   } cases[] = {
       {"EndYear", "abc", "2023", 1},
       {"StartYear", "abc", "2009", 1},
@@ -88,6 +99,10 @@ TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
       {"EndYear", "2201", "2023", 1},
       {"ExcludedYears", "2003,99999,-5", "2003", 1},
       {"YearOffset", "abc", "1965", 1},
+      {"YearOffset", "-2147483648", "1965", 1},  // years less the offset would overflow
+      {"YearOffset", "2201", "1965", 1},
+      {"YearOffset", "0", "0", 0},
+      {"OrderOfTimetrend", "4294967297", "0", 1},  // never cut to 1
       {"OrderOfTimetrend", "one", "0", 1},
       {"TimetrendSignificanceLevel", "0.3", "0.1", 1},
       {"TimetrendSignificanceLevel", "0.25", "0.25", 0},
@@ -109,12 +124,21 @@ TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
       {"ModelOrdering", "-12", "3", 1},
       {"ModelOrdering", "-8", "-8", 0},
       {"ModelOrdering", "-10", "-10", 0},
-      {"ModelOrdering", "R2", "3", 0},  // no integer: 3 without a warning
+      {"ModelOrdering", "R2", "3", 1},  // every default taken is said
+      {"ModelOrdering", "4294967300", "3", 1},  // never cut to 4
       {"BestModelSelection", "-4", "3", 1},
       {"DisplayFilterSign", "1", "Highlight", 1},
       {"DisplayFilterSignificance", "Exclude", "Exclude", 0},
-      {"MaxNumFreeIndicators", "x", "4", 0},
-      {"MaxNumModelsInSubset", "x", "5", 0},
+      {"MaxNumFreeIndicators", "x", "4", 1},
+      {"MaxNumFreeIndicators", "30", "30", 0},
+      {"MaxNumFreeIndicators", "31", "4", 1},
+      {"MaxNumFreeIndicators", "-1", "4", 1},
+      {"MaxNumFreeIndicators", "4294967298", "4", 1},
+      {"MaxNumModelsInSubset", "x", "5", 1},
+      {"MaxNumModelsInSubset", "40", "40", 0},
+      {"MaxNumModelsInSubset", "41", "5", 1},
+      {"NumInclYears", "many", "1", 1},  // the count of the period 0 to 0, said
+      {"CalibrationMode", "1", "1", 0},
       {"SignsOfIndicators", "+-0", "S+-0", 0},
       {"SignsOfIndicators", "S+x-", "S000", 1},
       {"RanksOfIndicators", "#021", "#021", 0},
@@ -129,14 +153,78 @@ TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
       {"ExcludedYears", "1900", "1900", 0},
       {"ExcludedYears", "", "1900", 0},
       {"ExcludedYears", "2003,abc,1999;DROP", "2003", 1},  // only whole years are kept
+      {"MinPCompCount", "x", "2", 1, 'S'},
+      {"MinPCompCount", "30", "30", 0, 'S'},
+      {"MinPCompCount", "31", "2", 1, 'S'},
+      {"MinSimYears", "x", "2", 1, 'S'},
+      {"MinSimYears", "-3", "2", 1, 'S'},
+      {"MinObs", "x", "10", 1, 'S'},
+      {"MinObs", "401", "401", 0, 'S'},
+      {"MinObs", "402", "10", 1, 'S'},
+      // A window no longer than the years any period holds: 4294967301 was cut to 5, 2147483647
+      // overflowed the model and 100000000 made it allocate 800 MB.
+      {"WindowSize", "2", "3", 1, 'M'},
+      {"WindowSize", "4", "4", 0, 'M'},
+      {"WindowSize", "401", "401", 0, 'M'},
+      {"WindowSize", "402", "3", 1, 'M'},
+      {"WindowSize", "4294967301", "3", 1, 'M'},
+      {"WindowSize", "2147483647", "3", 1, 'M'},
+      {"WindowSize", "100000000", "3", 1, 'M'},
+      {"MinNumYearsWithData", "-2147483648", "3", 1, 'M'},
+      {"MinNumWindows", "9223372036854775807", "3", 1, 'M'},
   };
   TFixedClock clock(2024, 6, 1);
   for (const auto& c : cases) {
-    TRegressionSettings r;
+    const auto settings = NewOfKind(c.kind);
     TCapture capture;
-    SetPropValue(r, c.name, std::string(c.written));
-    EXPECT_EQ(GetPropText(r, c.name), c.read) << c.name << " " << c.written;
+    SetPropValue(*settings, c.name, std::string(c.written));
+    EXPECT_EQ(GetPropText(*settings, c.name), c.read) << c.name << " " << c.written;
     EXPECT_EQ(capture.Warnings(), c.warnings) << c.name << " " << c.written << "\n" << capture.All();
+    if (c.warnings > 0) EXPECT_EQ(capture.Warnings(std::string("Invalid value detected for ")), c.warnings);
+  }
+}
+
+// Every setting of every kind, written with values that are no value of a number setting: each
+// is refused (the conversion error), replaced with the warning, or kept exactly as written. None
+// is cut to 32 bits, wraps or is taken silently as something else.
+TEST(Settings, EverySettingRefusesOrWarnsAboutHostileValues) {
+  const char* const hostile[] = {"4294967301", "2147483648", "-2147483649", "2147483647", "-2147483648",
+                                 "99999999999999999999", "100000000", "-1", "abc", "1e3", "0x10", "1.5"};
+  // Texts that are stored as they come, the derived counts that writing does not change, and the
+  // indicator codes of a list.
+  const std::vector<std::string> verbatim = {"Username", "Description", "Timestamp", "FreeIndicators",
+                                             "ForcedIndicators", "StatsToDisplay", "IncludedIndicators"};
+  const std::vector<std::string> derived = {"NumberOfFreeIndicators", "NumberOfForcedIndicators"};
+  TFixedClock clock(2024, 6, 1);
+  for (const char kind : {'R', 'S', 'M'}) {
+    const auto names = NamesAfterTargetYear(*NewOfKind(kind));
+    for (const std::string& name : names) {
+      for (const char* value : hostile) {
+        SCOPED_TRACE(std::string(1, kind) + " " + name + " = " + value);
+        const auto settings = NewOfKind(kind);
+        const std::string before = GetPropText(*settings, name);
+        TCapture capture;
+        try {
+          SetPropValue(*settings, name, std::string(value));
+        } catch (const EConvertError&) {
+          EXPECT_EQ(GetPropText(*settings, name), before);  // refused: nothing was taken
+          continue;
+        }
+        const std::string read = GetPropText(*settings, name);
+        const bool isDerived = std::find(derived.begin(), derived.end(), name) != derived.end();
+        if (isDerived) {
+          EXPECT_EQ(read, before);
+        } else if (std::find(verbatim.begin(), verbatim.end(), name) != verbatim.end()) {
+          EXPECT_EQ(read, value);
+        } else if (capture.Warnings("Invalid value detected for ") == 0) {
+          // Taken without a word: only as the value written (a number may be written anew).
+          double written = 0, taken = 0;
+          const bool sameNumber =
+              TryStrToFloatFixed(value, written) && TryStrToFloatFixed(read, taken) && written == taken;
+          EXPECT_TRUE(read == value || sameNumber) << read << "\n" << capture.All();
+        }
+      }
+    }
   }
 }
 
