@@ -194,7 +194,7 @@ TZeltaScan ScanZeltaFile(const std::filesystem::path& aFile, TImportObserver& aO
       int year = 0, dekad = 0;
       std::string notNumber;
       if (date.size() == 8)
-        for (const auto [from, length] : {std::pair<size_t, size_t>{0, 4}, {4, 2}, {6, 2}})
+        for (const auto& [from, length] : {std::pair<size_t, size_t>{0, 4}, {4, 2}, {6, 2}})
           if (int part = 0; notNumber.empty() && !ParseInt(std::string_view(date).substr(from, length), part))
             notNumber = date.substr(from, length);
       if (!notNumber.empty()) {

@@ -249,8 +249,11 @@ TEST_P(DerivationTest, MovingSumsAndAveragesMatchWindowSumsOverFullPeriods) {
     std::map<int, int> stored;
     for (const TRowOut& r : Stored(c.Code)) ++stored[r.Dekad];
     EXPECT_EQ(ReportedByDekad(log), stored) << log.Text();
-    for (const auto& [text, type] : log.Messages)
-      if (text.rfind("Yes, ", 0) == 0) EXPECT_NE(text.find(" records were inserted with moving sum values"), std::string::npos);
+    for (const auto& [text, type] : log.Messages) {
+      if (text.rfind("Yes, ", 0) == 0) {
+        EXPECT_NE(text.find(" records were inserted with moving sum values"), std::string::npos);
+      }
+    }
     EXPECT_TRUE(log.Progresses.empty());
   }
 }

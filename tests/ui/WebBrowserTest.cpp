@@ -60,7 +60,9 @@ TEST(WebBrowser, PicturesSideBySideFitItsWidth) {
       EXPECT_LE(widths[i], c.Highest);
     }
     EXPECT_EQ(widths[2], 0) << "a picture without a size of its own is left as it is";
-    if (c.Width >= 520) EXPECT_EQ(browser.horizontalScrollBar()->maximum(), 0);
+    if (c.Width >= 520) {
+      EXPECT_EQ(browser.horizontalScrollBar()->maximum(), 0);
+    }
   }
 }
 

@@ -180,7 +180,9 @@ TEST(Settings, WritersReplaceBadValuesByTheirDefaults) {
     SetPropValue(*settings, c.name, std::string(c.written));
     EXPECT_EQ(GetPropText(*settings, c.name), c.read) << c.name << " " << c.written;
     EXPECT_EQ(capture.Warnings(), c.warnings) << c.name << " " << c.written << "\n" << capture.All();
-    if (c.warnings > 0) EXPECT_EQ(capture.Warnings(std::string("Invalid value detected for ")), c.warnings);
+    if (c.warnings > 0) {
+      EXPECT_EQ(capture.Warnings(std::string("Invalid value detected for ")), c.warnings);
+    }
   }
 }
 
