@@ -170,6 +170,7 @@ TEST(Dialogs, PlatformFileDialogsProposeTheRequestedFileAndSuffix) {
       if (dialog.isVisible()) dialog.reject();
     });
     EXPECT_EQ(c.Call(request).value_or("(cancelled)").toStdString(), (dir + "/" + c.Chosen).toStdString());
+    uitest::ProcessEvents();  // the waiting timer goes
     EXPECT_TRUE(seen);
   }
   std::filesystem::remove_all(folder);
@@ -191,6 +192,7 @@ TEST(Dialogs, PrintToFileProposesThePdfInTheDocumentsFolder) {
     aDialog.accept();
   });
   EXPECT_TRUE(Dialogs().Print(printer));
+  uitest::ProcessEvents();
   EXPECT_EQ(proposed, expected);
   EXPECT_EQ(printer.outputFileName().toStdString(), expected) << "the proposal is what a print to file writes";
   std::filesystem::remove_all(root);
