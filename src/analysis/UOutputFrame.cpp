@@ -18,9 +18,6 @@
 
 namespace {
 
-// The result of the Cancel button, told apart from closing the dialog otherwise.
-constexpr int kCancelled = 2;
-
 TOutputFrame::TDialogRunner& Runner() {
   static TOutputFrame::TDialogRunner runner;
   return runner;
@@ -91,7 +88,6 @@ void TOutputFrame::SetDialogRunner(TDialogRunner aRunner) { Runner() = std::move
 
 std::string TOutputFrame::WideInputBox(const std::string& ACaption, const std::string& APrompt,
                                        const std::string& ADefault, const std::string& AMode) {
-  std::string result = ADefault;
   QDialog dialog(this);
   dialog.setObjectName("WideInputBox");
   dialog.setWindowTitle(QString::fromStdString(ACaption));
@@ -124,12 +120,12 @@ std::string TOutputFrame::WideInputBox(const std::string& ACaption, const std::s
   auto* cancel = new QPushButton(tr("Cancel"), &dialog);
   cancel->setGeometry(138 * w / 4, buttonTop, buttonWidth, buttonHeight);
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kCancelled); });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.setFixedSize(270 * w / 4, buttonTop + buttonHeight + 13);
 
   const int answer = Runner() ? Runner()(dialog) : dialog.exec();
-  if (answer == QDialog::Accepted) result = edit->text().toStdString();
-  else if (answer == kCancelled) result = "Canceled";
+  // Escape and the window's close button leave the box as Cancel does: only OK takes the text.
+  const std::string result = answer == QDialog::Accepted ? edit->text().toStdString() : "Canceled";
   if (append) FAppendSettings = append->isChecked();
   return result;
 }

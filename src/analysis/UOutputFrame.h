@@ -56,13 +56,13 @@ class TOutputFrame : public QWidget {
   static double ParseFloat(const std::string& aText);
   // The link text of the selected model; empty when none is selected.
   std::string GetModelSpec();
-  // A dialog asking for one line of text: OK answers the text, Cancel "Canceled", any other close
-  // aDefault. Mode "X" adds "Append to current settings file" (ticked), whose state becomes
-  // AppendSettings.
+  // A dialog asking for one line of text: OK answers the text; Cancel, Escape and the window's
+  // close button answer "Canceled". Mode "X" adds "Append to current settings file" (ticked),
+  // whose state becomes AppendSettings however the dialog is left.
   std::string WideInputBox(const std::string& ACaption, const std::string& APrompt,
                            const std::string& ADefault, const std::string& AMode);
   // Test seam: how the input dialog is run (by default its exec()); the answer is its result
-  // (QDialog::Accepted for OK, 2 for Cancel, anything else a close).
+  // (QDialog::Accepted for OK; anything else, Cancel or a close, is cancelled).
   using TDialogRunner = std::function<int(QDialog& aDialog)>;
   static void SetDialogRunner(TDialogRunner aRunner);
 

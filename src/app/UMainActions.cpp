@@ -301,7 +301,9 @@ void TMainActions::WriteSettingsToFile(const std::string& aDescription, bool aAp
       return;
     }
     if (store == nullptr) throw std::runtime_error("Could not retrieve where user specific settings should be stored");
-    store->CheckMemTable();
+    // Only a missing table is made: filling it anew from the default file would drop the sets of
+    // the loaded file, and the save below would write the file without them.
+    if (!store->IsActive()) store->CheckMemTable();
     std::unique_ptr<TSettings> settings = CreatePageSettings();
     settings->SetDescription(aDescription);
     if (settings->GetTimestamp().empty()) settings->SetTimestamp(NowText());
@@ -481,6 +483,7 @@ void TMainActions::MiNewClick() {
   request.FileName = "newsettings.csv";
   request.Filter = "comma separated values files (*.csv)";
   request.DefaultSuffix = "csv";
+  request.MustExist = false;  // the name of the file to make
   const std::optional<QString> chosen = Dialogs().OpenFileName(request);
   if (!chosen) return;
   const fs::path file(chosen->toStdString());

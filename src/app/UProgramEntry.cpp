@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/UFormCorrelation.h"
 #include "app/UAboutForm.h"
@@ -116,13 +117,19 @@ int RunWindowProgram() {
   return code;
 }
 
+TStartMode StartModeOf(const std::vector<std::string>& aArguments) {
+  // One argument, the switch too, opens the window program; arguments past the second are ignored.
+  if (aArguments.size() < 2) return TStartMode::Window;
+  return IsBatchSwitch(aArguments[0]) ? TStartMode::Batch : TStartMode::Usage;
+}
+
 int KorvanaMain(int argc, char** argv) {
-  const int count = argc - 1;
-  const bool batch = count >= 1 && IsBatchSwitch(argv[1]);
-  if ((batch && count < 2) || (!batch && count >= 2)) {
+  const TStartMode mode = StartModeOf(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (mode == TStartMode::Usage) {
     std::cerr << kUsage << std::endl;
     return 2;
   }
+  const bool batch = mode == TStartMode::Batch;
   DropSizeHintsNotice();
   TGuardedApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Ferrow Statistical Tool");

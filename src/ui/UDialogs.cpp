@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "framework/UUserMessage.h"
+#include "platform/AppFolders.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 QString CaptionOf(const QString& aCaption) {
   return aCaption.isEmpty() ? QApplication::applicationDisplayName() : aCaption;
+}
+
+// The PDF file a print to file proposes: the document's name in the program's documents folder.
+QString ProposedPrintFile(const QPrinter& aPrinter) {
+  const QString name = aPrinter.docName().isEmpty() ? QStringLiteral("print") : aPrinter.docName();
+  return QString::fromStdString(platform::AppHomeFolder()) + name + QStringLiteral(".pdf");
 }
 
 QMessageBox::Icon IconOf(TDialogKind aKind) {
@@ -71,30 +78,32 @@ class TQtDialogs : public IDialogs {
   }
 
   std::optional<QString> OpenFileName(const TFileDialogRequest& aRequest) override {
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), CaptionOf(aRequest.Caption),
-                                                      aRequest.Folder, aRequest.Filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+    const QStringList names =
+        Run(aRequest, QFileDialog::AcceptOpen, aRequest.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (names.isEmpty()) return std::nullopt;
+    return names.first();
   }
 
   std::optional<QStringList> OpenFileNames(const TFileDialogRequest& aRequest) override {
-    const QStringList names = QFileDialog::getOpenFileNames(
-        DialogParent(), CaptionOf(aRequest.Caption), aRequest.Folder, aRequest.Filter);
+    const QStringList names = Run(aRequest, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
     if (names.isEmpty()) return std::nullopt;
     return names;
   }
 
   std::optional<QString> SaveFileName(const TFileDialogRequest& aRequest) override {
-    QFileDialog dialog(DialogParent(), CaptionOf(aRequest.Caption), aRequest.Folder, aRequest.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(aRequest.DefaultSuffix);
-    if (!aRequest.FileName.isEmpty()) dialog.selectFile(aRequest.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QStringList names = Run(aRequest, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    if (names.isEmpty()) return std::nullopt;
+    return names.first();
   }
 
   bool Print(QPrinter& aPrinter) override {
     QPrintDialog dialog(&aPrinter, DialogParent());
+    // Qt's dialog proposes a file in the user's home folder for printing to a file; the program
+    // keeps what it writes in its documents folder. The field is set, not the printer, so that a
+    // printer of the system stays the one the dialog opens with.
+    if (aPrinter.outputFileName().isEmpty())
+      if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(ProposedPrintFile(aPrinter));
     return dialog.exec() == QDialog::Accepted;
   }
 
@@ -153,6 +162,20 @@ class TQtDialogs : public IDialogs {
     dialog.setMinimumWidth(std::max(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
+  }
+
+ private:
+  // A file dialog in the request's folder, proposing its name and adding its suffix to a typed
+  // name without one; the chosen files, none when cancelled.
+  static QStringList Run(const TFileDialogRequest& aRequest, QFileDialog::AcceptMode aAccept,
+                         QFileDialog::FileMode aMode) {
+    QFileDialog dialog(DialogParent(), CaptionOf(aRequest.Caption), aRequest.Folder, aRequest.Filter);
+    dialog.setAcceptMode(aAccept);
+    dialog.setFileMode(aMode);
+    dialog.setDefaultSuffix(aRequest.DefaultSuffix);
+    if (!aRequest.FileName.isEmpty()) dialog.selectFile(aRequest.FileName);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
   }
 };
 

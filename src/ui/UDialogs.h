@@ -35,9 +35,10 @@ struct TMessageBoxRequest {
 struct TFileDialogRequest {
   QString Caption;
   QString Folder;         // the folder the dialog opens in
-  QString FileName;       // the proposed name (save dialogs)
+  QString FileName;       // the proposed name
   QString Filter;         // "CSV files (*.csv);;All files (*)"
   QString DefaultSuffix;  // added to a typed name without extension ("csv")
+  bool MustExist = true;  // open dialogs: false takes a name that does not exist yet (a new file)
 };
 
 // The database login: a caption, the user name and password it opens with (either may be empty).

@@ -1,10 +1,14 @@
-// The output base: the excluded-year list, number parsing, and the input dialog's three ways of
-// closing with and without its "append" check box.
+// The output base: the excluded-year list, number parsing, and the input dialog left by each way
+// the analyst has, with and without its "append" check box.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "UiTestApplication.h"
@@ -78,35 +82,42 @@ TEST_F(OutputFrameTest, ParseFloatTakesThePointOnly) {
 
 TEST_F(OutputFrameTest, InputBoxAnswersByTheWayItIsClosed) {
   TOutput frame;
-  struct Case {
-    int answer;
-    bool untick;
-    const char* result;
-    bool append;
+  // The analyst types over the proposal, unticks the box, then leaves the shown dialog.
+  const auto clickButton = [](QDialog& d, const QString& aText) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text() == aText) QTest::mouseClick(b, Qt::LeftButton);
   };
-  const Case cases[] = {
-      {QDialog::Accepted, false, "typed", true},  // OK: the edit's text
-      {2, true, "Canceled", false},               // Cancel, and the box state is still taken
-      {QDialog::Rejected, false, "Model 1", true},  // closed otherwise: the default
+  const struct {
+    const char* Way;
+    std::function<void(QDialog&)> Leave;
+    const char* Result;
+  } cases[] = {
+      {"OK", [&](QDialog& d) { clickButton(d, "OK"); }, "typed"},
+      {"Return", [](QDialog& d) { QTest::keyClick(d.findChild<QLineEdit*>("Edit"), Qt::Key_Return); }, "typed"},
+      {"Cancel", [&](QDialog& d) { clickButton(d, "Cancel"); }, "Canceled"},
+      {"Escape", [](QDialog& d) { QTest::keyClick(d.findChild<QLineEdit*>("Edit"), Qt::Key_Escape); }, "Canceled"},
+      {"the window's close button", [](QDialog& d) { d.close(); }, "Canceled"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Way);
     TOutputFrame::SetDialogRunner([&](QDialog& d) {
       EXPECT_EQ(d.windowTitle(), "Save model");
       auto* edit = d.findChild<QLineEdit*>("Edit");
       EXPECT_EQ(edit->text(), "Model 1");
       EXPECT_EQ(edit->selectedText(), "Model 1");
-      edit->setText("typed");
-      auto* box = d.findChild<QCheckBox*>();
-      EXPECT_NE(box, nullptr);
-      if (box && c.untick) box->setChecked(false);
-      return c.answer;
+      QTimer::singleShot(0, &d, [&] {
+        edit->setText("typed");
+        if (auto* box = d.findChild<QCheckBox*>()) box->setChecked(false);
+        c.Leave(d);
+      });
+      return d.exec();
     });
-    EXPECT_EQ(frame.WideInputBox("Save model", "Description:", "Model 1", "X"), c.result);
-    EXPECT_EQ(frame.AppendSettings(), c.append);
+    EXPECT_EQ(frame.WideInputBox("Save model", "Description:", "Model 1", "X"), c.Result);
+    EXPECT_FALSE(frame.AppendSettings()) << "the box's state is taken however the dialog is left";
   }
   TOutputFrame::SetDialogRunner([](QDialog& d) {
     EXPECT_EQ(d.findChild<QCheckBox*>(), nullptr);  // only mode "X" has the box
-    return 2;
+    return static_cast<int>(QDialog::Rejected);
   });
   EXPECT_EQ(frame.WideInputBox("Save model", "Description:", "Model 1", ""), "Canceled");
 }

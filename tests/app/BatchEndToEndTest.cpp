@@ -215,9 +215,9 @@ TEST_F(BatchEndToEnd, CommandLines) {
     else
       EXPECT_NE(run.Log.find("File " + missing + " does not exist!"), std::string::npos) << run.Log;
   }
-  // Two arguments without the switch, and the switch without a file, end the program at once
-  // with the usage line and code 2: no window, no log.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"abc", "def"}, {"/batch"}, {"/BATCH"}}) {
+  // Two arguments without the switch end the program at once with the usage line and code 2: no
+  // window, no log. (The switch alone opens the window program.)
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"abc", "def"}, {"abc", "def", "ghi"}}) {
     fs::remove(Root / "tmp" / "Korvana_batch.log");
     const TRun run = Batch(args, Root);
     EXPECT_EQ(run.ExitCode, 2) << args[0];

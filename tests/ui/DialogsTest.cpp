@@ -1,18 +1,26 @@
 // The dialogs service: the framework's message boxes reach the installed service, the shorthands
-// read the answers, and the platform's boxes map their buttons back.
+// read the answers, the platform's boxes map their buttons back, and the platform's file and print
+// dialogs open with what they are asked to propose.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
-#include <vector>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "FakeDialogs.h"
+#include "TestFiles.h"
+#include "TestFolders.h"
 #include "UiTestApplication.h"
 #include "framework/UUserMessage.h"
 #include "ui/UDialogs.h"
@@ -128,6 +136,106 @@ TEST(Dialogs, PlatformLoginAsksForUsernameAndPassword) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->Username, "PLV_USER");
   EXPECT_EQ(answer->Password, "secret");
+}
+
+// The dialog of aClass, once shown, handed to aBody (waited for ten seconds at most).
+void WhenShown(const QMetaObject& aClass, std::function<void(QDialog&)> aBody) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, &aClass, aBody] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || aClass.cast(dialog) == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    aBody(*dialog);
+  });
+  timer->start(20);
+  QTimer::singleShot(10000, timer, [timer] { timer->deleteLater(); });
+}
+
+TEST(Dialogs, PlatformFileDialogsProposeTheRequestedFileAndSuffix) {
+  uitest::Application();
+  SetDialogs(nullptr);
+  const std::filesystem::path folder = testfolders::ProcessRoot("korvana-dialogs");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  testfiles::WriteFile(folder / "Korvana.csv", "x\n");
+  const QString dir = QString::fromStdString(folder.string());
+  using TCall = std::function<std::optional<QString>(const TFileDialogRequest&)>;
+  const TCall open = [](const TFileDialogRequest& r) { return Dialogs().OpenFileName(r); };
+  const TCall save = [](const TFileDialogRequest& r) { return Dialogs().SaveFileName(r); };
+  const TCall openMany = [](const TFileDialogRequest& r) -> std::optional<QString> {
+    const std::optional<QStringList> names = Dialogs().OpenFileNames(r);
+    if (!names || names->size() != 1) return std::nullopt;
+    return names->first();
+  };
+  const struct {
+    const char* Why;
+    TCall Call;
+    const char* Proposed;
+    bool MustExist;
+    const char* Typed;  // nullptr: the proposal is taken
+    const char* Chosen;
+  } cases[] = {
+      {"open proposes the current file", open, "Korvana.csv", true, nullptr, "Korvana.csv"},
+      {"open many proposes it too", openMany, "Korvana.csv", true, nullptr, "Korvana.csv"},
+      {"a new file is named in an open dialog", open, "newsettings.csv", false, "fresh", "fresh.csv"},
+      {"save adds the suffix to a typed name", save, "Run7.csv", true, "Run8", "Run8.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TFileDialogRequest request;
+    request.Folder = dir;
+    request.FileName = c.Proposed;
+    request.Filter = "comma separated values files (*.csv)";
+    request.DefaultSuffix = "csv";
+    request.MustExist = c.MustExist;
+    bool seen = false;
+    WhenShown(QFileDialog::staticMetaObject, [&](QDialog& aDialog) {
+      seen = true;
+      auto& dialog = static_cast<QFileDialog&>(aDialog);
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.toStdString());
+      EXPECT_EQ(dialog.defaultSuffix().toStdString(), "csv");
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text().toStdString(), c.Proposed);
+      if (c.Typed != nullptr) name->setText(c.Typed);
+      // A name the dialog refuses is said in a box: closed, and the dialog left with Cancel.
+      QTimer::singleShot(200, &dialog, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          ADD_FAILURE() << "the file dialog refused the name: " << box->text().toStdString();
+          box->reject();
+        }
+      });
+      static_cast<QDialog&>(dialog).accept();  // as the Open or Save button does
+      if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_EQ(c.Call(request).value_or("(cancelled)").toStdString(), (dir + "/" + c.Chosen).toStdString());
+    uitest::ProcessEvents();  // the waiting timer goes
+    EXPECT_TRUE(seen);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Printing to a file proposes the document's PDF in the program's documents folder, not in the
+// user's home folder.
+TEST(Dialogs, PrintToFileProposesThePdfInTheDocumentsFolder) {
+  uitest::Application();
+  SetDialogs(nullptr);
+  const std::filesystem::path root = testfolders::ProcessRoot("korvana-print");
+  testfolders::PointFoldersAt(root);
+  const std::string expected = (root / "documents" / "Korvana model details.pdf").string();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName("Korvana model details");
+  std::string proposed;
+  WhenShown(QPrintDialog::staticMetaObject, [&](QDialog& aDialog) {
+    if (auto* file = aDialog.findChild<QLineEdit*>("filename")) proposed = file->text().toStdString();
+    aDialog.accept();
+  });
+  EXPECT_TRUE(Dialogs().Print(printer));
+  uitest::ProcessEvents();
+  EXPECT_EQ(proposed, expected);
+  EXPECT_EQ(printer.outputFileName().toStdString(), expected) << "the proposal is what a print to file writes";
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

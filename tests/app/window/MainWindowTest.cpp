@@ -566,6 +566,27 @@ TEST_F(MainWindow, FatalStartUpConditionsEndWithCode1) {
             std::vector<QString>{"Fatal error! File libquenlib.so is missing in the installation directory!"});
 }
 
+TEST(ProgramEntry, CommandLineModes) {
+  const struct {
+    std::vector<std::string> Arguments;
+    TStartMode Mode;
+  } cases[] = {
+      {{}, TStartMode::Window},
+      {{"anything"}, TStartMode::Window},
+      {{"/batch"}, TStartMode::Window},  // the switch alone is one argument
+      {{"/BATCH"}, TStartMode::Window},
+      {{"/batch", "s.csv"}, TStartMode::Batch},
+      {{"/Batch", "s.csv", "ignored"}, TStartMode::Batch},
+      {{"abc", "def"}, TStartMode::Usage},
+      {{"batch", "s.csv"}, TStartMode::Usage},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.Arguments) line += a + " ";
+    EXPECT_EQ(StartModeOf(c.Arguments), c.Mode) << line;
+  }
+}
+
 TEST_F(MainWindow, ANormalEndGivesCode0) {
   // The analyst closes the window, once it is shown, and confirms.
   QTimer closer;
