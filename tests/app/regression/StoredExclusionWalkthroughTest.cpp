@@ -251,6 +251,21 @@ TEST_F(StoredExclusionWalkthrough, DekadClicksOnTheTrendPageKeepTheAnalysisOnIts
   auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
   ASSERT_NE(frame, nullptr);
   for (const char* code : {"RAIN", "RAD", "CWB", "NDVI"}) AddFree(*frame, code);
+  // The correlation window shows the period of the fit and counts the years it leaves out.
+  TFormCorrelation correlation(form.get());
+  SetFormCorrelation(&correlation);
+  std::string period, missing;
+  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aWindow) {
+    period = aWindow.LblActualYears->text().toStdString();
+    missing = aWindow.LblActualMissing->text().toStdString();
+    aWindow.BitBtnOk->click();
+    return aWindow.result();
+  });
+  frame->IndicatorsFrameRegr->BtnCorrelation->click();
+  uitest::ProcessEvents();
+  SetFormCorrelation(nullptr);
+  EXPECT_EQ(period, std::to_string(first) + "-" + std::to_string(last));
+  EXPECT_EQ(missing, "3");
   frame->IndicatorsFrameRegr->BitBtnNext->click();
   uitest::ProcessEvents();
   frame->OptionsFrameRegr->BitBtnNext->click();
