@@ -216,8 +216,9 @@ TEST_F(SavedModelsWalkthrough, ViewRenameAndDeleteASavedModelOfEachKind) {
   EXPECT_TRUE(Form->close());
 }
 
-// The regression saved and then deleted on its saved-models page: a later model test of a
-// moving average writes its own time stamp into testmodel.csv, not that of the deleted run.
+// The regression saved, viewed again and then deleted on its saved-models page: a later model
+// test of a moving average writes its own time stamp into testmodel.csv, not that of the deleted
+// run, and the significance level the view read back from the database as it was written.
 TEST_F(SavedModelsWalkthrough, AModelTestAfterTheRunWasDeletedHasATimeStampOfItsOwn) {
   WriteIni(windowtest::kModelsIni);
   ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
@@ -225,6 +226,9 @@ TEST_F(SavedModelsWalkthrough, AModelTestAfterTheRunWasDeletedHasATimeStampOfIts
   ASSERT_NO_FATAL_FAILURE(RunTheDemoRegression());
   const TSaved r = Save(mpRegression, "R", "To be deleted");
   ASSERT_EQ(Setting(r, "Timestamp"), "20200715103000");
+  ShowSubPage(mpRegression, TFrameWithPageControl::spSavedModels);
+  SavedPage(mpRegression).BitBtnView->click();
+  uitest::ProcessEvents();
   ShowSubPage(mpRegression, TFrameWithPageControl::spSavedModels);
   Dialogs->AnswerMessage(dbOk);
   SavedPage(mpRegression).BitBtnDelete->click();
@@ -244,6 +248,7 @@ TEST_F(SavedModelsWalkthrough, AModelTestAfterTheRunWasDeletedHasATimeStampOfIts
   const std::string file =
       testfiles::ReadFile(std::filesystem::path(TSettingsBroker::GetAppDataFolder()) / "Temp" / "testmodel.csv");
   EXPECT_NE(file.find("\"Timestamp\",\"20200716090000\""), std::string::npos) << file;
+  EXPECT_NE(file.find("\"TimetrendSignificanceLevel\",\"0.1\""), std::string::npos) << file;
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(Form->close());
 }
