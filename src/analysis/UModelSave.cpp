@@ -27,6 +27,31 @@ struct TRunNumberReservation {
   ~TRunNumberReservation() { TSettingsManager::Instance().SetBusy(false); }
 };
 
+// The time stamp, analysis letter and description of the current settings, restored on
+// destruction unless kept.
+class TSavedMarkRestore {
+ public:
+  explicit TSavedMarkRestore(TSettings& aSettings)
+      : FSettings(aSettings),
+        FTimestamp(aSettings.GetTimestamp()),
+        FAnalysis(aSettings.GetANALYSIS()),
+        FDescription(aSettings.GetDescription()) {}
+  ~TSavedMarkRestore() {
+    if (FKept) return;
+    FSettings.SetTimestamp(FTimestamp);
+    FSettings.SetANALYSIS(FAnalysis);
+    FSettings.SetDescription(FDescription);
+  }
+  TSavedMarkRestore(const TSavedMarkRestore&) = delete;
+  TSavedMarkRestore& operator=(const TSavedMarkRestore&) = delete;
+  void Keep() { FKept = true; }
+
+ private:
+  TSettings& FSettings;
+  std::string FTimestamp, FAnalysis, FDescription;
+  bool FKept = false;
+};
+
 }  // namespace
 
 std::string DefaultModelDescription(char aAnalysis, const std::string& aCropName, const std::string& aRegCode,
@@ -73,6 +98,9 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
     GetUserMessage().setText(kNotSaved, umtWarning);
     return result;
   }
+  // Only a save that wrote its rows marks the settings as saved; any other end puts back what
+  // they held, so that the next save is not taken for a second one of the same model.
+  TSavedMarkRestore restore(current);
   const TSQLTimeStamp runCode = TSettingsManager::GetRunCode();
   current.SetTimestamp(TimeStampText(runCode));
   // The letter goes with the time stamp: it names the analysis these settings were saved for, so
@@ -121,6 +149,7 @@ TModelSaveResult SaveCurrentModel(IModelSaveSource& aSource, const std::string& 
     GetUserMessage().setText(std::string(kNotSaved) + ": " + e.what(), umtError);
     return result;
   }
+  restore.Keep();
   result.Saved = true;
   result.RunId = runId;
   GetUserMessage().setText(aSource.AnalysisLetter() == 'R' && aSource.CalibrationMode()

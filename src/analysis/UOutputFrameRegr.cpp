@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -167,6 +168,14 @@ void TOutputFrameRegr::ShowGrid() {
   AdvStringGridOutput->SetColWidth(0, 28);
   for (int c = kOutputFirstTValueColumn; c < GridModel->ColCount(); ++c)
     AdvStringGridOutput->SetColWidth(c, std::max(AdvStringGridOutput->columnWidth(c), 56));
+  // The preselected model is brought into sight, once more after the page's layout has settled.
+  ScrollToSelected();
+  QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
+}
+
+void TOutputFrameRegr::ScrollToSelected() {
+  if (FOutput.SelectedRow() < 0 || FOutput.SelectedRow() + kHeaderRows >= GridModel->RowCount()) return;
+  AdvStringGridOutput->scrollTo(AdvStringGridOutput->model()->index(FOutput.SelectedRow() + kHeaderRows, 0));
 }
 
 void TOutputFrameRegr::ColourRow(int aIndex) {

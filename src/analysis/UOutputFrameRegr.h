@@ -69,6 +69,7 @@ class TOutputFrameRegr : public TOutputFrame {
  private:
   void ShowGrid();
   void ColourRow(int aIndex);
+  void ScrollToSelected();
   static QColor Colour(TColourBgr aColour);
 
   TRegressionOutput FOutput;

@@ -217,6 +217,9 @@ void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
     TOptionsFrameRegr* o = OptionsFrameRegr;
     o->SetCalibrationMode(calibration);
     o->SetMethod(TRegrModelHelper::StrToRegressionMethod(settings->GetModelingMethod()));
+    // The criteria and statistics of the settings' mode are offered before they are chosen: a page
+    // left in the other mode would drop those it does not list.
+    o->ShowIndicators(TSettingsManager::Instance().Settings().GetNUTS_CODE(), "", "");
     o->SetModelOrdering(Integer(settings->GetModelOrdering()));
     o->SetBestModelSelection(Integer(settings->GetBestModelSelection()));
     TOptionsFrameRegr::ChooseFilter(o->cbLimitBySign, settings->GetDisplayFilterSign());
@@ -230,7 +233,6 @@ void TRegressionFrame::AssignSettings(const TSettings& ASettings) {
       o->SetMaxNumFreeIndicators(Integer(settings->GetMaxNumFreeIndicators()));
       o->SetNumOfBestModels(Integer(settings->GetMaxNumModelsInSubset()));
     }
-    o->ShowIndicators(TSettingsManager::Instance().Settings().GetNUTS_CODE(), "", "");
     o->SetSigns(settings->GetSignsOfIndicators());
     o->SetRanks(settings->GetRanksOfIndicators());
     o->SetDirty(false);

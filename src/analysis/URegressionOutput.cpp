@@ -326,7 +326,16 @@ void TRegressionOutput::CallLibrary(const quenlib::TQuenlibRoutines& aRoutines) 
   FStatus = status;
 }
 
+// The library refuses the options as a whole; the analyst needs to know which one to mend.
+std::string TRegressionOutput::WrongOptionText() const {
+  if (!(FOptions[4] >= 0 && FOptions[4] <= 1)) return "Significance level not within usual range";
+  if (FRegressionMethod == rmBestSubset && !(FOptions[6] >= 1)) return "Maximum VIF cannot be smaller than 1.0!";
+  return "";
+}
+
 void TRegressionOutput::ReportStatus() {
+  if (FStatus == 8 && !WrongOptionText().empty())
+    throw std::runtime_error(GetErrorMessage(FStatus) + ": " + WrongOptionText());
   if (FStatus > 0) throw std::runtime_error(GetErrorMessage(FStatus));
   if (FStatus < 0) GetUserMessage().setText(GetErrorMessage(FStatus), umtInfo);
   const TRunData& run = *FRun;

@@ -178,6 +178,7 @@ class TRegressionOutput {
   void TransformYears();
   void CallLibrary(const quenlib::TQuenlibRoutines& aRoutines);
   void ReportStatus();
+  std::string WrongOptionText() const;
   std::vector<int> DisplayList() const;
   void BuildHeaders();
   void BuildRows(const std::vector<int>& aList);

@@ -11,6 +11,7 @@
 
 #include "framework/UIniDatabase.h"
 #include "framework/USettings.h"
+#include "framework/USettingsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UDialogs.h"
 #include "ui/UGridModel.h"
@@ -227,5 +228,10 @@ void TSavedModelsFrame::BitBtnDeleteClick() {
     return;
   }
   DeleteSavedModel(settingsType, runId);
+  // The current settings no longer stand for a saved model when theirs is the run just deleted:
+  // what is written of them next takes a time stamp of its own.
+  TSettings& current = TSettingsManager::Instance().Settings();
+  if (!settings->GetTimestamp().empty() && current.GetTimestamp() == settings->GetTimestamp())
+    current.SetTimestamp("");
   Refresh(type);
 }

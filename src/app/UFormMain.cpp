@@ -131,6 +131,17 @@ bool SameYearLists(const std::string& aFirst, const std::string& aSecond) {
   return TYearListComparison().compare(first.get(), second.get()) == 0;
 }
 
+// The years of a comma list from aFirst to aLast, in order, without blanks; "1900" when none.
+std::string YearsWithin(const std::string& aYears, int aFirst, int aLast) {
+  const auto years = TYearListComparison::createYearList(aYears);
+  std::string within;
+  for (int i = 0; i < years->Count(); ++i) {
+    const int year = ToInt((*years)[i], 0);
+    if (year >= aFirst && year <= aLast) within += (within.empty() ? "" : ",") + std::to_string(year);
+  }
+  return within.empty() ? "1900" : within;
+}
+
 // Re-raises the error in flight as a plain error with the same message.
 [[noreturn]] void Reraise() {
   try {
@@ -460,8 +471,14 @@ void TFormMain::AnalysisSubChange(IAnalysisPage& aFrame, bool aRegression) {
   // correlation window reads on the indicators page and that a saved or exported model, its model
   // test and the duplicator write take the same exclusions and count the years left, however the
   // selection was made (a dekad click clears the settings' exclusions).
+  // The period and the target year are the time-trend page's as well (the data page writes its
+  // own when it is left), and the stored exclusions are those within that period.
   if (FTimetrendFrame) {
-    settings.SetExcludedYears(FTimetrendFrame->ExcludedYears());
+    const int first = FTimetrendFrame->StartYear(), last = FTimetrendFrame->EndYear();
+    settings.SetStartYear(std::to_string(first));
+    settings.SetEndYear(std::to_string(last));
+    settings.SetTargetYear(std::to_string(FTimetrendFrame->TargetYear()));
+    settings.SetExcludedYears(YearsWithin(FTimetrendFrame->ExcludedYears(), first, last));
     settings.SetNumInclYears(
         std::to_string(FTimetrendFrame->GetNumIncludedYears(FLeftFrame->NutsCode(), FLeftFrame->StatCropNo())));
   }

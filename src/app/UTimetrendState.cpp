@@ -150,6 +150,18 @@ void TTimetrendState::ShowEmptyYearAxis() {
 TTimetrendState::~TTimetrendState() = default;
 
 void TTimetrendState::ResetOptions() {
+  const int model = FModelIndex, transform = FTransformIndex, offset = GetYearOffset();
+  const double level = FSignificanceLevel;
+  ResetOptionControls();
+  if (!FActive) return;
+  // The settings and the fit take the options the page shows now.
+  WriteOptions();
+  const bool changed = model != FModelIndex || transform != FTransformIndex || offset != GetYearOffset() ||
+                       level != FSignificanceLevel;
+  if (changed && FNutsCode != 0) AdaptTimetrendInfo(FNutsCode, FStatCropNo);
+}
+
+void TTimetrendState::ResetOptionControls() {
   FModelIndex = TGeneralModelHelper::StrToTrendModelType(Ini("TrendModelType"));
   double level = 0;
   const std::string text = Ini("DefaultTimetrendSignificanceLevel");
@@ -168,12 +180,16 @@ void TTimetrendState::ResetOptions() {
 }
 
 void TTimetrendState::Activate() {
+  WriteOptions();
+  FActive = true;
+}
+
+void TTimetrendState::WriteOptions() {
   TSettings& s = Current();
   s.SetTrendModelType(TGeneralModelHelper::TrendModelTypeToStr(GetTrendModelType()));
   s.SetTransformType(TGeneralModelHelper::TransformTypeToStr(GetTransformType()));
   s.SetTimetrendSignificanceLevel(FloatToStrGeneral(FSignificanceLevel));
   s.SetYearOffset(std::to_string(GetYearOffset()));
-  FActive = true;
 }
 
 void TTimetrendState::Adapt(int aNutsCode, int aStatCropNo) {

@@ -121,6 +121,8 @@ class TTimetrendState {
   void AdaptTimetrendInfo(int aNutsCode, int aStatCropNo);
   // The page as after its creation, showing no region (NutsCode and StatCropNo 0).
   void Reset();
+  // The options from the INI object; once active, also written into the current settings, and
+  // the shown region refitted when they changed.
   void ResetOptions();
   void ResetTimetrendInfo();
   void CommitResult();
@@ -207,6 +209,8 @@ class TTimetrendState {
   int MinimumWindowSize() const { return FMinimumWindowSize; }
 
  private:
+  void ResetOptionControls();
+  void WriteOptions();
   // Empty boxes, counts 0, no table or chart, "1900" excluded, the INI's options.
   void ClearPage();
   TTimetrendOptions FitOptions() const;

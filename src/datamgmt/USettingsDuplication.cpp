@@ -212,10 +212,9 @@ TDuplicatorInput TSettingsDuplication::CheckInputText(const std::string& aText, 
 
 void TSettingsDuplication::NormaliseExcludedYears(TInMemoryDataset& aSet) {
   std::string value = ValueOf(aSet, "ExcludedYears");
+  // The list as every other settings writer gives it: years and commas, no blanks.
   value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
-  std::string spaced;
-  for (char c : value) spaced += c == ',' ? std::string(", ") : std::string(1, c);
-  SetValue(aSet, "ExcludedYears", spaced);
+  SetValue(aSet, "ExcludedYears", value);
 }
 
 void TSettingsDuplication::FixTrendType(TInMemoryDataset& aSet, int aTimetrend) {

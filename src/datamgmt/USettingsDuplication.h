@@ -101,7 +101,7 @@ class TSettingsDuplication {
   int Write(const TOptions& aOptions, const std::string& aOutputFile) const;
 
   // The line edits, on a table of one set (each on the row of its setting name).
-  // ExcludedYears: blanks removed, every "," becomes ", ".
+  // ExcludedYears: blanks removed.
   static void NormaliseExcludedYears(TInMemoryDataset& aSet);
   // TrendModelType becomes the type of aTimetrend (1 Linear, 2 Quadratic, else None) and
   // OrderOfTimetrend aTimetrend.

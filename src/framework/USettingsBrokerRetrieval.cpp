@@ -1,6 +1,8 @@
 // Settings objects from rows: the sets of the memory table, validated against the known
 // statistics and indicators, and the settings saved with runs in the database.
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -493,6 +495,13 @@ void TSingleSetting::SetANALYSIS(const std::string& aValue) {
   if (aValue != "N") FAnalysis = aValue;
 }
 
+// The shortest decimal that gives the single-precision value back is the one that was written
+// (0.1, not 0.100000001490116).
 std::string TSingleSetting::ValueText() const {
-  return FStrValue.empty() ? FloatToStrGeneral(static_cast<double>(FNumValue)) : FStrValue;
+  if (!FStrValue.empty()) return FStrValue;
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, FNumValue);
+  double value = static_cast<double>(FNumValue);
+  if (std::isfinite(FNumValue)) std::from_chars(text, written.ptr, value);
+  return FloatToStrGeneral(value);
 }

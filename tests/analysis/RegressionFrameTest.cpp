@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
@@ -254,6 +256,39 @@ TEST_F(RegressionFrame, RowsTakenBackFromFreeAndForcedLists) {
   }
 }
 
+// Settings of the normal mode applied while the page is in calibration mode: the statistics and
+// the criterion that only the normal mode offers are chosen as the settings hold them.
+TEST_F(RegressionFrame, SettingsOfTheOtherModeKeepTheirStatisticsAndCriterion) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->IndicatorsFrameRegr->ChkCalibrationMode->click();
+  ASSERT_TRUE(frame->IndicatorsFrameRegr->CalibrationMode());
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  TRegressionSettings loaded;
+  loaded.Assign(TSettingsManager::Instance().Settings());
+  for (const auto& [name, value] : std::map<std::string, std::string>{
+           {"FreeIndicators", "RAIN,TAVG,RAD"}, {"ModelingMethod", "BestSubset"}, {"ModelOrdering", "11"},
+           {"BestModelSelection", "11"}, {"StatsToDisplay", "RSQ,RES_STD_DEV,RMSQ_ERR_PRED,PRED,STD_ERR_PRED_NEW"},
+           {"CalibrationMode", "0"}})
+    SetPropValue(loaded, name, TFieldValue(value));
+  frame->AssignSettings(loaded);
+  EXPECT_FALSE(frame->IndicatorsFrameRegr->ChkCalibrationMode->isChecked());
+  EXPECT_EQ(frame->OptionsFrameRegr->BestModelComboBox->currentText(), "Standard error of prediction");
+  QStringList shown;
+  for (QListWidgetItem* item : frame->OptionsFrameRegr->ListBoxDisplaySummaryStats->selectedItems())
+    shown << item->text();
+  shown.sort();
+  EXPECT_EQ(shown.join(", ").toStdString(),
+            "Prediction for target year, R-squared, Residual standard deviation, Root mean squared error for "
+            "prediction, Standard error of prediction");
+  TRegressionSettings retrieved;
+  retrieved.Assign(TSettingsManager::Instance().Settings());
+  frame->RetrieveSettings(retrieved);
+  EXPECT_EQ(retrieved.GetStatsToDisplay(), "RSQ,PRED,STD_ERR_PRED_NEW,RES_STD_DEV,RMSQ_ERR_PRED") << "in list order";
+  EXPECT_EQ(retrieved.GetBestModelSelection(), "11");
+}
+
 TEST_F(RegressionFrame, SynchroniseDialogBothWays) {
   analysistest::Execute(
       "DELETE FROM INDICATOR_DATA WHERE REG_MAP_ID = 8 AND DECADE = 15 AND INDICATOR_CODE = 'RAIN' AND IND_YEAR IN "
@@ -364,6 +399,41 @@ TEST_F(RegressionFrame, WalkFromIndicatorsToASavedModel) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = " + run).at(0), "1");
   const std::vector<std::string> included = Query("SELECT INDICATOR_CODE FROM MODEL_INCL_INDICATORS WHERE RUN_ID = " + run);
   EXPECT_NE(std::find(included.begin(), included.end(), "CWB"), included.end()) << "the forced indicator is in";
+}
+
+// A significance level typed out of range stops the run with the option named; a run whose
+// preselected model lies below the rows in sight scrolls it into view.
+TEST_F(RegressionFrame, RunNamesTheWrongOptionAndShowsThePreselectedModel) {
+  TMessages messages;
+  TFakeDialogs dialogs;
+  auto frame = NewFrame();
+  frame->resize(1200, 420);
+  frame->show();
+  ChooseDemoIndicators(*frame);
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  QLineEdit* alpha = frame->OptionsFrameRegr->AdvEdtSignificance;
+  alpha->selectAll();
+  QTest::keyClicks(alpha, "7");
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->OutputFrameRegr->Output().HasResult());
+  EXPECT_TRUE(messages.Holds("Options not correctly specified: Significance level not within usual range", umtError))
+      << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+
+  frame->SetActivePageIndex(1);
+  alpha->selectAll();
+  QTest::keyClicks(alpha, "0.05");
+  // Ordered by R-squared the fullest model is chosen, which sorts last.
+  frame->OptionsFrameRegr->SetBestModelSelection(3);
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  QApplication::processEvents();
+  const TRegressionOutput& output = frame->OutputFrameRegr->Output();
+  ASSERT_TRUE(output.HasResult()) << (messages.Lines.empty() ? "" : messages.Lines.back().first);
+  TGridView* grid = frame->OutputFrameRegr->AdvStringGridOutput;
+  const int row = output.SelectedRow() + TOutputFrameRegr::kHeaderRows;
+  ASSERT_GT(row * grid->rowHeight(row), grid->viewport()->height()) << "the model lies below the first rows";
+  const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+  EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << cell.top() << " in " << grid->viewport()->height();
 }
 
 // At most five statistics, whichever way the analyst selects them, and the settings take what

@@ -498,6 +498,29 @@ TEST_F(RegressionOutput, RunsThatAreRefusedBeforeTheLibrary) {
   EXPECT_TRUE(messages.Holds("The numerical library is not loaded; the regression cannot be run.", umtError));
 }
 
+// Options the library refuses as a whole are named, each by the text its page gives it.
+TEST_F(RegressionOutput, OptionsTheLibraryRefusesAreNamed) {
+  struct TCase {
+    TRegressionMethod method;
+    double significance, maxVif;
+    std::string message;
+  } cases[] = {
+      {rmSingleFree, 7, 0, "Options not correctly specified: Significance level not within usual range"},
+      {rmBestSubset, -0.01, 10, "Options not correctly specified: Significance level not within usual range"},
+      {rmBestSubset, 0.05, 0.5, "Options not correctly specified: Maximum VIF cannot be smaller than 1.0!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    TMessages messages;
+    TRegressionOutput output;
+    Prepare(output, c.method, "RAIN,TAVG,RAD");
+    output.SetOptions(8, 1, 1, c.significance);
+    if (c.method == rmBestSubset) output.SetExtraOptions(1, c.maxVif, 3, 5);
+    EXPECT_THROW(output.ShowOutput(&Library().Routines()), std::runtime_error);
+    EXPECT_TRUE(messages.Holds(c.message, umtError)) << (messages.Lines.empty() ? "" : messages.Lines[0].first);
+  }
+}
+
 TEST_F(RegressionOutput, LogarithmicYearsArePassedAsLogarithms) {
   TRegressionOutput output;
   Prepare(output, rmSingleFree, kFree);

@@ -179,7 +179,7 @@ TEST_F(SettingsDuplication, ValuesWithQuotesCommasAndBlanksSurvive) {
   const fs::path output = Folder / "out.csv";
   TSettingsDuplication(input.string()).Write(Options({9}, {16}), output.string());
   EXPECT_EQ(ValueIn(output, 9, 16, "Username"), name);
-  EXPECT_EQ(ValueIn(output, 9, 16, "ExcludedYears"), "1990, 1991, 1995");
+  EXPECT_EQ(ValueIn(output, 9, 16, "ExcludedYears"), "1990,1991,1995");
 }
 
 TEST_F(SettingsDuplication, LineEditsFixTheTrendAndForceTheModelIndicators) {

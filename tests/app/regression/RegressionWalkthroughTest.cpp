@@ -568,9 +568,8 @@ TEST_F(RegressionWalkthrough, SavingFromTheReportAsksWhichModelAndListsTheNewRun
   EXPECT_EQ(LogLines(*form).size(), lines) << LogLines(*form).join(" / ").toStdString();
   EXPECT_EQ(details->GetModelSpec(), shown) << "the report still shows its model";
 
-  // Yes (after confirming a save like the one just begun): the selected model is saved and its
-  // report shown; the saved-models page lists the run.
-  Dialogs->AnswerMessage(dbOk);
+  // Yes (the save given up before saved nothing, so no similar model is asked about): the
+  // selected model is saved and its report shown; the saved-models page lists the run.
   Dialogs->AnswerMessage(dbYes);
   form->ActSaveSettings->trigger();
   uitest::ProcessEvents();

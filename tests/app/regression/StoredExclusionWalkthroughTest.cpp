@@ -67,6 +67,13 @@ class StoredExclusionWalkthrough : public windowtest::TWindowTest {
 
   // On the yield check with "Allow saving of exclusions" ticked, 2001 unticked and stored.
   void StoreTheExclusionOf2001(TFormMain& aForm) {
+    ASSERT_NO_FATAL_FAILURE(StoreExclusions(aForm, {2001}));
+    ASSERT_EQ(Query(Database, "SELECT EXCL_YEAR FROM STAT_REGION_EXCLUSIONS WHERE REG_MAP_ID = 8 ORDER BY 1"),
+              (std::vector<std::string>{"2001", "2003"}))
+        << Log(aForm);
+  }
+  // On the yield check with "Allow saving of exclusions" ticked, each of aYears unticked and stored.
+  void StoreExclusions(TFormMain& aForm, std::initializer_list<int> aYears) {
     TExcludedYearSaveForm dialog;
     SetExcludedYearSaveForm(&dialog);
     auto* page = dynamic_cast<TDataDefinitionFrame*>(aForm.DataDefinitionFrame());
@@ -81,18 +88,18 @@ class StoredExclusionWalkthrough : public windowtest::TWindowTest {
       return aDialog.result();
     });
     const TGridModel& grid = *check->GridModel();
-    int row = -1;
-    for (int r = 1; r < grid.RowCount(); ++r)
-      if (grid.Text(1, r) == "2001") row = r;
-    ASSERT_GT(row, 0);
-    check->AdvStringGrid->scrollTo(check->AdvStringGrid->model()->index(row, 0));
-    QTest::mouseClick(check->AdvStringGrid->viewport(), Qt::LeftButton, {}, check->AdvStringGrid->CellRect(0, row).center());
-    uitest::ProcessEvents();
+    for (const int year : aYears) {
+      int row = -1;
+      for (int r = 1; r < grid.RowCount(); ++r)
+        if (grid.Text(1, r) == QString::number(year)) row = r;
+      ASSERT_GT(row, 0) << year;
+      check->AdvStringGrid->scrollTo(check->AdvStringGrid->model()->index(row, 0));
+      QTest::mouseClick(check->AdvStringGrid->viewport(), Qt::LeftButton, {},
+                        check->AdvStringGrid->CellRect(0, row).center());
+      uitest::ProcessEvents();
+    }
     SetExcludedYearSaveForm(nullptr);
     TExcludedYearSaveForm::SetRunner({});
-    ASSERT_EQ(Query(Database, "SELECT EXCL_YEAR FROM STAT_REGION_EXCLUSIONS WHERE REG_MAP_ID = 8 ORDER BY 1"),
-              (std::vector<std::string>{"2001", "2003"}))
-        << Log(aForm);
   }
 };
 
@@ -214,6 +221,77 @@ TEST_F(StoredExclusionWalkthrough, TheYearsTheFitLeftOutAreThoseOfTheSavedModelI
   const std::string forecast = "SELECT printf('%.3f', FORECASTED_YIELD) FROM FOREYIELD_HIS_REGION WHERE RUN_ID = ";
   EXPECT_EQ(Query(Database, forecast + refit), Query(Database, forecast + saved));
 
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(form->close());
+}
+
+// Exclusions stored on the yield check, then dekad 14 and 15 clicked while the time-trend page
+// shows: the regression runs on the time-trend page's period and target year and its model is
+// saved, with the stored exclusions and that period in its settings.
+TEST_F(StoredExclusionWalkthrough, DekadClicksOnTheTrendPageKeepTheAnalysisOnItsPeriod) {
+  WriteIni("\n[window]\nShowLogWindow=true\n");
+  auto form = Start();
+  ASSERT_NO_FATAL_FAILURE(StoreExclusions(*form, {1995, 2000}));
+  ASSERT_EQ(Query(Database, "SELECT EXCL_YEAR FROM STAT_REGION_EXCLUSIONS WHERE REG_MAP_ID = 8 ORDER BY 1"),
+            (std::vector<std::string>{"1995", "2000", "2003"}))
+      << Log(*form);
+  form->PageControlMain()->setCurrentIndex(mpTimetrend);
+  uitest::ProcessEvents();
+  for (const int row : {2, 3}) {
+    QTest::mouseClick(form->LeftFrame()->AdvStringGrid()->viewport(), Qt::LeftButton, {},
+                      form->LeftFrame()->AdvStringGrid()->CellRect(8, row).center());
+    uitest::ProcessEvents();
+  }
+  ASSERT_EQ(form->LeftFrame()->Decade(), 15);
+  const int first = form->TimetrendFrame()->StartYear(), last = form->TimetrendFrame()->EndYear();
+  const int target = form->TimetrendFrame()->TargetYear();
+
+  form->PageControlMain()->setCurrentIndex(mpRegression);
+  uitest::ProcessEvents();
+  auto* frame = dynamic_cast<TRegressionFrame*>(form->AnalysisFrame(mpRegression)->Widget());
+  ASSERT_NE(frame, nullptr);
+  for (const char* code : {"RAIN", "RAD", "CWB", "NDVI"}) AddFree(*frame, code);
+  // The correlation window shows the period of the fit and counts the years it leaves out.
+  TFormCorrelation correlation(form.get());
+  SetFormCorrelation(&correlation);
+  std::string period, missing;
+  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aWindow) {
+    period = aWindow.LblActualYears->text().toStdString();
+    missing = aWindow.LblActualMissing->text().toStdString();
+    aWindow.BitBtnOk->click();
+    return aWindow.result();
+  });
+  frame->IndicatorsFrameRegr->BtnCorrelation->click();
+  uitest::ProcessEvents();
+  SetFormCorrelation(nullptr);
+  EXPECT_EQ(period, std::to_string(first) + "-" + std::to_string(last));
+  EXPECT_EQ(missing, "3");
+  frame->IndicatorsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  frame->OptionsFrameRegr->BitBtnNext->click();
+  uitest::ProcessEvents();
+  ASSERT_TRUE(frame->OutputFrameRegr->Output().HasResult()) << Log(*form);
+  TOutputFrame::SetDialogRunner([](QDialog& aDialog) {
+    aDialog.findChild<QLineEdit*>()->setText("After dekad clicks");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  frame->OutputFrameRegr->BitBtnSave->click();
+  uitest::ProcessEvents();
+  const std::vector<std::string> runs = Query(Database, "SELECT RUN_ID || '|' || TARGET_YEAR FROM RUN");
+  ASSERT_EQ(runs.size(), 1u) << Log(*form);
+  const std::string run = runs[0].substr(0, runs[0].find('|'));
+  EXPECT_EQ(runs[0].substr(runs[0].find('|') + 1), std::to_string(target));
+  const auto setting = [&](const char* aName) {
+    const std::vector<std::string> rows =
+        Query(Database, std::string("SELECT COALESCE(NULLIF(STRVALUE, ''), NUMVALUE) FROM MODEL_SETTINGS WHERE "
+                                    "DESCRIPTION = '") + aName + "' AND RUN_ID = " + run);
+    return rows.size() == 1 ? rows[0] : std::string("(none)");
+  };
+  EXPECT_EQ(windowtest::Fixed(setting("StartYear")), first);
+  EXPECT_EQ(windowtest::Fixed(setting("EndYear")), last);
+  EXPECT_EQ(setting("ExcludedYears"), "1995,2000,2003");
+  EXPECT_EQ(Query(Database, "SELECT EXCLUDED_YEAR FROM MODEL_EXCL_YEARS WHERE RUN_ID = " + run + " ORDER BY 1"),
+            (std::vector<std::string>{"1995", "2000", "2003"}));
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(form->close());
 }

@@ -81,4 +81,19 @@ TEST_F(SaveQuestion, AskedOnlyForASecondSaveOfTheSameAnalysis) {
   EXPECT_TRUE(Form->close());
 }
 
+// A save that wrote nothing (the database refused its run) leaves the settings unsaved: the next
+// save of the same model is a first one.
+TEST_F(SaveQuestion, NotAskedAfterASaveThatFailed) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoTrend(windowtest::kModelsIni));
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoRegression());
+  windowtest::Exec(Database, "CREATE TRIGGER RefuseRuns BEFORE INSERT ON RUN BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(SaveAsks());
+  ASSERT_EQ(Runs("R"), 0);
+  windowtest::Exec(Database, "DROP TRIGGER RefuseRuns");
+  EXPECT_FALSE(SaveAsks()) << "the first save that wrote its rows";
+  EXPECT_EQ(Runs("R"), 1) << Log();
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 // Pictures: saved-models-page.png (as the page shows) and saved-models-view.png (scrolled to the
 // description and the extra information).
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "TestFiles.h"
 #include "UiTestApplication.h"
 #include "WindowTestSupport.h"
 #include "analysis/UFormSynchronise.h"
@@ -32,6 +35,9 @@
 #include "app/UFormMain.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "datamgmt/UFormSettingsView.h"
+#include "framework/USettingsBroker.h"
+#include "framework/USqlTimeStamp.h"
 #include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 #include "ui/ULogWindow.h"
@@ -206,6 +212,43 @@ TEST_F(SavedModelsWalkthrough, ViewRenameAndDeleteASavedModelOfEachKind) {
   }
   EXPECT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), std::vector<std::string>{"0"});
 
+  Dialogs->AnswerMessage(dbOk);
+  EXPECT_TRUE(Form->close());
+}
+
+// The regression saved, viewed again and then deleted on its saved-models page: a later model
+// test of a moving average writes its own time stamp into testmodel.csv, not that of the deleted
+// run, and the significance level the view read back from the database as it was written.
+TEST_F(SavedModelsWalkthrough, AModelTestAfterTheRunWasDeletedHasATimeStampOfItsOwn) {
+  WriteIni(windowtest::kModelsIni);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoSelection());
+  ASSERT_NO_FATAL_FAILURE(windowtest::ChooseDemoTrend(*Form));
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoRegression());
+  const TSaved r = Save(mpRegression, "R", "To be deleted");
+  ASSERT_EQ(Setting(r, "Timestamp"), "20200715103000");
+  ShowSubPage(mpRegression, TFrameWithPageControl::spSavedModels);
+  SavedPage(mpRegression).BitBtnView->click();
+  uitest::ProcessEvents();
+  ShowSubPage(mpRegression, TFrameWithPageControl::spSavedModels);
+  Dialogs->AnswerMessage(dbOk);
+  SavedPage(mpRegression).BitBtnDelete->click();
+  uitest::ProcessEvents();
+  ASSERT_EQ(Query(Database, "SELECT COUNT(*) FROM RUN"), std::vector<std::string>{"0"});
+
+  TDateTime later;
+  TryEncodeDateTime(2020, 7, 16, 9, 0, 0, 0, later);
+  SetClockForTesting([later] { return later; });
+  ASSERT_NO_FATAL_FAILURE(RunTheDemoMovingAverage());
+  windowtest::WhenModal<TFormSettingsView>([](TFormSettingsView& aView) { aView.reject(); });
+  QAction* test = Form->MenuTools->findChild<QAction*>("MiRoutineTestModel");
+  Form->Actions()->UpdateActions();
+  ASSERT_TRUE(test != nullptr && test->isEnabled());
+  test->trigger();
+  uitest::ProcessEvents();
+  const std::string file =
+      testfiles::ReadFile(std::filesystem::path(TSettingsBroker::GetAppDataFolder()) / "Temp" / "testmodel.csv");
+  EXPECT_NE(file.find("\"Timestamp\",\"20200716090000\""), std::string::npos) << file;
+  EXPECT_NE(file.find("\"TimetrendSignificanceLevel\",\"0.1\""), std::string::npos) << file;
   Dialogs->AnswerMessage(dbOk);
   EXPECT_TRUE(Form->close());
 }

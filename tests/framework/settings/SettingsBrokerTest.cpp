@@ -490,6 +490,7 @@ TEST_F(SettingsBrokerTest, SettingsSavedWithRuns) {
        "  (9, 8, 1, 22, 'R', 2020, NULL), (10, 8, 1, 23, 'R', 2020, NULL), (11, 8, 1, 37, 'M', 2020, NULL);"
        "INSERT INTO MODEL_SETTINGS VALUES (7, 'TimetrendSignificanceLevel', NULL, 0.05),"
        "  (7, 'Description', '', 0), (7, 'FreeIndicators', 'RAIN,TAVG', 0), (7, 'NoSuchSetting', 'x', 0),"
+       "  (7, 'MaxVifMeasure', NULL, 2.3), (9, 'TimetrendSignificanceLevel', NULL, 0.1),"
        "  (8, 'MinObs', NULL, 12), (9, 'StartYear', '1995', NULL), (11, 'WindowSize', NULL, 5),"
        "  (11, 'MinNumWindows', NULL, 3);");
   TSettingsBroker broker;
@@ -499,8 +500,10 @@ TEST_F(SettingsBrokerTest, SettingsSavedWithRuns) {
   EXPECT_EQ(one->GetANALYSIS(), "R");
   EXPECT_EQ(one->GetNUTS_CODE(), 8);
   EXPECT_EQ(one->GetDECADE(), 20);
-  // Numbers come back through single precision; an empty text through its number 0.
-  EXPECT_EQ(one->GetTimetrendSignificanceLevel(), "0.0500000007450581");
+  // Numbers pass through single precision and come back as they were written; an empty text
+  // through its number 0.
+  EXPECT_EQ(one->GetTimetrendSignificanceLevel(), "0.05");
+  EXPECT_EQ(GetPropText(*one, "MaxVifMeasure"), "2.3");
   EXPECT_EQ(one->GetDescription(), "0");
   EXPECT_EQ(GetPropText(*one, "FreeIndicators"), "RAIN,TAVG");
   EXPECT_EQ(broker.RetrieveFromDb(10), nullptr);  // a run without settings rows
@@ -514,6 +517,7 @@ TEST_F(SettingsBrokerTest, SettingsSavedWithRuns) {
   ASSERT_EQ(all->size(), 3);  // regression runs first, then scenario
   EXPECT_EQ(all->getItemAs<TSettings>(1)->GetRUN_ID(), 7);
   EXPECT_EQ(all->getItemAs<TSettings>(2)->GetStartYear(), "1995");
+  EXPECT_EQ(all->getItemAs<TSettings>(2)->GetTimetrendSignificanceLevel(), "0.1");
   EXPECT_EQ(all->getItemAs<TScenarioSettings>(3)->GetMinObs(), "12");
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(all->getItemAs<TSettings>(i)->IsComplete);
   Exec("DELETE FROM RUN; DELETE FROM MODEL_SETTINGS;");
