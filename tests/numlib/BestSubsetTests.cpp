@@ -306,17 +306,23 @@ TEST(BestSubset, DependenceCheck) {
   }
 }
 
+// Two orthonormal columns, centred over the first aRows fitting years, made from indicators 5 and 6
+// of aCall: the pieces from which a test builds a pair of indicators with a chosen correlation.
+Eigen::MatrixXd CenteredOrthonormalPair(Call& aCall, int aRows) {
+  Eigen::MatrixXd uv(aRows, 2);
+  for (int i = 0; i < aRows; ++i) {
+    uv(i, 0) = aCall.X(i + 1, 5);
+    uv(i, 1) = aCall.X(i + 1, 6);
+  }
+  uv = uv.rowwise() - uv.colwise().mean();
+  return uv.householderQr().householderQ() * Eigen::MatrixXd::Identity(aRows, 2);
+}
+
 // Two free indicators correlated 0.96 (inflation factor 12.76) over the fitting years.
 TEST(BestSubset, LimitOnVarianceInflation) {
   Call c = MakeCall(27, 21);
   const int m = 20;
-  Eigen::MatrixXd uv(m, 2);
-  for (int i = 0; i < m; ++i) {
-    uv(i, 0) = c.X(i + 1, 5);
-    uv(i, 1) = c.X(i + 1, 6);
-  }
-  uv = uv.rowwise() - uv.colwise().mean();
-  const Eigen::MatrixXd q = uv.householderQr().householderQ() * Eigen::MatrixXd::Identity(m, 2);
+  const Eigen::MatrixXd q = CenteredOrthonormalPair(c, m);
   for (int i = 0; i < m; ++i) {
     c.X(i + 1, 1) = 5.0 + q(i, 0);
     c.X(i + 1, 2) = 5.0 + 0.96 * q(i, 0) + 0.28 * q(i, 1);
@@ -358,13 +364,7 @@ TEST(BestSubset, LimitOnVarianceInflation) {
 TEST(BestSubset, LimitOnVarianceInflationComparesTheTolerance) {
   Call c = MakeCall(27, 21);
   const int m = 20;
-  Eigen::MatrixXd uv(m, 2);
-  for (int i = 0; i < m; ++i) {
-    uv(i, 0) = c.X(i + 1, 5);
-    uv(i, 1) = c.X(i + 1, 6);
-  }
-  uv = uv.rowwise() - uv.colwise().mean();
-  const Eigen::MatrixXd q = uv.householderQr().householderQ() * Eigen::MatrixXd::Identity(m, 2);
+  const Eigen::MatrixXd q = CenteredOrthonormalPair(c, m);
   const double r = std::sqrt(1.0 - 1.0 / 150.0);
   for (int i = 0; i < m; ++i) {
     c.X(i + 1, 1) = 5.0 + q(i, 0);

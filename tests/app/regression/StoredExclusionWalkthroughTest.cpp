@@ -87,17 +87,7 @@ class StoredExclusionWalkthrough : public windowtest::TWindowTest {
       aDialog.BitBtnOkClick();
       return aDialog.result();
     });
-    const TGridModel& grid = *check->GridModel();
-    for (const int year : aYears) {
-      int row = -1;
-      for (int r = 1; r < grid.RowCount(); ++r)
-        if (grid.Text(1, r) == QString::number(year)) row = r;
-      ASSERT_GT(row, 0) << year;
-      check->AdvStringGrid->scrollTo(check->AdvStringGrid->model()->index(row, 0));
-      QTest::mouseClick(check->AdvStringGrid->viewport(), Qt::LeftButton, {},
-                        check->AdvStringGrid->CellRect(0, row).center());
-      uitest::ProcessEvents();
-    }
+    for (const int year : aYears) windowtest::ClickYearOnTheYieldCheck(*check, year);
     SetExcludedYearSaveForm(nullptr);
     TExcludedYearSaveForm::SetRunner({});
   }
@@ -135,20 +125,9 @@ TEST_F(StoredExclusionWalkthrough, TheYearsTheFitLeftOutAreThoseOfTheSavedModelI
   for (const char* code : {"RAIN", "TAVG", "NDVI"}) AddFree(*frame, code);
 
   // The correlation window: the 28 years of 1990 to 2019 that the fit keeps.
-  TFormCorrelation correlation(form.get());
-  SetFormCorrelation(&correlation);
-  std::string observations, missing;
-  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aWindow) {
-    observations = aWindow.LblActualNumObs->text().toStdString();
-    missing = aWindow.LblActualMissing->text().toStdString();
-    aWindow.BitBtnOk->click();
-    return aWindow.result();
-  });
-  frame->IndicatorsFrameRegr->BtnCorrelation->click();
-  uitest::ProcessEvents();
-  SetFormCorrelation(nullptr);
-  EXPECT_EQ(observations, "28") << Log(*form);
-  EXPECT_EQ(missing, "2");
+  const windowtest::TCorrelationShown shown = windowtest::OpenCorrelation(*form, *frame);
+  EXPECT_EQ(shown.Observations, "28") << Log(*form);
+  EXPECT_EQ(shown.Missing, "2");
 
   frame->IndicatorsFrameRegr->BitBtnNext->click();
   uitest::ProcessEvents();
@@ -252,20 +231,9 @@ TEST_F(StoredExclusionWalkthrough, DekadClicksOnTheTrendPageKeepTheAnalysisOnIts
   ASSERT_NE(frame, nullptr);
   for (const char* code : {"RAIN", "RAD", "CWB", "NDVI"}) AddFree(*frame, code);
   // The correlation window shows the period of the fit and counts the years it leaves out.
-  TFormCorrelation correlation(form.get());
-  SetFormCorrelation(&correlation);
-  std::string period, missing;
-  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aWindow) {
-    period = aWindow.LblActualYears->text().toStdString();
-    missing = aWindow.LblActualMissing->text().toStdString();
-    aWindow.BitBtnOk->click();
-    return aWindow.result();
-  });
-  frame->IndicatorsFrameRegr->BtnCorrelation->click();
-  uitest::ProcessEvents();
-  SetFormCorrelation(nullptr);
-  EXPECT_EQ(period, std::to_string(first) + "-" + std::to_string(last));
-  EXPECT_EQ(missing, "3");
+  const windowtest::TCorrelationShown shown = windowtest::OpenCorrelation(*form, *frame);
+  EXPECT_EQ(shown.Period, std::to_string(first) + "-" + std::to_string(last));
+  EXPECT_EQ(shown.Missing, "3");
   frame->IndicatorsFrameRegr->BitBtnNext->click();
   uitest::ProcessEvents();
   frame->OptionsFrameRegr->BitBtnNext->click();

@@ -36,15 +36,7 @@ class ExclusionSettings : public windowtest::TAnalysisWalkthrough {
     uitest::ProcessEvents();
     TYieldCheckFrame* check = page->YieldCheckFrame;
     ASSERT_FALSE(check->ChkAllowSaving->isChecked());
-    const TGridModel& grid = *check->GridModel();
-    int row = -1;
-    for (int r = 1; r < grid.RowCount(); ++r)
-      if (grid.Text(1, r) == QString::number(aYear)) row = r;
-    ASSERT_GT(row, 0) << aYear;
-    check->AdvStringGrid->scrollTo(check->AdvStringGrid->model()->index(row, 0));
-    QTest::mouseClick(check->AdvStringGrid->viewport(), Qt::LeftButton, {},
-                      check->AdvStringGrid->CellRect(0, row).center());
-    uitest::ProcessEvents();
+    windowtest::ClickYearOnTheYieldCheck(*check, aYear);
   }
 };
 

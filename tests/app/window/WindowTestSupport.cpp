@@ -23,6 +23,7 @@
 #include "TestFiles.h"
 #include "TestFolders.h"
 #include "UiTestApplication.h"
+#include "analysis/UFormCorrelation.h"
 #include "analysis/UFormSynchronise.h"
 #include "analysis/UFrameWithPageControl.h"
 #include "analysis/UIndicatorsFrameMavg.h"
@@ -37,6 +38,7 @@
 #include "app/ULeftFrame.h"
 #include "app/UMainActions.h"
 #include "app/UTimetrendFrame.h"
+#include "app/UYieldCheckFrame.h"
 #include "framework/UApplication.h"
 #include "framework/UArrayManager.h"
 #include "framework/UDatabaseBroker.h"
@@ -54,6 +56,7 @@
 #include "models/UStatsManager.h"
 #include "platform/PlatformFolders.h"
 #include "ui/UClock.h"
+#include "ui/UGridModel.h"
 #include "ui/UGridView.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +263,33 @@ void PickIndicators(QTreeWidget* aAvailable, std::initializer_list<const char*> 
       if (TIndicatorsFrame::CodeOf(aAvailable->topLevelItem(i)) == code) aAvailable->topLevelItem(i)->setSelected(true);
   aAdd->click();
   uitest::ProcessEvents();
+}
+
+void ClickYearOnTheYieldCheck(TYieldCheckFrame& aCheck, int aYear) {
+  const TGridModel& grid = *aCheck.GridModel();
+  int row = -1;
+  for (int r = 1; r < grid.RowCount(); ++r)
+    if (grid.Text(1, r) == QString::number(aYear)) row = r;
+  ASSERT_GT(row, 0) << aYear;
+  aCheck.AdvStringGrid->scrollTo(aCheck.AdvStringGrid->model()->index(row, 0));
+  QTest::mouseClick(aCheck.AdvStringGrid->viewport(), Qt::LeftButton, {}, aCheck.AdvStringGrid->CellRect(0, row).center());
+  uitest::ProcessEvents();
+}
+
+TCorrelationShown OpenCorrelation(TFormMain& aForm, TRegressionFrame& aFrame) {
+  TFormCorrelation correlation(&aForm);
+  SetFormCorrelation(&correlation);
+  TCorrelationShown shown;
+  TFormCorrelation::SetModalRunner([&](TFormCorrelation& aWindow) {
+    shown = {aWindow.LblActualYears->text().toStdString(), aWindow.LblActualNumObs->text().toStdString(),
+             aWindow.LblActualMissing->text().toStdString()};
+    aWindow.BitBtnOk->click();
+    return aWindow.result();
+  });
+  aFrame.IndicatorsFrameRegr->BtnCorrelation->click();
+  uitest::ProcessEvents();
+  SetFormCorrelation(nullptr);
+  return shown;
 }
 
 void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton) {

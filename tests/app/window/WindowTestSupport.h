@@ -28,6 +28,7 @@ class QTreeWidget;
 class TChart;
 class TFormMain;
 class TFrameWithPageControl;
+class TYieldCheckFrame;
 class TRegressionFrame;
 
 namespace windowtest {
@@ -147,6 +148,16 @@ void ChooseDemoTrend(TFormMain& aForm);
 void AddIndicator(TRegressionFrame& aFrame, const std::string& aCode, QPushButton* aButton);
 // The analyst selects the indicators aCodes among aAvailable and moves them with aAdd.
 void PickIndicators(QTreeWidget* aAvailable, std::initializer_list<const char*> aCodes, QPushButton* aAdd);
+
+// The analyst clicks the include cell of the year aYear in the grid of the yield check (scrolled
+// to it); a test failure when the grid has no such year.
+void ClickYearOnTheYieldCheck(TYieldCheckFrame& aCheck, int aYear);
+// What the correlation window, opened with the button of the regression page's indicators, shows
+// as its period, its count of observations and its count of years left out (closed with OK).
+struct TCorrelationShown {
+  std::string Period, Observations, Missing;
+};
+TCorrelationShown OpenCorrelation(TFormMain& aForm, TRegressionFrame& aFrame);
 
 // Runs aBody on the modal window of class aClass once it is shown (database queries let events
 // through, so a window may be awaited while the command is still preparing it); a test failure,

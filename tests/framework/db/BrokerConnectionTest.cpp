@@ -38,49 +38,25 @@ class BrokerConnection : public testing::Test {
 };
 
 // A driver that reports every column under its table's name, not under the statement's alias.
-class TNoAliasCommand : public TSQLCommand {
+class TNoAliasCommand : public TPassingCommand {
  public:
-  explicit TNoAliasCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
-  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
-  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
-  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
-  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
-  void Open() override { FInner->Open(); }
+  using TPassingCommand::TPassingCommand;
   bool Fetch(TDataRow& aRow) override {
-    if (!FInner->Fetch(aRow)) return false;
+    if (!TPassingCommand::Fetch(aRow)) return false;
     for (std::string& name : aRow.Names)
       if (name == "Id") name = "REG_MAP_ID";
     return true;
   }
-  long long Execute() override { return FInner->Execute(); }
-
- private:
-  std::unique_ptr<TSQLCommand> FInner;
 };
 
-class TNoAliasConnection : public TSQLConnection {
+class TNoAliasConnection : public TPassingConnection {
  public:
-  explicit TNoAliasConnection(std::unique_ptr<TSQLConnection> aInner)
-      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
-    Params().Assign(FInner->Params());
-  }
-  void Open() override {
-    FInner->Params().Assign(Params());
-    FInner->Open();
-  }
-  void Close() override { FInner->Close(); }
-  bool Connected() const override { return FInner->Connected(); }
-  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
-  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
-  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override {
-    return std::make_unique<TNoAliasCommand>(FInner->Prepare(aSql));
-  }
-  void StartTransaction() override { FInner->StartTransaction(); }
-  void CommitTransaction() override { FInner->CommitTransaction(); }
-  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+  using TPassingConnection::TPassingConnection;
 
- private:
-  std::unique_ptr<TSQLConnection> FInner;
+ protected:
+  std::unique_ptr<TSQLCommand> Wrap(std::unique_ptr<TSQLCommand> aCommand) override {
+    return std::make_unique<TNoAliasCommand>(std::move(aCommand));
+  }
 };
 
 }  // namespace

@@ -117,47 +117,23 @@ fs::path SqliteOdbcDriver() {
 int gFailAt = 0;
 int gWrites = 0;
 
-class TCountingCommand : public TSQLCommand {
+class TCountingCommand : public TPassingCommand {
  public:
-  explicit TCountingCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
-  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
-  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
-  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
-  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
-  void Open() override { FInner->Open(); }
-  bool Fetch(TDataRow& aRow) override { return FInner->Fetch(aRow); }
+  using TPassingCommand::TPassingCommand;
   long long Execute() override {
     if (++gWrites == gFailAt) throw std::runtime_error("Injected failure");
-    return FInner->Execute();
+    return TPassingCommand::Execute();
   }
-
- private:
-  std::unique_ptr<TSQLCommand> FInner;
 };
 
-class TCountingConnection : public TSQLConnection {
+class TCountingConnection : public TPassingConnection {
  public:
-  explicit TCountingConnection(std::unique_ptr<TSQLConnection> aInner)
-      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
-    Params().Assign(FInner->Params());
-  }
-  void Open() override {
-    FInner->Params().Assign(Params());
-    FInner->Open();
-  }
-  void Close() override { FInner->Close(); }
-  bool Connected() const override { return FInner->Connected(); }
-  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
-  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
-  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override {
-    return std::make_unique<TCountingCommand>(FInner->Prepare(aSql));
-  }
-  void StartTransaction() override { FInner->StartTransaction(); }
-  void CommitTransaction() override { FInner->CommitTransaction(); }
-  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+  using TPassingConnection::TPassingConnection;
 
- private:
-  std::unique_ptr<TSQLConnection> FInner;
+ protected:
+  std::unique_ptr<TSQLCommand> Wrap(std::unique_ptr<TSQLCommand> aCommand) override {
+    return std::make_unique<TCountingCommand>(std::move(aCommand));
+  }
 };
 
 }  // namespace

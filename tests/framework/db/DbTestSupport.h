@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,49 @@ class TFailingWrites {
   ~TFailingWrites();
   static void Arm(int aFailAt);
   static int Writes();
+};
+
+// A command and a connection that hand every call to the ones they wrap; a test's driver
+// overrides only what it changes (a connection its commands through Wrap).
+class TPassingCommand : public TSQLCommand {
+ public:
+  explicit TPassingCommand(std::unique_ptr<TSQLCommand> aInner) : FInner(std::move(aInner)) {}
+  const std::vector<std::string>& ParamNames() const override { return FInner->ParamNames(); }
+  void BindText(const std::string& n, const std::string& v) override { FInner->BindText(n, v); }
+  void BindInteger(const std::string& n, long long v) override { FInner->BindInteger(n, v); }
+  void BindFloat(const std::string& n, double v) override { FInner->BindFloat(n, v); }
+  void Open() override { FInner->Open(); }
+  bool Fetch(TDataRow& aRow) override { return FInner->Fetch(aRow); }
+  long long Execute() override { return FInner->Execute(); }
+
+ private:
+  std::unique_ptr<TSQLCommand> FInner;
+};
+
+class TPassingConnection : public TSQLConnection {
+ public:
+  explicit TPassingConnection(std::unique_ptr<TSQLConnection> aInner)
+      : TSQLConnection(aInner->DriverName(), aInner->ConnectionName()), FInner(std::move(aInner)) {
+    Params().Assign(FInner->Params());
+  }
+  void Open() override {
+    FInner->Params().Assign(Params());
+    FInner->Open();
+  }
+  void Close() override { FInner->Close(); }
+  bool Connected() const override { return FInner->Connected(); }
+  bool TransactionsSupported() const override { return FInner->TransactionsSupported(); }
+  long long ExecuteDirect(const std::string& aSql) override { return FInner->ExecuteDirect(aSql); }
+  std::unique_ptr<TSQLCommand> Prepare(const std::string& aSql) override { return Wrap(FInner->Prepare(aSql)); }
+  void StartTransaction() override { FInner->StartTransaction(); }
+  void CommitTransaction() override { FInner->CommitTransaction(); }
+  void RollbackTransaction() override { FInner->RollbackTransaction(); }
+
+ protected:
+  virtual std::unique_ptr<TSQLCommand> Wrap(std::unique_ptr<TSQLCommand> aCommand) { return aCommand; }
+
+ private:
+  std::unique_ptr<TSQLConnection> FInner;
 };
 
 }  // namespace dbtest
