@@ -37,13 +37,31 @@ bool IsBatchSwitch(std::string aArgument) {
   return aArgument == "/batch";
 }
 
+// A database whose configuration lacks user name or password asks for them in the login dialog
+// (kept in memory).
+void AskCredentialsInTheLoginDialog() {
+  TDatabaseBroker::SetCredentialsCallback([](TDatabaseLogin& aLogin) {
+    const std::optional<TLoginAnswer> answer = Dialogs().Login(
+        {"Credentials are required to access the database", QString::fromStdString(aLogin.Username), {}});
+    if (!answer) return false;
+    aLogin.Username = answer->Username.toStdString();
+    aLogin.Password = answer->Password.toStdString();
+    return true;
+  });
+}
+
 int RunBatchMode(const std::string& aStartupFolder, const std::string& aArgument) {
+  // Where someone sees the batch window, a server without credentials in the INI asks for them as
+  // in the window program; without a display nobody could answer, and the connection goes on
+  // with the values it has, as after a login dialog closed without OK.
+  if (AsksForCredentials(QGuiApplication::platformName().toStdString())) AskCredentialsInTheLoginDialog();
   TFormBatch form;
   TModelFitter fitter;  // made as the window program makes it; nothing further is done with it
   SetMessageTarget(&form.Runner());
   form.SetSettingsFileName(TBatchRunner::ResolveCommandLinePath(aStartupFolder, aArgument));
   form.exec();
   SetMessageTarget(nullptr);
+  TDatabaseBroker::SetCredentialsCallback(nullptr);
   return form.ExitCode();
 }
 
@@ -73,15 +91,7 @@ int RunWindowProgram() {
   // A request to end stops the message loop once the step in hand has completed.
   SetProgramEndHandler([] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
   SetDialogs(&Dialogs());  // the framework's message boxes go through the dialogs service
-  // A database whose configuration lacks user name or password asks for them (kept in memory).
-  TDatabaseBroker::SetCredentialsCallback([](TDatabaseLogin& aLogin) {
-    const std::optional<TLoginAnswer> answer = Dialogs().Login(
-        {"Credentials are required to access the database", QString::fromStdString(aLogin.Username), {}});
-    if (!answer) return false;
-    aLogin.Username = answer->Username.toStdString();
-    aLogin.Password = answer->Password.toStdString();
-    return true;
-  });
+  AskCredentialsInTheLoginDialog();
 
   auto splash = std::make_unique<TfrmSplash>();
   splash->show();
@@ -115,6 +125,10 @@ int RunWindowProgram() {
   SetProgramEndHandler({});
   TDatabaseBroker::SetCredentialsCallback(nullptr);
   return code;
+}
+
+bool AsksForCredentials(const std::string& aPlatformName) {
+  return aPlatformName != "offscreen" && aPlatformName != "minimal";
 }
 
 TStartMode StartModeOf(const std::vector<std::string>& aArguments) {

@@ -23,6 +23,10 @@ enum class TStartMode { Window, Batch, Usage };
 // switch.
 TStartMode StartModeOf(const std::vector<std::string>& aArguments);
 
+// Whether batch mode on the Qt platform aPlatformName asks for missing database credentials in
+// the login dialog: on every platform that shows windows, not on "offscreen" or "minimal".
+bool AsksForCredentials(const std::string& aPlatformName);
+
 // Makes the program folder the current folder; the former current folder (the start-up folder,
 // without a trailing separator) is returned.
 std::string MakeProgramFolderCurrent();

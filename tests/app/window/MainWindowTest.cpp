@@ -587,6 +587,14 @@ TEST(ProgramEntry, CommandLineModes) {
   }
 }
 
+// Batch mode asks for a server's missing credentials in the login dialog wherever its window
+// shows, and goes on without asking where nobody could answer.
+TEST(ProgramEntry, BatchModeAsksForCredentialsWhereItsWindowShows) {
+  for (const auto& [platform, asks] : std::vector<std::pair<std::string, bool>>{
+           {"xcb", true}, {"wayland", true}, {"offscreen", false}, {"minimal", false}})
+    EXPECT_EQ(AsksForCredentials(platform), asks) << platform;
+}
+
 TEST_F(MainWindow, ANormalEndGivesCode0) {
   // The analyst closes the window, once it is shown, and confirms.
   QTimer closer;
