@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cmath>
-#include <regex>
 #include <stdexcept>
 
 #include "analysis/UIndicatorsFrameScen.h"
@@ -10,6 +9,7 @@
 #include "analysis/UOptionsFrameScen.h"
 #include "analysis/UOutputFrameScen.h"
 #include "analysis/USavedModelsFrame.h"
+#include "framework/UEntities.h"
 #include "framework/UFixedFormat.h"
 #include "framework/UPersistentObject.h"
 #include "framework/USettings.h"
@@ -27,14 +27,12 @@ int IntegerOr(const std::string& aText, int aDefault) {
   return TryStrToIntFixed(aText, value) ? static_cast<int>(value) : aDefault;
 }
 
-// Indicator codes of settings end up in query text within quotes: letters, digits, '_' and the
-// hyphens the new-indicator dialog allows.
+// Indicator codes of settings end up in query text within quotes.
 void CheckIndicatorCodes(const std::string& aCodes) {
-  static const std::regex kCode("[A-Za-z0-9_-]+");
   TStringList codes;
   codes.SetCommaText(aCodes);
   for (int i = 0; i < codes.Count(); ++i)
-    if (!std::regex_match(codes[i], kCode))
+    if (!IsValidIndicatorCode(codes[i]))
       throw std::runtime_error("Invalid indicator code in the settings: \"" + codes[i] + "\"");
 }
 

@@ -10,12 +10,6 @@
 #include "framework/UUserMessage.h"
 #include "framework/UTextUtilities.h"
 
-bool IsValidIndicatorCode(const std::string& aCode) {
-  return !aCode.empty() && std::all_of(aCode.begin(), aCode.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '-';
-  });
-}
-
 std::string CheckNewIndicator(const std::string& aCode, const std::string& aName) {
   if (aCode.empty()) return "Code cannot be empty!";
   if (std::any_of(aCode.begin(), aCode.end(), [](unsigned char c) { return std::isspace(c); }))

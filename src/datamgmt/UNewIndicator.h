@@ -14,8 +14,6 @@
 constexpr std::size_t kIndicatorCodeLength = 20;
 constexpr std::size_t kIndicatorNameLength = 100;
 
-// Whether a code is made of letters, digits, '_' and '-' only (and is not empty).
-bool IsValidIndicatorCode(const std::string& aCode);
 // The first fault of a code (already trimmed) and a name: "Code cannot be empty!", "Code should
 // not contain any whitespace!", "Code should not contain any period!", the character rule, the
 // code's length, then "Name cannot be empty!", a name that is not UTF-8 text, holds a line break

@@ -1,10 +1,17 @@
 #include "framework/UEntities.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "framework/UModelHelpers.h"
 #include "framework/USettingsManagerBase.h"
+
+bool IsValidIndicatorCode(std::string_view aCode) {
+  return !aCode.empty() && std::all_of(aCode.begin(), aCode.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
 
 namespace {
 

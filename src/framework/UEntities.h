@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/UCollection.h"
 #include "framework/UPersistentObject.h"
@@ -54,6 +55,10 @@ class TStatCrop : public TPersistentObject {
   int FStatCropNo = 0;
   std::string FStatCropName;
 };
+
+// Whether aCode is an indicator code as the program makes them: letters, digits, '_' and '-'
+// only, not empty. Codes stand in query text within quotes, so nothing else may pass.
+bool IsValidIndicatorCode(std::string_view aCode);
 
 // A crop indicator. It has no Assign of its own and so cannot be copied.
 class TIndicator : public TPersistentObject {

@@ -17,14 +17,10 @@ namespace {
 
 constexpr const char* kNone = "1900";
 
-// Indicator codes go into the statements within quotes: letters, digits, underscores and the
-// hyphens the new-indicator dialog allows.
+// Indicator codes go into the statements within quotes.
 std::string CheckedCode(const std::string& aCode) {
   const std::string code = Trim(aCode);
-  const bool valid = !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '-';
-  });
-  if (!valid) throw std::runtime_error("Invalid indicator code: " + aCode);
+  if (!IsValidIndicatorCode(code)) throw std::runtime_error("Invalid indicator code: " + aCode);
   return code;
 }
 

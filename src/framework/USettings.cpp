@@ -569,11 +569,10 @@ TMovingAvgSettings::TMovingAvgSettings() { FAnalysis = "M"; }
 
 std::string TMovingAvgSettings::GetWindowSize() const { return IntText(FWindowSize); }
 
+// A text that is no integer is an error here, not a default.
 int TMovingAvgSettings::CountFromText(const std::string& aValue, const std::string& aName) const {
-  const long long v = RequireWhole(aValue);
-  if (v >= 3 && v <= kMostSaneYears) return static_cast<int>(v);
-  FormatUserMessage(aName);
-  return 3;
+  RequireWhole(aValue);
+  return CheckedInteger(aValue, aName, 3, kMostSaneYears, 3);
 }
 
 void TMovingAvgSettings::SetWindowSize(const std::string& aValue) { FWindowSize = CountFromText(aValue, "WindowSize"); }

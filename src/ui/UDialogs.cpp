@@ -18,6 +18,7 @@
 
 #include "framework/UUserMessage.h"
 #include "platform/AppFolders.h"
+#include "ui/UWindowCaption.h"
 
 namespace {
 
@@ -138,8 +139,7 @@ class TQtDialogs : public IDialogs {
     layout->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     password->setFocus();
-    // The caption stays whole beside the title bar's icon.
-    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+    KeepCaptionWhole(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return TLoginAnswer{user->text(), password->text()};
   }
@@ -158,8 +158,7 @@ class TQtDialogs : public IDialogs {
         field->setMinimumWidth(text + 16);  // with the frame and the line edit's own margins
       }
     }
-    // The title bar holds the caption beside the window's icon and buttons.
-    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160));
+    KeepCaptionWhole(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
   }
